@@ -1,0 +1,88 @@
+#include "language/LanguageModule.h"
+
+#include "platform/AppProfile.h"
+#include "platform/MessageBox.h"
+#include "platform/ProgramFolder.h"
+
+#include <QCoreApplication>
+#include <QLocale>
+#include <QTranslator>
+#include <memory>
+
+int g_nLanguage = 0;
+
+namespace
+{
+struct LanguageRow
+{
+    const char* name;
+    const char* module; // nullptr: the program's own texts
+    QLocale::Language locale;
+};
+
+// Row 0 stands for the user's default locale, which no locale equals.
+const LanguageRow kLanguages[kLanguageCount] = {
+    {"English", nullptr, QLocale::AnyLanguage},
+    {"Japanese", "ORVANTO_jpn.qm", QLocale::Japanese},
+};
+
+std::unique_ptr<QTranslator> g_pModule;
+
+void FreeModule()
+{
+    if (g_pModule) {
+        if (QCoreApplication::instance())
+            QCoreApplication::removeTranslator(g_pModule.get());
+        g_pModule.reset();
+    }
+}
+} // namespace
+
+void LoadLanguageModule(int index)
+{
+    if (index < 0) {
+        index = 0;
+        const QLocale::Language current = QLocale().language();
+        for (int i = 0; i < kLanguageCount; ++i) {
+            if (kLanguages[i].locale == current) {
+                index = i;
+                break;
+            }
+        }
+    }
+    if (index >= kLanguageCount)
+        return;
+    g_nLanguage = index;
+    FreeModule();
+    const LanguageRow& row = kLanguages[index];
+    if (row.module) {
+        auto module = std::make_unique<QTranslator>();
+        const QString path = ProgramFolder() + QLatin1Char('/') + QLatin1String(row.module);
+        if (module->load(path)) {
+            if (QCoreApplication::instance())
+                QCoreApplication::installTranslator(module.get());
+            g_pModule = std::move(module);
+        } else {
+            ShowMessageBox(QStringLiteral("Can't load language module"), MessageIcon::Error);
+        }
+    }
+    AppProfile::WriteInt(QStringLiteral("Lang"), QStringLiteral("Number"), index);
+    QLocale::setDefault(row.locale == QLocale::AnyLanguage ? QLocale::system()
+                                                           : QLocale(row.locale, QLocale::Japan));
+}
+
+int ReadLanguageFromProfile()
+{
+    const int n = AppProfile::GetInt(QStringLiteral("Lang"), QStringLiteral("Number"), -1);
+    return (n == 0 || n == 1) ? n : -1;
+}
+
+const char* LanguageFileName()
+{
+    return g_nLanguage == 1 ? "Japanese.lng" : "English.lng";
+}
+
+bool IsLanguageModuleLoaded()
+{
+    return g_pModule != nullptr;
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+// Current language index: 0 English, 1 Japanese.
+extern int g_nLanguage;
+
+// Number of rows of the language table.
+constexpr int kLanguageCount = 2;
+
+// Chooses, activates and records a language. A negative index lets the
+// locale decide (a Japanese locale gives 1, any other 0); an index beyond the
+// table changes nothing. Japanese loads the module ORVANTO_jpn.qm beside the
+// program for the built-in window texts; when it is missing the message box
+// "Can't load language module" appears and the built-in texts stay, while
+// the index is kept. The index is written to the profile ("Lang"/"Number").
+void LoadLanguageModule(int index);
+
+// The profile's language index, or -1 when absent or not a known index.
+int ReadLanguageFromProfile();
+
+// Language file of the current language: "Japanese.lng" or "English.lng".
+const char* LanguageFileName();
+
+// True while the Japanese module supplies the built-in window texts.
+bool IsLanguageModuleLoaded();

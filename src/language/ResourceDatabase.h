@@ -1,0 +1,42 @@
+#pragma once
+
+#include "language/XmlReaderWriter.h"
+
+#include <QString>
+
+// The one language text database. Every lookup gives a text and never
+// fails: a missing key, or any failure of the reader, gives an empty text.
+class CResourceDatabase
+{
+public:
+    CResourceDatabase();
+    virtual ~CResourceDatabase();
+
+    // Gives the reader a new, empty document (every lookup then gives "").
+    void Create();
+    // Opens the language file (a bare name is looked for in the program
+    // folder) and checks it; throws CPrivateException with the
+    // "Can't read resource file" message on any failure.
+    void Load(const QString& fileName);
+
+    QString SelectText(const QString& path) const;
+    QString GetText(const QString& key) const;
+    QString GetMessage(const QString& key) const;
+    QString GetGuiText(int dialog, int control) const;
+    QString GetParameterText(const QString& group, const QString& key) const;
+    QString GetParameterListText(const QString& group, const QString& list, int index) const;
+    QString GetLanguage() const;
+
+private:
+    CXmlReaderWriter m_reader;
+};
+
+// The database of the running program (owned by the main window, or by the
+// command-line tool).
+extern CResourceDatabase* g_pResourceDatabase;
+
+// Lookups through g_pResourceDatabase; empty texts while there is none.
+QString LangText(const QString& key);
+QString LangMessage(const QString& key);
+QString LangParameterText(const QString& group, const QString& key);
+QString LangParameterListText(const QString& group, const QString& list, int index);

@@ -1,0 +1,69 @@
+#include "language/XmlReaderWriter.h"
+
+#include "platform/Exception.h"
+
+#include <pugixml.hpp>
+
+namespace
+{
+// Status texts of the XML layer itself (the system's errno texts do not fit).
+const char* const kNoDocument = "No XML document is loaded.";
+const char* const kNodeNotFound = "The XPath expression selected no node.";
+
+void AppendText(const pugi::xml_node& node, QString& out)
+{
+    for (const pugi::xml_node& child : node.children()) {
+        if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata)
+            out += QString::fromUtf8(child.value());
+        else if (child.type() == pugi::node_element)
+            AppendText(child, out);
+    }
+}
+} // namespace
+
+CXmlReaderWriter::CXmlReaderWriter() = default;
+CXmlReaderWriter::~CXmlReaderWriter() = default;
+
+void CXmlReaderWriter::Create()
+{
+    auto document = std::make_unique<pugi::xml_document>();
+    pugi::xml_node declaration = document->append_child(pugi::node_declaration);
+    declaration.set_name("xml");
+    declaration.append_attribute("version") = "1.0";
+    declaration.append_attribute("encoding") = "utf-8";
+    document->append_child("root");
+    m_pDocument = std::move(document);
+}
+
+void CXmlReaderWriter::Load(const QString& path)
+{
+    auto document = std::make_unique<pugi::xml_document>();
+    const pugi::xml_parse_result result =
+        document->load_file(path.toLocal8Bit().constData(), pugi::parse_default | pugi::parse_declaration);
+    if (!result || !document->document_element())
+        throw CPrivateException(QStringLiteral("CXmlReaderWriter::Load failed"));
+    m_pDocument = std::move(document);
+}
+
+QString CXmlReaderWriter::GetNodeText(const QString& expression) const
+{
+    if (!m_pDocument)
+        throw CPrivateException(QString::fromLatin1(kNoDocument));
+    const pugi::xml_node root = m_pDocument->document_element();
+    pugi::xpath_node found;
+    try {
+        found = root.select_node(expression.toUtf8().constData());
+    } catch (const pugi::xpath_exception& e) {
+        throw CPrivateException(QString::fromUtf8(e.what()));
+    }
+    if (!found)
+        throw CPrivateException(QString::fromLatin1(kNodeNotFound));
+    if (found.attribute())
+        return QString::fromUtf8(found.attribute().value());
+    const pugi::xml_node node = found.node();
+    if (node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata)
+        return QString::fromUtf8(node.value());
+    QString text;
+    AppendText(node, text);
+    return text;
+}

@@ -1,0 +1,112 @@
+#include "link/CommInterface.h"
+
+#include "language/ResourceDatabase.h"
+#include "platform/CodePage.h"
+#include "platform/Exception.h"
+
+namespace
+{
+[[noreturn]] void Fail(const char* key)
+{
+    throw CPrivateException(LangMessage(QString::fromLatin1(key)));
+}
+
+QString TwoDigits(QChar letter, int number)
+{
+    // "%02d" of printf: at least two digits, a minus sign counts as one.
+    QString digits = QString::number(number);
+    if (digits.size() < 2)
+        digits.prepend(QLatin1Char('0'));
+    return letter + digits + QLatin1Char('\r');
+}
+} // namespace
+
+CCommInterface::CCommInterface() = default;
+
+CCommInterface::~CCommInterface()
+{
+    Close();
+}
+
+QString CCommInterface::Transact(const QString& command)
+{
+    try {
+        m_serial.ResetReadTimeout();
+    } catch (...) {
+        m_nCurrentGroup = -1;
+        throw;
+    }
+    ++m_nCommandCount;
+    m_serial.Write(ToDeviceBytes(command));
+    try {
+        return m_serial.ReadLine();
+    } catch (...) {
+        m_nCurrentGroup = -1;
+        Fail("IDS_MSG_GICOMMAND_NOT_RESPONDING");
+    }
+}
+
+void CCommInterface::SelectGroup(int group)
+{
+    if (group == m_nCurrentGroup)
+        return;
+    const QString answer = Transact(TwoDigits(QLatin1Char('G'), group));
+    if (!answer.startsWith(QLatin1String("Denter item"))) {
+        m_nCurrentGroup = -1;
+        Fail("IDS_MSG_INVALID_G_RESPONSE");
+    }
+    m_nCurrentGroup = group;
+}
+
+void CCommInterface::SelectItem(int item)
+{
+    const QString answer = Transact(TwoDigits(QLatin1Char('I'), item));
+    if (!answer.startsWith(QLatin1Char('D'))) {
+        m_nCurrentGroup = -1;
+        Fail("IDS_MSG_INVALID_I_RESPONSE");
+    }
+}
+
+QString CCommInterface::ReadItem(int item)
+{
+    SelectItem(item);
+    const QString answer = Transact(QStringLiteral("D\r"));
+    if (!answer.startsWith(QLatin1Char('D'))) {
+        m_nCurrentGroup = -1;
+        Fail("IDS_MSG_INVALID_D_RESPONSE");
+    }
+    return answer.mid(1);
+}
+
+QString CCommInterface::WriteItem(int item, const QString& value)
+{
+    SelectItem(item);
+    return Transact(QLatin1Char('D') + value + QLatin1Char('\r')).mid(1);
+}
+
+void CCommInterface::Connect()
+{
+    std::scoped_lock lock(m_mutex);
+    m_nCurrentGroup = -1;
+    CComSettings settings;
+    settings.Load();
+    m_serial.m_settings = settings;
+    m_serial.Open();
+    m_bOpen = true;
+}
+
+void CCommInterface::Close()
+{
+    std::scoped_lock lock(m_mutex);
+    m_nCurrentGroup = -1;
+    m_serial.Close();
+    m_bOpen = false;
+}
+
+void CCommInterface::Reopen()
+{
+    std::scoped_lock lock(m_mutex);
+    m_nCurrentGroup = -1;
+    if (m_bOpen)
+        m_serial.Reopen();
+}

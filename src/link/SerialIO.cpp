@@ -1,0 +1,110 @@
+#include "link/SerialIO.h"
+
+#include "language/ResourceDatabase.h"
+#include "platform/CodePage.h"
+#include "platform/Exception.h"
+#include "platform/MessageFormat.h"
+
+#include <cerrno>
+
+CSerialIO::CSerialIO()
+{
+    m_settings.Load();
+}
+
+CSerialIO::~CSerialIO()
+{
+    Close();
+}
+
+void CSerialIO::Open()
+{
+    OpenPort();
+    SetupPort(CComSettings::BaudRateOf(m_settings.m_nBaudRateIndex),
+              CComSettings::DataBitsOf(m_settings.m_nDataBitsIndex), m_settings.m_nParity,
+              CComSettings::StopBitsOf(m_settings.m_nStopBitsIndex));
+}
+
+void CSerialIO::OpenPort()
+{
+    m_strPortName = m_settings.m_strCOMPortName;
+    OpenByName(m_settings.m_strCOMPortDisplayName);
+}
+
+void CSerialIO::OpenByName(const QString& displayName)
+{
+    Close();
+    const QString path = SerialDevicePath(m_strPortName);
+    int error = 0;
+    if (m_hComm.Open(path, &error))
+        return;
+    QString text = FormatMessageText(LangMessage(QStringLiteral("IDS_MSG_CANNOT_OPEN_COM")), {displayName});
+    if (error == EACCES || error == EPERM) {
+        const QString hint =
+            FormatMessageText(LangMessage(QStringLiteral("IDS_MSG_COM_NO_PERMISSION")), {SerialDeviceGroup(path)});
+        if (!hint.isEmpty())
+            text += QLatin1Char('\n') + hint;
+    }
+    throw CPrivateException(text);
+}
+
+void CSerialIO::SetupPort(int baudRate, int byteSize, int parity, int stopBits)
+{
+    m_dcb = LineState{baudRate, byteSize, parity, stopBits, true};
+    RestoreState();
+}
+
+void CSerialIO::Reopen()
+{
+    OpenByName(m_strPortName);
+    RestoreState();
+}
+
+void CSerialIO::RestoreState()
+{
+    const bool ok = m_hComm.SetLine(m_dcb.baudRate, m_dcb.byteSize, m_dcb.parity, m_dcb.stopBits) &&
+                    m_hComm.SetReadTimeout(m_nReadTimeout);
+    if (!ok)
+        throw CPrivateException(LangMessage(QStringLiteral("IDS_MSG_CANNOT_COM_SETTING")));
+}
+
+void CSerialIO::ResetReadTimeout()
+{
+    m_nReadTimeout = 1000;
+    if (!m_hComm.SetReadTimeout(m_nReadTimeout))
+        throw CPrivateException(LangMessage(QStringLiteral("IDS_MSG_CANNOT_COM_SETTING")));
+}
+
+bool CSerialIO::ReadChar(QChar& c)
+{
+    unsigned char byte = 0;
+    if (m_hComm.ReadByte(&byte) != 1)
+        return false;
+    // One byte is one character on the link (see CodePage.h).
+    c = FromDeviceByte(byte);
+    return true;
+}
+
+QString CSerialIO::ReadLine()
+{
+    QString line;
+    QChar c;
+    while (ReadChar(c)) {
+        if (c == QLatin1Char('\r'))
+            return line;
+        if (line.size() >= kMaxLineLength)
+            break;
+        line += c;
+    }
+    throw CPrivateException(LangMessage(QStringLiteral("IDS_MSG_GICOMMAND_NOT_RESPONDING")));
+}
+
+void CSerialIO::Write(const QByteArray& bytes)
+{
+    m_hComm.Write(bytes);
+}
+
+void CSerialIO::Close()
+{
+    m_hComm.Close();
+}

@@ -1,0 +1,185 @@
+#include "platform/SerialPort.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <grp.h>
+#include <sys/stat.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace
+{
+speed_t SpeedOf(int baudRate)
+{
+    switch (baudRate) {
+    case 1200: return B1200;
+    case 2400: return B2400;
+    case 4800: return B4800;
+    case 9600: return B9600;
+    case 19200: return B19200;
+    case 38400: return B38400;
+    case 57600: return B57600;
+    case 115200: return B115200;
+    default: return B1200;
+    }
+}
+
+tcflag_t SizeOf(int dataBits)
+{
+    switch (dataBits) {
+    case 5: return CS5;
+    case 6: return CS6;
+    case 7: return CS7;
+    default: return CS8;
+    }
+}
+} // namespace
+
+CSerialPort::~CSerialPort()
+{
+    Close();
+}
+
+bool CSerialPort::Open(const QString& path, int* error)
+{
+    Close();
+    const QByteArray name = path.toLocal8Bit();
+    const int fd = ::open(name.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        if (error)
+            *error = errno;
+        return false;
+    }
+    // A second opener (even a privileged one, which TIOCEXCL lets through)
+    // meets the advisory lock.
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int e = errno == EWOULDBLOCK ? EBUSY : errno;
+        ::close(fd);
+        if (error)
+            *error = e;
+        return false;
+    }
+    ::ioctl(fd, TIOCEXCL);
+    // Blocking from here on; reads end by the termios time-out.
+    const int flags = ::fcntl(fd, F_GETFL);
+    ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    m_fd = fd;
+    return true;
+}
+
+void CSerialPort::Close()
+{
+    if (m_fd >= 0) {
+        ::ioctl(m_fd, TIOCNXCL);
+        ::close(m_fd);
+        m_fd = -1;
+    }
+}
+
+bool CSerialPort::SetLine(int baudRate, int dataBits, int parity, int stopBits)
+{
+    if (m_fd < 0)
+        return false;
+    termios tio{};
+    if (::tcgetattr(m_fd, &tio) != 0)
+        return false;
+    ::cfmakeraw(&tio);
+    tio.c_cflag &= ~(CSIZE | PARENB | PARODD | CSTOPB | CRTSCTS | HUPCL);
+    tio.c_cflag |= CLOCAL | CREAD | SizeOf(dataBits);
+    if (parity == 1)
+        tio.c_cflag |= PARENB | PARODD;
+    else if (parity == 2)
+        tio.c_cflag |= PARENB;
+    if (stopBits != 0)
+        tio.c_cflag |= CSTOPB;
+    tio.c_iflag &= ~(IXON | IXOFF | IXANY | INPCK);
+    tio.c_cc[VMIN] = 0;
+    tio.c_cc[VTIME] = 10;
+    ::cfsetispeed(&tio, SpeedOf(baudRate));
+    ::cfsetospeed(&tio, SpeedOf(baudRate));
+    if (::tcsetattr(m_fd, TCSANOW, &tio) != 0)
+        return false;
+    // Modem lines: a pseudo-terminal has none and refuses; that is fine.
+    int lines = TIOCM_DTR | TIOCM_RTS;
+    ::ioctl(m_fd, TIOCMBIC, &lines);
+    return true;
+}
+
+bool CSerialPort::SetReadTimeout(int milliseconds)
+{
+    if (m_fd < 0)
+        return false;
+    termios tio{};
+    if (::tcgetattr(m_fd, &tio) != 0)
+        return false;
+    int tenths = (milliseconds + 99) / 100;
+    tenths = tenths < 1 ? 1 : (tenths > 255 ? 255 : tenths);
+    if (tio.c_cc[VMIN] == 0 && tio.c_cc[VTIME] == tenths)
+        return true;
+    tio.c_cc[VMIN] = 0;
+    tio.c_cc[VTIME] = static_cast<cc_t>(tenths);
+    return ::tcsetattr(m_fd, TCSANOW, &tio) == 0;
+}
+
+int CSerialPort::ReadByte(unsigned char* byte)
+{
+    if (m_fd < 0)
+        return -1;
+    for (;;) {
+        const ssize_t n = ::read(m_fd, byte, 1);
+        if (n == 1)
+            return 1;
+        if (n == 0)
+            return 0;
+        if (errno == EINTR)
+            continue;
+        return -1;
+    }
+}
+
+void CSerialPort::Write(const QByteArray& bytes)
+{
+    if (m_fd < 0)
+        return;
+    const char* p = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(m_fd, p, static_cast<size_t>(left));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return;
+        }
+        p += n;
+        left -= n;
+    }
+    ::tcdrain(m_fd);
+}
+
+QString SerialDevicePath(const QString& name)
+{
+    if (name.startsWith(QLatin1Char('/')))
+        return name;
+    QString rest = name;
+    if (rest.startsWith(QLatin1String("\\\\.\\")))
+        rest = rest.mid(4);
+    if (rest.startsWith(QLatin1String("COM"), Qt::CaseInsensitive)) {
+        bool ok = false;
+        const int n = rest.mid(3).toInt(&ok);
+        if (ok && n >= 1)
+            return QStringLiteral("/dev/ttyS%1").arg(n - 1);
+    }
+    return QStringLiteral("/dev/") + rest;
+}
+
+QString SerialDeviceGroup(const QString& path)
+{
+    struct stat st {};
+    if (::stat(path.toLocal8Bit().constData(), &st) != 0)
+        return {};
+    const group* g = ::getgrgid(st.st_gid);
+    return g ? QString::fromLocal8Bit(g->gr_name) : QString();
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// A serial port on a plain POSIX file descriptor with termios. Blocking use
+// only: reads of one byte that end after the read time-out without a byte.
+class CSerialPort
+{
+public:
+    CSerialPort() = default;
+    CSerialPort(const CSerialPort&) = delete;
+    CSerialPort& operator=(const CSerialPort&) = delete;
+    ~CSerialPort();
+
+    // Opens the port exclusively (TIOCEXCL and an advisory lock, so a second
+    // program, or a second open in this one, is refused as busy). Returns
+    // false with errno-style code in *error on failure.
+    bool Open(const QString& path, int* error);
+    void Close();
+    bool IsOpen() const { return m_fd >= 0; }
+    int Handle() const { return m_fd; }
+
+    // Raw line: baud rate in bit/s, 5..8 data bits, parity 0 none, 1 odd,
+    // 2 even, stop bits 0 one, otherwise two; receiver on, modem lines
+    // ignored, no RTS/CTS, no XON/XOFF; DTR and RTS cleared where the device
+    // supports modem lines (a pseudo-terminal does not).
+    bool SetLine(int baudRate, int dataBits, int parity, int stopBits);
+
+    // Time-out of one read in milliseconds (tenths of a second on the wire).
+    bool SetReadTimeout(int milliseconds);
+
+    // 1: a byte was read; 0: none within the time-out; -1: the port failed
+    // (closed, unplugged).
+    int ReadByte(unsigned char* byte);
+
+    // Writes all bytes and waits until they are transmitted. The result is
+    // not reported: a lost command shows as a missing answer.
+    void Write(const QByteArray& bytes);
+
+private:
+    int m_fd = -1;
+};
+
+// The system path of a port name. Absolute paths are used as they stand;
+// the port-number forms "COM<n>" and "\\.\COM<n>" (n from 1) name the n-th
+// built-in serial port, /dev/ttyS<n-1>; any other name is looked for in /dev.
+QString SerialDevicePath(const QString& name);
+
+// Name of the group that owns the device file, or "" when unknown. Used to
+// tell the user which group gives access to a port.
+QString SerialDeviceGroup(const QString& path);

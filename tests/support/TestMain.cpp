@@ -1,0 +1,26 @@
+// Test entry: an application object, a private profile folder and the
+// English texts, so that every test sees the same clean surroundings.
+#include "support/TestSupport.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#ifdef ORV_TEST_GUI
+#include <QApplication>
+using TestApplication = QApplication;
+#else
+#include <QCoreApplication>
+using TestApplication = QCoreApplication;
+#endif
+
+int main(int argc, char** argv)
+{
+    QTemporaryDir profileDir;
+    qputenv("XDG_CONFIG_HOME", profileDir.path().toLocal8Bit());
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    ::testing::InitGoogleTest(&argc, argv);
+    TestApplication app(argc, argv);
+    TestSupport::InstallEnglishTexts();
+    TestSupport::InstallMessageBoxRecorder();
+    return RUN_ALL_TESTS();
+}

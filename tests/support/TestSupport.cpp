@@ -1,0 +1,52 @@
+#include "support/TestSupport.h"
+
+#include "language/ResourceDatabase.h"
+
+#include <QMutex>
+#include <cstdio>
+#include <cstdlib>
+
+namespace
+{
+QMutex g_mutex;
+QStringList g_boxes;
+} // namespace
+
+void TestSupport::InstallEnglishTexts()
+{
+    static CResourceDatabase database;
+    database.Create();
+    try {
+        database.Load(QStringLiteral("English.lng"));
+    } catch (...) {
+        std::fprintf(stderr, "English.lng could not be loaded beside the test program\n");
+        std::abort();
+    }
+    g_pResourceDatabase = &database;
+}
+
+void TestSupport::InstallMessageBoxRecorder()
+{
+    SetMessageBoxHandler([](const QString& text, const QString&, MessageIcon, MessageButtons buttons) {
+        QMutexLocker lock(&g_mutex);
+        g_boxes << text;
+        return buttons == MessageButtons::YesNo || buttons == MessageButtons::YesNoCancel ? IDYES : IDOK;
+    });
+}
+
+QStringList TestSupport::RecordedMessageBoxes()
+{
+    QMutexLocker lock(&g_mutex);
+    return g_boxes;
+}
+
+void TestSupport::ClearRecordedMessageBoxes()
+{
+    QMutexLocker lock(&g_mutex);
+    g_boxes.clear();
+}
+
+QString TestSupport::Message(const char* key)
+{
+    return LangMessage(QString::fromLatin1(key));
+}

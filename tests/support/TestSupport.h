@@ -1,0 +1,21 @@
+#pragma once
+
+#include "platform/MessageBox.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace TestSupport
+{
+// Loads English.lng from the program folder into a process-wide database
+// and makes it g_pResourceDatabase.
+void InstallEnglishTexts();
+
+// Message boxes are recorded, never shown; the answer is the default button.
+void InstallMessageBoxRecorder();
+QStringList RecordedMessageBoxes();
+void ClearRecordedMessageBoxes();
+
+// Text of a message key in the English file.
+QString Message(const char* key);
+} // namespace TestSupport
