@@ -2,8 +2,13 @@
 
 #include <QFileInfo>
 
+#include <QMutex>
+
 namespace
 {
+QMutex g_overrideMutex;
+QString g_override;
+
 QString ProgramFile()
 {
     // /proc/self/exe works before and without a QCoreApplication.
@@ -11,8 +16,19 @@ QString ProgramFile()
 }
 } // namespace
 
+void OverrideProgramFolder(const QString& folder)
+{
+    QMutexLocker lock(&g_overrideMutex);
+    g_override = folder;
+}
+
 QString ProgramFolder()
 {
+    {
+        QMutexLocker lock(&g_overrideMutex);
+        if (!g_override.isEmpty())
+            return g_override;
+    }
     const QString file = ProgramFile();
     const qsizetype slash = file.lastIndexOf(QLatin1Char('/'));
     // A separator at position 0 means the program sits in the root folder.
