@@ -1,0 +1,118 @@
+#pragma once
+
+#include "parameters/Catalogue.h"
+#include "parameters/ParEdit.h"
+
+#include <QString>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class CCommInterface;
+class CProfileFile;
+class CTransferProgress;
+
+// Opens the linearization table dialog on a copy of a table's points (X and
+// Y as reals, in ten-thousandths of percent). Returns true when the user
+// ended it with OK; the points then hold the new table.
+class ITableEditor
+{
+public:
+    virtual ~ITableEditor();
+    virtual bool EditTable(int table, std::vector<double>& x, std::vector<double>& y) = 0;
+};
+
+// The abstract parameter set: every setting, live value and status text of
+// one device, addressed by item number, walked section by section through
+// the type's constant catalogue. Sets are values: copied with Clone, never
+// shared between threads.
+class CParBase
+{
+public:
+    CParBase(const PARITEM* catalogue, const QString& model);
+    virtual ~CParBase();
+
+    virtual std::unique_ptr<CParBase> Clone() const = 0;
+    virtual int GetItemCount(int section) const = 0;
+    virtual QString GetItemCaption(int item) const = 0;
+    virtual QString GetItemText(int item) const;
+    virtual QString FormatItemValue(int item, int value, bool withUnit) const;
+    virtual QString GetItemString(int item) const = 0;
+    virtual int GetItemValue(int item) const = 0;
+    virtual void ApplyEdit(int item, const CParEdit* edit) = 0;
+    virtual void SetItemValue(int item, int value, bool check) = 0;
+    virtual void SetItemString(int item, const QString& text, bool check) = 0;
+    virtual int GetItemId(int section, int index) const = 0;
+    virtual int GetEditKind(int item) const = 0;
+    virtual void BeginEdit(int item, CParEdit* edit, QChar first) = 0;
+    virtual QString GetAdjustUnitText(int channel) const = 0;
+    virtual QString GetInputUnitText() const = 0;
+    virtual QString GetPercentUnitText() const = 0;
+    virtual QString GetOutputUnitText(int channel) const = 0;
+    virtual void DownloadItem(CCommInterface& comm, int item, bool single) = 0;
+    virtual void UploadItem(CCommInterface& comm, int item) = 0;
+    virtual void Download(CCommInterface& comm, int selection) = 0;
+    virtual void Upload(CCommInterface& comm, int selection) = 0;
+    virtual void UploadOutputMonitor(CCommInterface& comm, int channel) = 0;
+    virtual int GetProgress() const = 0;
+    virtual void ResetProgress() = 0;
+    virtual void SetProgressTotal(int selection) = 0;
+    virtual QString GetSectionButtonText(int section, int flag) const = 0;
+    virtual void OnSectionButton(ITableEditor* parent, int section, int flag) = 0;
+    virtual bool HasSectionButton(int section, int flag) const;
+    virtual void SaveFile(const QString& path) const;
+    virtual void LoadFile(const QString& path);
+    virtual int GetStatusWord(int index) const;
+    virtual int GetErrorWord(int index) const;
+    virtual void GetAdjustLimits(int channel, int* zeroMin, int* zeroMax, int* spanMin, int* spanMax) const = 0;
+    virtual void CheckTestOutput(int value, int channel) const = 0;
+    virtual int GetInputDecimals(int index) const;
+    virtual int GetOutputDecimals() const;
+
+    // How a value read from a parameter file is stored: normally exactly as
+    // if typed (SetItemString with the check flag).
+    virtual void LoadItemString(int item, const QString& text);
+
+    // Catalogue searches over m_pCatalogue.
+    int FindCatalogIndex(int item) const;
+    int CountSectionItems(int section) const;
+    int GetSectionItem(int section, int index) const;
+    int GetCatalogKind(int item) const;
+    QString GetCatalogCaption(int item) const;
+
+    // Visits every row of the section walk: sections 0, 1, ... up to the
+    // first section without rows.
+    void WalkRows(const std::function<void(int item)>& visit) const;
+    int CountWalkedRows() const;
+
+    // Reads [SETTING] P<item> of file and stores it like a typed value; a
+    // missing key throws "IDS_MSG_LOAD_PAR_DIF_MODEL".
+    void LoadItem(const CProfileFile& file, int item);
+    // Throws "IDS_MSG_LOAD_PAR_DIF_MODEL" unless [HEAD] MODEL equals the set's
+    // model code exactly.
+    void CheckFileModel(const CProfileFile& file) const;
+
+    // Where a transfer reports its progress besides the set's own counter
+    // (not copied by Clone).
+    void SetProgressSink(CTransferProgress* sink) { m_pProgressSink = sink; }
+
+    int m_nType = 0;
+    int m_anStatus[4] = {0, 0, 0, 0};
+    int m_anError[4] = {0, 0, 0, 0};
+    const PARITEM* m_pCatalogue;
+    bool m_bDeviceSide = false;
+    QString m_strModel;
+
+protected:
+    CParBase(const CParBase& other);
+    CParBase& operator=(const CParBase&) = delete;
+
+    // Writes the setting string of every walked row (and the model code when
+    // asked) to path, whole and atomically; throws when it cannot.
+    void SaveRows(const QString& path, bool withModel) const;
+
+    CTransferProgress* m_pProgressSink = nullptr;
+};
+
+// Text of a message key used as a plain exception text.
+[[noreturn]] void ThrowMessage(const char* key);

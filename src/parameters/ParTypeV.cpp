@@ -1,0 +1,891 @@
+#include "parameters/ParTypeV.h"
+
+#include "language/ResourceDatabase.h"
+#include "parameters/TransferProgress.h"
+#include "parameters/ValueConversion.h"
+#include "platform/Exception.h"
+#include "platform/MessageFormat.h"
+#include "platform/ProfileFile.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+const QString kParameter = QStringLiteral("PARAMETER");
+
+struct RangeRow
+{
+    int minimum, maximum, minSpan, default0, default100;
+};
+const RangeRow kInputRanges[3] = {
+    {-100000, 100000, 10000, -100000, 100000},
+    {-50000, 50000, 2500, 10000, 50000},
+    {0, 200000, 10000, 40000, 200000},
+};
+const RangeRow kOutputRanges[3] = {
+    {-100000, 100000, 10000, -100000, 100000},
+    {-50000, 50000, 2500, -50000, 50000},
+    {0, 200000, 10000, 40000, 200000},
+};
+// "UNIT" list entry of each input or output type code.
+const int kTypeUnit[3] = {6, 6, 4};
+
+bool IsPlainIntegerItem(int item)
+{
+    int channel = 0, offset = 0, table = 0;
+    if ((item >= 0 && item <= 3) || item == 50 || (item >= 53 && item <= 56) || item == 58)
+        return true;
+    if (CParTypeV::IsOutputItem(item, &channel, &offset) && offset == 0)
+        return true;
+    if (CParTypeV::IsTableItem(item, &table, &offset) && offset <= 1)
+        return true;
+    return item >= 30000 && item <= 30010;
+}
+
+bool IsAdjustItem(int item)
+{
+    return item >= 10000 && item <= 10009;
+}
+
+QString PercentText(int value)
+{
+    return QString::asprintf("%.2lf", value / 10000.0);
+}
+} // namespace
+
+CParTypeV::CParTypeV() : CParTypeV(g_catalogueV, QStringLiteral("ZN4KV-1")) {}
+
+CParTypeV::CParTypeV(const PARITEM* catalogue, const QString& model) : CParBase(catalogue, model)
+{
+    SetDefaults();
+    for (int code = 0; code < 3; ++code) {
+        m_mapInMin[code] = kInputRanges[code].minimum;
+        m_mapInMax[code] = kInputRanges[code].maximum;
+        m_mapInMinSpan[code] = kInputRanges[code].minSpan;
+        m_mapInDefault0[code] = kInputRanges[code].default0;
+        m_mapInDefault100[code] = kInputRanges[code].default100;
+        m_mapOutMin[code] = kOutputRanges[code].minimum;
+        m_mapOutMax[code] = kOutputRanges[code].maximum;
+        m_mapOutMinSpan[code] = kOutputRanges[code].minSpan;
+        m_mapOutDefault0[code] = kOutputRanges[code].default0;
+        m_mapOutDefault100[code] = kOutputRanges[code].default100;
+    }
+    m_nProgressTotal = CountWalkedRows();
+}
+
+CParTypeV::~CParTypeV() = default;
+
+void CParTypeV::SetDefaults()
+{
+    std::fill(std::begin(m_anChEnable), std::end(m_anChEnable), 1);
+    m_nInType = 2;
+    m_nInScale0 = 40000;
+    m_nInScale100 = 200000;
+    m_nDispScale0 = 0;
+    m_nDispScale100 = 10000;
+    m_nDecimalPoint = 2;
+    m_nUnit = 63;
+    m_strUserUnit.clear();
+    std::fill(std::begin(m_anOutType), std::end(m_anOutType), 2);
+    std::fill(std::begin(m_anOutScale0), std::end(m_anOutScale0), 40000);
+    std::fill(std::begin(m_anOutScale100), std::end(m_anOutScale100), 200000);
+    m_nFilterTime = 0;
+    m_nInZero = 0;
+    m_nInSpan = 1000000;
+    std::fill(std::begin(m_anOutZero), std::end(m_anOutZero), 0);
+    std::fill(std::begin(m_anOutSpan), std::end(m_anOutSpan), 1000000);
+    std::fill(std::begin(m_anDispUp), std::end(m_anDispUp), 0);
+    for (int k = 0; k < kChannels; ++k)
+        m_anDispLow[k] = 3 + k;
+    m_nBrightness = 3;
+    m_nDispTimeout = 10;
+    m_nDispChangeTime = 3;
+    for (int t = 0; t < kTables; ++t) {
+        m_anTableEnable[t] = 0;
+        m_anTableSize[t] = 2;
+        std::fill(std::begin(m_anTableX[t]), std::end(m_anTableX[t]), 0);
+        std::fill(std::begin(m_anTableY[t]), std::end(m_anTableY[t]), 0);
+        m_anTableX[t][0] = m_anTableY[t][0] = -50000;
+        m_anTableX[t][1] = m_anTableY[t][1] = 1050000;
+    }
+    m_nInValue = m_nInPercent = 0;
+    std::fill(std::begin(m_anOutValue), std::end(m_anOutValue), 0);
+    std::fill(std::begin(m_anOutPercent), std::end(m_anOutPercent), 0);
+    m_nProgressDone = 0;
+}
+
+std::unique_ptr<CParBase> CParTypeV::Clone() const
+{
+    auto copy = std::unique_ptr<CParTypeV>(new CParTypeV(*this));
+    copy->SetProgressSink(nullptr);
+    return copy;
+}
+
+// Item number helpers -------------------------------------------------------
+
+bool CParTypeV::IsOutputItem(int item, int* channel, int* offset)
+{
+    if (item < 1050 || item > 1202)
+        return false;
+    const int k = (item - 1050) / 50;
+    const int o = (item - 1050) % 50;
+    if (o > 2)
+        return false;
+    *channel = k;
+    *offset = o;
+    return true;
+}
+
+bool CParTypeV::IsTableItem(int item, int* table, int* offset)
+{
+    if (item < 20000 || item > 24223)
+        return false;
+    const int t = (item - 20000) / 1000;
+    const int o = (item - 20000) % 1000;
+    if (o > 223)
+        return false;
+    *table = t;
+    *offset = o;
+    return true;
+}
+
+bool CParTypeV::IsPointItem(int item, int* table, int* point, bool* isY)
+{
+    int offset = 0;
+    if (!IsTableItem(item, table, &offset) || offset < 2)
+        return false;
+    *point = (offset - 2) / 2;
+    *isY = (offset - 2) % 2 == 1;
+    return true;
+}
+
+int CParTypeV::MapValue(const std::map<int, int>& map, int key)
+{
+    const auto it = map.find(key);
+    return it == map.end() ? 0 : it->second;
+}
+
+QString CParTypeV::UnitEntry(int index)
+{
+    return LangParameterListText(kParameter, QStringLiteral("UNIT"), index);
+}
+
+// Rows and captions ------------------------------------------------------------
+
+int CParTypeV::GetItemCount(int section) const
+{
+    if (section >= 6 && section <= 10)
+        return 3 + 2 * kPoints;
+    return CountSectionItems(section);
+}
+
+int CParTypeV::GetItemId(int section, int index) const
+{
+    if (section >= 6 && section <= 10 && index >= 3 && index < 3 + 2 * kPoints)
+        return 20000 + 1000 * (section - 6) + index - 1;
+    return GetSectionItem(section, index);
+}
+
+QString CParTypeV::GetItemCaption(int item) const
+{
+    int table = 0, point = 0;
+    bool isY = false;
+    if (IsPointItem(item, &table, &point, &isY)) {
+        const QString pattern =
+            LangParameterText(kParameter, isY ? QStringLiteral("IDS_CAP_TABLE_Y") : QStringLiteral("IDS_CAP_TABLE_X"));
+        return FormatMessageText(pattern, {point + 1});
+    }
+    return GetCatalogCaption(item);
+}
+
+// Values ------------------------------------------------------------------------
+
+int CParTypeV::GetItemValue(int item) const
+{
+    int k = 0, offset = 0, table = 0, point = 0;
+    bool isY = false;
+    if (item >= 0 && item <= 3)
+        return m_anChEnable[item];
+    switch (item) {
+    case 50: return m_nInType;
+    case 51: return m_nInScale0;
+    case 52: return m_nInScale100;
+    case 53: return m_nDispScale0;
+    case 54: return m_nDispScale100;
+    case 55: return m_nDecimalPoint;
+    case 56: return m_nUnit;
+    case 58: return m_nFilterTime;
+    case 10000: return m_nInZero;
+    case 10001: return m_nInSpan;
+    case 30008: return m_nBrightness;
+    case 30009: return m_nDispTimeout;
+    case 30010: return m_nDispChangeTime;
+    default: break;
+    }
+    if (IsOutputItem(item, &k, &offset))
+        return offset == 0 ? m_anOutType[k] : offset == 1 ? m_anOutScale0[k] : m_anOutScale100[k];
+    if (item >= 10002 && item <= 10009) {
+        k = (item - 10002) / 2;
+        return (item - 10002) % 2 == 0 ? m_anOutZero[k] : m_anOutSpan[k];
+    }
+    if (item >= 30000 && item <= 30007) {
+        k = (item - 30000) / 2;
+        return (item - 30000) % 2 == 0 ? m_anDispUp[k] : m_anDispLow[k];
+    }
+    if (IsPointItem(item, &table, &point, &isY))
+        return isY ? m_anTableY[table][point] : m_anTableX[table][point];
+    if (IsTableItem(item, &table, &offset))
+        return offset == 0 ? m_anTableEnable[table] : m_anTableSize[table];
+    return 0;
+}
+
+QString CParTypeV::StatusText() const
+{
+    const int word = m_anStatus[0] & 0xFF;
+    QStringList parts;
+    if ((word & 4) && !(word & 8))
+        parts << LangParameterText(QStringLiteral("STATUS"), QStringLiteral("IDS_STATUS_AO_FIXED"));
+    if (word & 8)
+        parts << LangParameterText(QStringLiteral("STATUS"), QStringLiteral("IDS_STATUS_LOCK"));
+    if (parts.isEmpty())
+        return LangParameterText(QStringLiteral("STATUS"), QStringLiteral("IDS_STATUS_GOOD"));
+    return parts.join(QStringLiteral(", "));
+}
+
+QString CParTypeV::ErrorText(int channel) const
+{
+    static const unsigned kChannelMasks[4] = {0x11111100u, 0x22111100u, 0x44111100u, 0x88111100u};
+    struct Bit
+    {
+        unsigned mask;
+        const char* key;
+    };
+    static const Bit kBits[] = {{0x0F000F00u, "IDS_STATUS_OVER_RANGE_U"},
+                                {0xF000F000u, "IDS_STATUS_OVER_RANGE_D"},
+                                {0x000F0000u, "IDS_STATUS_SCALING_ERROR_U"},
+                                {0x00F00000u, "IDS_STATUS_SCALING_ERROR_D"}};
+    unsigned word = static_cast<unsigned>(m_anError[0]) & kChannelMasks[std::clamp(channel, 0, 3)];
+    // An over-range hides a scaling error.
+    if (word & 0xFF00FF00u)
+        word &= ~0x00FF0000u;
+    QStringList parts;
+    for (const Bit& bit : kBits)
+        if (word & bit.mask)
+            parts << LangParameterText(QStringLiteral("STATUS"), QString::fromLatin1(bit.key));
+    if (parts.isEmpty())
+        return LangParameterText(QStringLiteral("STATUS"), QStringLiteral("IDS_STATUS_NONE"));
+    return parts.join(QStringLiteral(", "));
+}
+
+QString CParTypeV::GetItemString(int item) const
+{
+    int k = 0, offset = 0, table = 0, point = 0;
+    bool isY = false;
+    if (IsPlainIntegerItem(item))
+        return QString::number(GetItemValue(item));
+    if (item == 51 || item == 52)
+        return FormatScaled(GetItemValue(item), GetInputDecimals(0));
+    if (IsOutputItem(item, &k, &offset))
+        return FormatScaled(GetItemValue(item), GetOutputDecimals());
+    if (item == 57)
+        return m_strUserUnit;
+    if (IsAdjustItem(item))
+        return FormatScaled(GetItemValue(item), 3);
+    if (IsPointItem(item, &table, &point, &isY))
+        return FormatScaled(GetItemValue(item), 2);
+    if (item == 60000)
+        return FormatScaled(m_nInValue, GetInputDecimals(0)) + GetInputUnitText() + QStringLiteral(", ") +
+               FormatScaled(m_nInPercent, 2) + QLatin1Char('%');
+    if (item >= 60001 && item <= 60004) {
+        k = item - 60001;
+        if (!m_anChEnable[k])
+            return {};
+        return FormatScaled(m_anOutValue[k], GetOutputDecimals()) + GetOutputUnitText(k) + QStringLiteral(", ") +
+               FormatScaled(m_anOutPercent[k], 2) + QLatin1Char('%');
+    }
+    if (item == 61000)
+        return StatusText();
+    if (item >= 61001 && item <= 61004)
+        return ErrorText(item - 61001);
+    if (item == 61005)
+        return m_strDevModel;
+    if (item == 61006)
+        return m_strSoftVersion;
+    return {};
+}
+
+QString CParTypeV::FormatNumber(int item, int value) const
+{
+    int k = 0, offset = 0, table = 0, point = 0;
+    bool isY = false;
+    if (IsPlainIntegerItem(item))
+        return QString::number(value);
+    if (item == 51 || item == 52)
+        return FormatScaled(value, GetInputDecimals(0));
+    if (IsOutputItem(item, &k, &offset))
+        return FormatScaled(value, GetOutputDecimals());
+    if (IsAdjustItem(item))
+        return FormatScaled(value, 3);
+    if (IsPointItem(item, &table, &point, &isY))
+        return FormatScaled(value, 2);
+    return PercentText(value);
+}
+
+QString CParTypeV::FormatItemValue(int item, int value, bool withUnit) const
+{
+    struct ListRow
+    {
+        const char* group;
+        const char* list;
+        int last;
+    };
+    int k = 0, offset = 0, table = 0, point = 0;
+    bool isY = false;
+    const ListRow* list = nullptr;
+    static const ListRow kChannel{"CHANNEL", "item", 1}, kInType{"ITYPE", "DC", 2}, kDecimal{"SCALING", "decimal", 5},
+        kUnit{"SCALING", "unit", 67}, kOutType{"OTYPE", "DC", 2}, kTable{"LINEARIZE", "enableflag", 1},
+        kDisplay1{"DISPLAY", "item", 6}, kDisplay{"DISPLAY", "item", 7}, kBrightness{"BRIGHTNESS", "level", 3};
+    if (item >= 0 && item <= 3)
+        list = &kChannel;
+    else if (item == 50)
+        list = &kInType;
+    else if (item == 55)
+        list = &kDecimal;
+    else if (item == 56)
+        list = &kUnit;
+    else if (IsOutputItem(item, &k, &offset) && offset == 0)
+        list = &kOutType;
+    else if (IsTableItem(item, &table, &offset) && offset == 0)
+        list = &kTable;
+    else if (item == 30000)
+        list = &kDisplay1;
+    else if (item >= 30001 && item <= 30007)
+        list = &kDisplay;
+    else if (item == 30008)
+        list = &kBrightness;
+    if (list) {
+        if (value < 0 || value > list->last)
+            return {};
+        return LangParameterListText(QString::fromLatin1(list->group), QString::fromLatin1(list->list), value);
+    }
+
+    QString text;
+    if (item == 57)
+        text = GetItemString(57);
+    else if (item < 60000)
+        text = FormatNumber(item, value);
+    else
+        text = GetItemString(item);
+    if (!withUnit)
+        return text;
+
+    if (item == 51 || item == 52)
+        text += QStringLiteral(" (") + GetInputUnitText() + QLatin1Char(')');
+    else if (IsOutputItem(item, &k, &offset))
+        text += QStringLiteral(" (") + GetOutputUnitText(k) + QLatin1Char(')');
+    else if (item == 58 || item == 30010)
+        text += QStringLiteral(" (") + UnitEntry(10) + QLatin1Char(')');
+    else if (item == 30009)
+        text += QStringLiteral(" (") + UnitEntry(15) + QLatin1Char(')');
+    else if (IsAdjustItem(item) || IsPointItem(item, &table, &point, &isY))
+        text += QStringLiteral(" (") + UnitEntry(7) + QLatin1Char(')');
+    if ((item == 10000 || item == 10002 || item == 10004 || item == 10006 || item == 10008) &&
+        !text.startsWith(QLatin1Char('-')))
+        text.prepend(QLatin1Char('+'));
+    return text;
+}
+
+QString CParTypeV::GetItemText(int item) const
+{
+    return FormatItemValue(item, GetItemValue(item), false);
+}
+
+QString CParTypeV::GetInputUnitText() const
+{
+    return m_nInType >= 0 && m_nInType < 3 ? UnitEntry(kTypeUnit[m_nInType]) : QString();
+}
+
+QString CParTypeV::GetOutputUnitText(int channel) const
+{
+    if (channel < 0 || channel >= kChannels)
+        return {};
+    const int type = m_anOutType[channel];
+    return type >= 0 && type < 3 ? UnitEntry(kTypeUnit[type]) : QString();
+}
+
+QString CParTypeV::GetAdjustUnitText(int) const
+{
+    return UnitEntry(7);
+}
+
+QString CParTypeV::GetPercentUnitText() const
+{
+    return UnitEntry(7);
+}
+
+// Checks and stores ---------------------------------------------------------------
+
+void CParTypeV::CheckRange(int item, int value, int minimum, int maximum) const
+{
+    if (minimum <= value && value <= maximum)
+        return;
+    throw CPrivateException(FormatMessageText(
+        LangMessage(QStringLiteral("IDS_MSG_OVER_RANGE")),
+        {GetItemCaption(item), FormatItemValue(item, minimum, false), FormatItemValue(item, maximum, false)}));
+}
+
+void CParTypeV::SetItemValue(int item, int value, bool check)
+{
+    int k = 0, offset = 0, table = 0, point = 0;
+    bool isY = false;
+    if (item >= 0 && item <= 3) {
+        m_anChEnable[item] = value;
+        return;
+    }
+    switch (item) {
+    case 50:
+        if (!m_bDeviceSide && value != m_nInType) {
+            m_nInScale0 = MapValue(m_mapInDefault0, value);
+            m_nInScale100 = MapValue(m_mapInDefault100, value);
+            m_nInZero = 0;
+            m_nInSpan = 1000000;
+        }
+        m_nInType = value;
+        return;
+    case 51:
+        if (check)
+            CheckRange(51, value, MapValue(m_mapInMin, m_nInType),
+                       m_nInScale100 - MapValue(m_mapInMinSpan, m_nInType));
+        m_nInScale0 = value;
+        return;
+    case 52:
+        // Always checked, whatever the flag says.
+        CheckRange(52, value, m_nInScale0 + MapValue(m_mapInMinSpan, m_nInType), MapValue(m_mapInMax, m_nInType));
+        m_nInScale100 = value;
+        return;
+    case 53:
+    case 54:
+        if (check)
+            CheckRange(item, value, -99999, 999999);
+        (item == 53 ? m_nDispScale0 : m_nDispScale100) = value;
+        return;
+    case 55:
+        m_nDecimalPoint = value;
+        return;
+    case 56:
+        m_nUnit = value;
+        return;
+    case 58:
+        if (check && value != 0) {
+            try {
+                CheckRange(58, value, 1, 30);
+            } catch (const CPrivateException&) {
+                ThrowMessage("IDS_MSG_OVER_RANGE_FILTER");
+            }
+        }
+        m_nFilterTime = value;
+        return;
+    case 10000:
+    case 10001: {
+        int zeroMin = 0, zeroMax = 0, spanMin = 0, spanMax = 0;
+        GetAdjustLimits(0, &zeroMin, &zeroMax, &spanMin, &spanMax);
+        if (check)
+            item == 10000 ? CheckRange(item, value, zeroMin, zeroMax) : CheckRange(item, value, spanMin, spanMax);
+        (item == 10000 ? m_nInZero : m_nInSpan) = value;
+        return;
+    }
+    case 30008:
+        m_nBrightness = value;
+        return;
+    case 30009:
+    case 30010:
+        if (check)
+            CheckRange(item, value, 0, 60);
+        (item == 30009 ? m_nDispTimeout : m_nDispChangeTime) = value;
+        return;
+    default:
+        break;
+    }
+    if (IsOutputItem(item, &k, &offset)) {
+        const int type = m_anOutType[k];
+        if (offset == 0) {
+            if (!m_bDeviceSide && value != type) {
+                m_anOutScale0[k] = MapValue(m_mapOutDefault0, value);
+                m_anOutScale100[k] = MapValue(m_mapOutDefault100, value);
+                m_anOutZero[k] = 0;
+                m_anOutSpan[k] = 1000000;
+            }
+            m_anOutType[k] = value;
+        } else if (offset == 1) {
+            if (check)
+                CheckRange(item, value, MapValue(m_mapOutMin, type), m_anOutScale100[k] - MapValue(m_mapOutMinSpan, type));
+            m_anOutScale0[k] = value;
+        } else {
+            if (check)
+                CheckRange(item, value, m_anOutScale0[k] + MapValue(m_mapOutMinSpan, type), MapValue(m_mapOutMax, type));
+            m_anOutScale100[k] = value;
+        }
+        return;
+    }
+    if (item >= 10002 && item <= 10009) {
+        k = (item - 10002) / 2;
+        if ((item - 10002) % 2 == 0) {
+            if (check)
+                CheckRange(item, value, -50000, 50000);
+            m_anOutZero[k] = value;
+        } else {
+            if (check)
+                CheckRange(item, value, 950000, 1050000);
+            m_anOutSpan[k] = value;
+        }
+        return;
+    }
+    if (item >= 30000 && item <= 30007) {
+        k = (item - 30000) / 2;
+        if ((item - 30000) % 2 == 0) {
+            m_anDispUp[k] = value;
+            if (value == 16)
+                m_anDispLow[k] = 16;
+        } else {
+            m_anDispLow[k] = value;
+        }
+        return;
+    }
+    if (IsPointItem(item, &table, &point, &isY)) {
+        if (check)
+            CheckRange(item, value, -50000, 1050000);
+        (isY ? m_anTableY : m_anTableX)[table][point] = value;
+        return;
+    }
+    if (IsTableItem(item, &table, &offset)) {
+        if (offset == 0) {
+            m_anTableEnable[table] = value;
+        } else {
+            if (check)
+                CheckRange(item, value, 2, kPoints);
+            m_anTableSize[table] = value;
+        }
+    }
+}
+
+void CParTypeV::SetItemString(int item, const QString& text, bool check)
+{
+    int k = 0, offset = 0, table = 0, point = 0;
+    bool isY = false;
+    if (item == 51 || item == 52) {
+        const int d = GetInputDecimals(0);
+        SetItemValue(item, ParseFixedTimes(text, d, static_cast<int>(std::pow(10, 4 - d)), check), check);
+    } else if (IsOutputItem(item, &k, &offset) && offset > 0) {
+        const int d = GetOutputDecimals();
+        SetItemValue(item, ParseFixedTimes(text, d, static_cast<int>(std::pow(10, 4 - d)), check), check);
+    } else if (IsAdjustItem(item)) {
+        SetItemValue(item, ParseFixedTimes(text, 3, 10, check), check);
+    } else if (IsPointItem(item, &table, &point, &isY)) {
+        SetItemValue(item, ParseFixedTimes(text, 2, 100, check), check);
+    } else if (IsPlainIntegerItem(item)) {
+        SetItemValue(item, ParseInteger(text, check), check);
+    } else if (item == 57) {
+        if (check)
+            SetUserUnit(text, false);
+        else
+            m_strUserUnit = text;
+    } else if (item == 61005) {
+        m_strDevModel = text;
+    } else if (item < 65000) {
+        SetItemValue(item, ParseScaled(text, check), check);
+    }
+}
+
+void CParTypeV::LoadItemString(int item, const QString& text)
+{
+    if (item == 57)
+        SetUserUnit(text, true);
+    else
+        CParBase::LoadItemString(item, text);
+}
+
+QString CParTypeV::AllowedUserUnitCharacters()
+{
+    QString allowed;
+    for (char c = '0'; c <= '9'; ++c)
+        allowed += QLatin1Char(c);
+    for (char c = 'A'; c <= 'Z'; ++c)
+        allowed += QLatin1Char(c);
+    for (char c = 'a'; c <= 'z'; ++c)
+        allowed += QLatin1Char(c);
+    static const int kPunctuation[] = {33, 34, 35, 36, 37, 38, 39, 40, 41, 61, 45, 43, 42, 94, 124,
+                                       64, 96, 91, 93, 123, 125, 59, 58, 60, 62, 63, 95, 44, 46, 47};
+    for (int code : kPunctuation)
+        allowed += QChar(code);
+    return allowed;
+}
+
+void CParTypeV::SetUserUnit(const QString& text, bool fromFile)
+{
+    static const QString allowed = AllowedUserUnitCharacters();
+    for (const QChar c : text) {
+        // A file also holds the display form of what the device showed:
+        // every printable character and the backslash escapes.
+        const bool ok = fromFile ? (c.unicode() >= 32 && c.unicode() <= 126) : allowed.contains(c);
+        if (!ok)
+            throw CPrivateException(
+                FormatMessageText(LangMessage(QStringLiteral("IDS_MSG_INVALID_USER_UINT_CHR")), {allowed}));
+    }
+    const QString device = DecodeUserUnit(text);
+    if (device.size() > 13)
+        ThrowMessage("IDS_MSG_INVALID_CHARNUM_OVER");
+    m_strUserUnit = EncodeUserUnit(device);
+}
+
+QString CParTypeV::EncodeUserUnit(const QString& device)
+{
+    if (device.size() == 1 && device.at(0).unicode() == 0xD0)
+        return {};
+    QString display;
+    for (const QChar c : device) {
+        const char16_t u = c.unicode();
+        if (u == '\\')
+            display += QStringLiteral("\\\\");
+        else if (u & 0x80)
+            display += QString::asprintf("\\%02x", u & 0xFF);
+        else
+            display += c;
+    }
+    return display;
+}
+
+QString CParTypeV::DecodeUserUnit(const QString& display)
+{
+    auto hex = [](QChar c) {
+        const char16_t u = c.unicode();
+        if (u >= '0' && u <= '9')
+            return u - '0';
+        if (u >= 'a' && u <= 'f')
+            return u - 'a' + 10;
+        if (u >= 'A' && u <= 'F')
+            return u - 'A' + 10;
+        return -1;
+    };
+    QString device;
+    const qsizetype n = display.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = display.at(i);
+        if (c == QLatin1Char('\\')) {
+            if (i + 1 < n && display.at(i + 1) == QLatin1Char('\\')) {
+                device += c;
+                ++i;
+                continue;
+            }
+            if (i + 2 < n && hex(display.at(i + 1)) >= 0 && hex(display.at(i + 2)) >= 0) {
+                const int code = hex(display.at(i + 1)) * 16 + hex(display.at(i + 2));
+                if (code > 0x87)
+                    ThrowMessage("IDS_MSG_INVALID_USER_SPECIAL_CHR");
+                device += QChar(code);
+                i += 2;
+                continue;
+            }
+            device += c;
+            continue;
+        }
+        if (c.unicode() >= 32 && c.unicode() <= 126)
+            device += c;
+    }
+    if (device.isEmpty())
+        device = QString(QChar(0xD0));
+    return device;
+}
+
+// Editing ---------------------------------------------------------------------------
+
+int CParTypeV::GetEditKind(int item) const
+{
+    int k = 0, offset = 0, table = 0, point = 0;
+    bool isY = false;
+    if (item == 61005)
+        return PARKIND_DISPLAY;
+    if (item == 57)
+        return m_nUnit == 67 ? GetCatalogKind(item) : PARKIND_DISPLAY;
+    bool channelRow = false;
+    if (IsOutputItem(item, &k, &offset))
+        channelRow = true;
+    else if (item >= 10002 && item <= 10009)
+        channelRow = true, k = (item - 10002) / 2;
+    else if (item >= 21000 && item <= 24001 && (item % 1000) <= 1)
+        channelRow = true, k = item / 1000 - 21;
+    if (channelRow && m_anChEnable[k] == 0)
+        return PARKIND_DISPLAY;
+    if (item == 30003 || item == 30005 || item == 30007)
+        if (GetItemValue(item - 1) == 16)
+            return PARKIND_DISPLAY;
+    if (IsTableItem(item, &table, &offset) && offset == 1)
+        return m_anTableEnable[table] == 1 ? GetCatalogKind(item) : PARKIND_DISPLAY;
+    if (IsPointItem(item, &table, &point, &isY)) {
+        bool enabled = m_anTableEnable[table] == 1;
+        if (table > 0)
+            enabled = enabled && m_anChEnable[table - 1] == 1;
+        return enabled && point < m_anTableSize[table] ? PARKIND_TEXT : PARKIND_DISPLAY;
+    }
+    return GetCatalogKind(item);
+}
+
+void CParTypeV::BeginEdit(int item, CParEdit* edit, QChar first)
+{
+    if (!edit || !edit->m_pWindows)
+        return;
+    IParEditorWindows* windows = edit->m_pWindows;
+    const int kind = GetEditKind(item);
+    if (kind == PARKIND_TEXT) {
+        windows->HideListEditor();
+        windows->ShowTextEditor(edit->m_rcCell, GetItemText(item), first);
+    } else if (kind == PARKIND_LIST) {
+        windows->HideTextEditor();
+        QStringList entries;
+        int selected = 0;
+        const QString current = FormatItemValue(item, GetItemValue(item), true);
+        for (int i = 0; i < 1000; ++i) {
+            const QString text = FormatItemValue(item, i, false);
+            if (text.isEmpty())
+                break;
+            entries << text;
+            if (i > 0 && text == current)
+                selected = i;
+        }
+        edit->m_rcCell.left -= 2;
+        edit->m_rcCell.top -= 4;
+        edit->m_rcCell.right += 2;
+        windows->ShowListEditor(edit->m_rcCell, entries, selected);
+    }
+}
+
+void CParTypeV::ApplyEdit(int item, const CParEdit* edit)
+{
+    if (edit->m_nResult == 1)
+        SetItemValue(item, edit->m_nSelect, true);
+    else if (edit->m_nResult == 2)
+        SetItemString(item, edit->m_strText, true);
+}
+
+// Limits, section button, progress ---------------------------------------------------
+
+void CParTypeV::GetAdjustLimits(int, int* zeroMin, int* zeroMax, int* spanMin, int* spanMax) const
+{
+    *zeroMin = -50000;
+    *zeroMax = 50000;
+    *spanMin = 950000;
+    *spanMax = 1050000;
+}
+
+void CParTypeV::CheckTestOutput(int value, int channel) const
+{
+    if (value >= -50000 && value <= 1050000)
+        return;
+    const int captionItem = channel >= 0 && channel <= 2 ? 60001 + channel : 60004;
+    throw CPrivateException(FormatMessageText(LangMessage(QStringLiteral("IDS_MSG_OVER_RANGE")),
+                                              {GetItemCaption(captionItem), "-5.00", "105.00"}));
+}
+
+QString CParTypeV::GetSectionButtonText(int section, int flag) const
+{
+    if (section >= 6 && section <= 10 && flag == 0)
+        return LangText(QStringLiteral("IDS_UTILITY_TABLE_FILE"));
+    return {};
+}
+
+bool CParTypeV::HasSectionButton(int section, int flag) const
+{
+    if (flag != 0 || section < 6 || section > 10)
+        return false;
+    const int t = section - 6;
+    if (m_anTableEnable[t] != 1)
+        return false;
+    return t == 0 || m_anChEnable[t - 1] == 1;
+}
+
+void CParTypeV::OnSectionButton(ITableEditor* parent, int section, int flag)
+{
+    if (!parent || flag != 0 || section < 6 || section > 10)
+        return;
+    const int t = section - 6;
+    // The device may report any size; never copy outside the table.
+    const int count = std::clamp(m_anTableSize[t], 0, kPoints);
+    std::vector<double> x(m_anTableX[t], m_anTableX[t] + count);
+    std::vector<double> y(m_anTableY[t], m_anTableY[t] + count);
+    if (!parent->EditTable(t, x, y))
+        return;
+    const int n = static_cast<int>(std::min<size_t>({x.size(), y.size(), static_cast<size_t>(kPoints)}));
+    m_anTableSize[t] = n;
+    auto toPoint = [](double v) {
+        if (!(v >= -50000.0))
+            return -50000;
+        if (!(v <= 1050000.0))
+            return 1050000;
+        return static_cast<int>(v);
+    };
+    for (int p = 0; p < kPoints; ++p) {
+        m_anTableX[t][p] = p < n ? toPoint(x[p]) : 0;
+        m_anTableY[t][p] = p < n ? toPoint(y[p]) : 0;
+    }
+}
+
+void CParTypeV::StepProgress()
+{
+    ++m_nProgressDone;
+    if (m_pProgressSink)
+        m_pProgressSink->Set(m_nProgressDone, m_nProgressTotal);
+}
+
+int CParTypeV::GetProgress() const
+{
+    if (m_nProgressTotal <= 0)
+        return 0;
+    const long long p = static_cast<long long>(m_nProgressDone) * 100 / m_nProgressTotal;
+    return p > 100 ? 100 : static_cast<int>(p);
+}
+
+void CParTypeV::ResetProgress()
+{
+    m_nProgressDone = 0;
+    if (m_pProgressSink)
+        m_pProgressSink->Set(0, m_nProgressTotal);
+}
+
+void CParTypeV::SetProgressTotal(int selection)
+{
+    if (selection == -1) {
+        m_nProgressTotal = CountWalkedRows();
+    } else if (selection >= 0 && selection <= 9) {
+        m_nProgressTotal = GetItemCount(selection);
+    } else {
+        int total = 0;
+        if (selection & 0x0F00)
+            for (int section = 0; section <= 10; ++section)
+                if (IsSectionSelected(selection, section, false))
+                    total += GetItemCount(section);
+        m_nProgressTotal = total;
+    }
+    if (m_pProgressSink)
+        m_pProgressSink->Set(m_nProgressDone, m_nProgressTotal);
+}
+
+// Parameter file -------------------------------------------------------------------
+
+void CParTypeV::SaveFile(const QString& path) const
+{
+    SaveRows(path, true);
+}
+
+void CParTypeV::LoadFile(const QString& path)
+{
+    CProfileFile file;
+    file.Read(path);
+    CheckFileModel(file);
+    // The input type first, so the scale pair is tested against its range;
+    // the 100 % end is raised to the widest value before the 0 % end loads.
+    LoadItem(file, 50);
+    WalkRows([&](int item) {
+        if (item == 51)
+            m_nInScale100 = MapValue(m_mapInMax, m_nInType);
+        LoadItem(file, item);
+    });
+}

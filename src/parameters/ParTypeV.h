@@ -1,0 +1,158 @@
+#pragma once
+
+#include "parameters/ParBase.h"
+
+#include <map>
+
+// Parameter set of the type V device: one input, four output channels, a
+// four-part front display and five linearization tables. It is also the
+// base of the four other types, which replace only what differs.
+class CParTypeV : public CParBase
+{
+public:
+    static constexpr int kChannels = 4;
+    static constexpr int kTables = 5;
+    static constexpr int kPoints = 111;
+
+    CParTypeV();
+    ~CParTypeV() override;
+
+    std::unique_ptr<CParBase> Clone() const override;
+    int GetItemCount(int section) const override;
+    QString GetItemCaption(int item) const override;
+    QString GetItemText(int item) const override;
+    QString FormatItemValue(int item, int value, bool withUnit) const override;
+    QString GetItemString(int item) const override;
+    int GetItemValue(int item) const override;
+    void ApplyEdit(int item, const CParEdit* edit) override;
+    void SetItemValue(int item, int value, bool check) override;
+    void SetItemString(int item, const QString& text, bool check) override;
+    int GetItemId(int section, int index) const override;
+    int GetEditKind(int item) const override;
+    void BeginEdit(int item, CParEdit* edit, QChar first) override;
+    QString GetAdjustUnitText(int channel) const override;
+    QString GetInputUnitText() const override;
+    QString GetPercentUnitText() const override;
+    QString GetOutputUnitText(int channel) const override;
+    void DownloadItem(CCommInterface& comm, int item, bool single) override;
+    void UploadItem(CCommInterface& comm, int item) override;
+    void Download(CCommInterface& comm, int selection) override;
+    void Upload(CCommInterface& comm, int selection) override;
+    void UploadOutputMonitor(CCommInterface& comm, int channel) override;
+    int GetProgress() const override;
+    void ResetProgress() override;
+    void SetProgressTotal(int selection) override;
+    QString GetSectionButtonText(int section, int flag) const override;
+    void OnSectionButton(ITableEditor* parent, int section, int flag) override;
+    bool HasSectionButton(int section, int flag) const override;
+    void SaveFile(const QString& path) const override;
+    void LoadFile(const QString& path) override;
+    void GetAdjustLimits(int channel, int* zeroMin, int* zeroMax, int* spanMin, int* spanMax) const override;
+    void CheckTestOutput(int value, int channel) const override;
+    void LoadItemString(int item, const QString& text) override;
+
+    virtual QString FormatNumber(int item, int value) const;
+    virtual void DownloadTable(CCommInterface& comm, int table, int deviceItem);
+    virtual void UploadTable(CCommInterface& comm, int table, int deviceItem);
+
+    // Writes the operating mode (group 0, item 0) and returns the one before.
+    static int SetOperatingMode(CCommInterface& comm, int mode);
+
+    // The checked range test of every type: throws "IDS_MSG_OVER_RANGE" with
+    // the row's caption and the limits shown as the row shows values.
+    void CheckRange(int item, int value, int minimum, int maximum) const;
+
+    // User unit between the device's 8-bit form and the display form.
+    static QString EncodeUserUnit(const QString& device);
+    static QString DecodeUserUnit(const QString& display);
+    // The 92 characters a user unit may be typed with.
+    static QString AllowedUserUnitCharacters();
+
+    QString StatusText() const;
+    QString ErrorText(int channel) const;
+
+    // Item number helpers.
+    static bool IsOutputItem(int item, int* channel, int* offset);
+    static bool IsTableItem(int item, int* table, int* offset);
+    static bool IsPointItem(int item, int* table, int* point, bool* isY);
+
+    int m_anChEnable[kChannels];
+    int m_nInType;
+    int m_nInScale0;
+    int m_nInScale100;
+    int m_nDispScale0;
+    int m_nDispScale100;
+    int m_nDecimalPoint;
+    int m_nUnit;
+    QString m_strUserUnit;
+    int m_anOutType[kChannels];
+    int m_anOutScale0[kChannels];
+    int m_anOutScale100[kChannels];
+    int m_nFilterTime;
+    int m_nInZero;
+    int m_nInSpan;
+    int m_anOutZero[kChannels];
+    int m_anOutSpan[kChannels];
+    int m_anDispUp[kChannels];
+    int m_anDispLow[kChannels];
+    int m_nBrightness;
+    int m_nDispTimeout;
+    int m_nDispChangeTime;
+    int m_anTableEnable[kTables];
+    int m_anTableSize[kTables];
+    int m_anTableX[kTables][kPoints];
+    int m_anTableY[kTables][kPoints];
+    int m_nInValue;
+    int m_nInPercent;
+    int m_anOutValue[kChannels];
+    int m_anOutPercent[kChannels];
+    QString m_strDevModel;
+    QString m_strSoftVersion;
+    std::map<int, int> m_mapInMin, m_mapInMax, m_mapInMinSpan;
+    std::map<int, int> m_mapOutMin, m_mapOutMax, m_mapOutMinSpan;
+    std::map<int, int> m_mapInDefault0, m_mapInDefault100;
+    std::map<int, int> m_mapOutDefault0, m_mapOutDefault100;
+    int m_nProgressDone;
+    int m_nProgressTotal;
+
+protected:
+    CParTypeV(const PARITEM* catalogue, const QString& model);
+    CParTypeV(const CParTypeV&) = default;
+
+    // A map value, 0 for a key the map does not hold.
+    static int MapValue(const std::map<int, int>& map, int key);
+    // Entry of the "UNIT" list of group "PARAMETER".
+    static QString UnitEntry(int index);
+
+    // Whether the section is part of a transfer selection.
+    static bool IsSectionSelected(int selection, int section, bool upload);
+    // Group of a setting section in the whole-set transfers.
+    virtual int GroupOfSection(int section) const;
+
+    // One step of a transfer.
+    void StepProgress();
+
+    // The transfers of single sections that the other types reuse.
+    void DownloadSection(CCommInterface& comm, int section);
+    void UploadSection(CCommInterface& comm, int section);
+    void DownloadDisplay(CCommInterface& comm);
+    void UploadDisplay(CCommInterface& comm);
+    void DownloadTableSection(CCommInterface& comm, int table);
+    void UploadTableSection(CCommInterface& comm, int table);
+    void UploadLiveInput(CCommInterface& comm);
+
+    // Reads "%d %d" of the selected item's answer from position into first
+    // and second (a null pointer skips storing that half).
+    static void ReadPair(CCommInterface& comm, int position, int* first, int* second);
+    // Reads one "%d" of the selected item's answer from position.
+    static void ReadOne(CCommInterface& comm, const QString& command, int position, int* value);
+    static void WritePair(CCommInterface& comm, int deviceItem, int first, int second);
+    static void WriteOne(CCommInterface& comm, int deviceItem, int value);
+
+    // Stores a checked user unit typed by the user, or loaded from a file
+    // (which also accepts the display form of the device's special bytes).
+    void SetUserUnit(const QString& text, bool fromFile);
+
+private:
+    void SetDefaults();
+};

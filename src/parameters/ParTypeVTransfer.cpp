@@ -1,0 +1,401 @@
+// How a type V set travels to and from the device: which group and device
+// item carry each setting, in which text form, and the order of a whole
+// upload or download.
+#include "parameters/ParTypeV.h"
+
+#include "link/CommInterface.h"
+#include "parameters/ValueConversion.h"
+
+#include <thread>
+
+namespace
+{
+QString Number(int value)
+{
+    return QString::number(value);
+}
+
+int DeviceItemOfTable(int table)
+{
+    return table == 0 ? 45 : 95;
+}
+} // namespace
+
+int CParTypeV::SetOperatingMode(CCommInterface& comm, int mode)
+{
+    comm.SelectGroup(0);
+    int old = 0;
+    ScanIntegers(comm.ReadItem(0), 1, &old);
+    comm.WriteItem(0, Number(mode));
+    return old;
+}
+
+void CParTypeV::WritePair(CCommInterface& comm, int deviceItem, int first, int second)
+{
+    comm.SelectItem(deviceItem);
+    comm.Transact(QStringLiteral("D%1 %2\r").arg(first).arg(second));
+}
+
+void CParTypeV::WriteOne(CCommInterface& comm, int deviceItem, int value)
+{
+    comm.SelectItem(deviceItem);
+    comm.Transact(QStringLiteral("D%1\r").arg(value));
+}
+
+void CParTypeV::ReadPair(CCommInterface& comm, int position, int* first, int* second)
+{
+    const QString answer = comm.Transact(QStringLiteral("D\r"));
+    int32_t v[2] = {0, 0};
+    const int n = ScanIntegers(answer.mid(position), 2, v);
+    if (first && n >= 1)
+        *first = v[0];
+    if (second && n >= 2)
+        *second = v[1];
+}
+
+void CParTypeV::ReadOne(CCommInterface& comm, const QString& command, int position, int* value)
+{
+    const QString answer = comm.Transact(command);
+    int32_t v = 0;
+    if (ScanIntegers(answer.mid(position), 1, &v) == 1)
+        *value = v;
+}
+
+void CParTypeV::DownloadItem(CCommInterface& comm, int item, bool single)
+{
+    int k = 0, offset = 0;
+    if (item >= 0 && item <= 3) {
+        comm.WriteItem(0, GetItemString(item));
+        return;
+    }
+    const bool isOutput = IsOutputItem(item, &k, &offset);
+    if (item == 50 || (isOutput && offset == 0)) {
+        // A type change alone runs in adjustment mode.
+        if (single)
+            SetOperatingMode(comm, 1);
+        comm.WriteItem(item == 50 ? 11 : 61, GetItemString(item));
+        if (single)
+            SetOperatingMode(comm, 0);
+        return;
+    }
+    if (isOutput) {
+        WritePair(comm, 62, m_anOutScale0[k], m_anOutScale100[k]);
+        return;
+    }
+    switch (item) {
+    case 51:
+    case 52:
+        WritePair(comm, 12, m_nInScale0, m_nInScale100);
+        return;
+    case 53:
+    case 54:
+        WritePair(comm, 14, m_nDispScale0 * 100, m_nDispScale100 * 100);
+        return;
+    case 55:
+        comm.WriteItem(16, GetItemString(55));
+        return;
+    case 56:
+        comm.WriteItem(17, GetItemString(56));
+        return;
+    case 57:
+        comm.SelectItem(19);
+        comm.Transact(QLatin1Char('D') + DecodeUserUnit(m_strUserUnit) + QLatin1Char('\r'));
+        return;
+    case 58:
+        comm.WriteItem(71, GetItemString(58));
+        return;
+    case 10000:
+    case 10001:
+        WritePair(comm, 81, m_nInZero, m_nInSpan);
+        return;
+    default:
+        break;
+    }
+    if (item >= 10002 && item <= 10009) {
+        k = (item - 10002) / 2;
+        if ((item - 10002) % 2 == 0)
+            WriteOne(comm, 91, m_anOutZero[k]);
+        else
+            WriteOne(comm, 92, m_anOutSpan[k]);
+    }
+}
+
+void CParTypeV::UploadItem(CCommInterface& comm, int item)
+{
+    int k = 0, offset = 0;
+    if (item >= 0 && item <= 3) {
+        SetItemString(item, comm.ReadItem(0), false);
+        return;
+    }
+    if (IsOutputItem(item, &k, &offset)) {
+        if (offset == 0) {
+            SetItemString(item, comm.ReadItem(61), false);
+        } else {
+            comm.SelectItem(62);
+            ReadPair(comm, 1, offset == 1 ? &m_anOutScale0[k] : nullptr, offset == 2 ? &m_anOutScale100[k] : nullptr);
+        }
+        return;
+    }
+    switch (item) {
+    case 50:
+        SetItemString(50, comm.ReadItem(11), false);
+        return;
+    case 51:
+    case 52:
+        comm.SelectItem(12);
+        ReadPair(comm, 1, item == 51 ? &m_nInScale0 : nullptr, item == 52 ? &m_nInScale100 : nullptr);
+        return;
+    case 53:
+    case 54: {
+        int pair[2] = {m_nDispScale0 * 100, m_nDispScale100 * 100};
+        comm.SelectItem(14);
+        ReadPair(comm, 1, &pair[0], &pair[1]);
+        (item == 53 ? m_nDispScale0 : m_nDispScale100) = pair[item - 53] / 100;
+        return;
+    }
+    case 55:
+        SetItemString(55, comm.ReadItem(16), false);
+        return;
+    case 56:
+        SetItemString(56, comm.ReadItem(17), false);
+        return;
+    case 57: {
+        comm.SelectItem(19);
+        const QString answer = comm.Transact(QStringLiteral("D\r"));
+        SetItemString(57, EncodeUserUnit(answer.mid(1)), false);
+        return;
+    }
+    case 58:
+        SetItemString(58, comm.ReadItem(71), false);
+        return;
+    case 10000:
+    case 10001:
+        comm.SelectItem(81);
+        ReadPair(comm, 2, item == 10000 ? &m_nInZero : nullptr, item == 10001 ? &m_nInSpan : nullptr);
+        return;
+    default:
+        break;
+    }
+    if (item >= 10002 && item <= 10009) {
+        k = (item - 10002) / 2;
+        if ((item - 10002) % 2 == 0) {
+            comm.SelectItem(91);
+            ReadOne(comm, QStringLiteral("D\r"), 1, &m_anOutZero[k]);
+        } else {
+            comm.SelectItem(92);
+            ReadOne(comm, QStringLiteral("D\r"), 2, &m_anOutSpan[k]);
+        }
+    }
+}
+
+bool CParTypeV::IsSectionSelected(int selection, int section, bool upload)
+{
+    if (selection == -1 || selection == section)
+        return true;
+    const int bits = selection & 0x0F00;
+    if (selection < 0 || bits == 0)
+        return false;
+    if (section == 0 || section == 5)
+        return true;
+    if (upload && section >= 20 && section <= 24)
+        return true;
+    switch (section) {
+    case 1:
+    case 6:
+    case 7:
+        return bits & 0x100;
+    case 2:
+    case 8:
+        return bits & 0x200;
+    case 3:
+    case 9:
+        return bits & 0x400;
+    case 4:
+    case 10:
+        return bits & 0x800;
+    default:
+        return false;
+    }
+}
+
+int CParTypeV::GroupOfSection(int section) const
+{
+    // Sections 0 (input) and 1 (output channel 1) both live in group 1.
+    return section <= 1 ? 1 : section;
+}
+
+void CParTypeV::DownloadSection(CCommInterface& comm, int section)
+{
+    comm.SelectGroup(GroupOfSection(section));
+    const int rows = GetItemCount(section);
+    for (int i = 0; i < rows; ++i) {
+        DownloadItem(comm, GetItemId(section, i), false);
+        StepProgress();
+    }
+}
+
+void CParTypeV::UploadSection(CCommInterface& comm, int section)
+{
+    comm.SelectGroup(GroupOfSection(section));
+    const int rows = GetItemCount(section);
+    for (int i = 0; i < rows; ++i) {
+        UploadItem(comm, GetItemId(section, i));
+        StepProgress();
+    }
+}
+
+void CParTypeV::DownloadDisplay(CCommInterface& comm)
+{
+    StepProgress();
+    comm.SelectGroup(5);
+    for (int n = 1; n <= 8; ++n) {
+        comm.WriteItem(n, GetItemString(30000 + n - 1));
+        StepProgress();
+    }
+    comm.WriteItem(9, GetItemString(30010));
+    StepProgress();
+    WriteOne(comm, 10, m_nBrightness + 1);
+    StepProgress();
+    comm.WriteItem(11, GetItemString(30009));
+    StepProgress();
+}
+
+void CParTypeV::UploadDisplay(CCommInterface& comm)
+{
+    StepProgress();
+    comm.SelectGroup(5);
+    for (int n = 1; n <= 8; ++n) {
+        SetItemString(30000 + n - 1, comm.ReadItem(n), false);
+        StepProgress();
+    }
+    SetItemString(30010, comm.ReadItem(9), false);
+    StepProgress();
+    int level = 0;
+    if (ScanIntegers(comm.ReadItem(10), 1, &level) == 1)
+        m_nBrightness = level - 1;
+    StepProgress();
+    SetItemString(30009, comm.ReadItem(11), false);
+    StepProgress();
+}
+
+void CParTypeV::DownloadTableSection(CCommInterface& comm, int table)
+{
+    comm.SelectGroup(table <= 1 ? 1 : table);
+    DownloadTable(comm, table, DeviceItemOfTable(table));
+}
+
+void CParTypeV::UploadTableSection(CCommInterface& comm, int table)
+{
+    comm.SelectGroup(table <= 1 ? 1 : table);
+    UploadTable(comm, table, DeviceItemOfTable(table));
+}
+
+void CParTypeV::Download(CCommInterface& comm, int selection)
+{
+    SetOperatingMode(comm, 3);
+    for (int section = 0; section <= 4; ++section)
+        if (IsSectionSelected(selection, section, false))
+            DownloadSection(comm, section);
+    if (IsSectionSelected(selection, 5, false))
+        DownloadDisplay(comm);
+    for (int t = 0; t < kTables; ++t)
+        if (IsSectionSelected(selection, 6 + t, false))
+            DownloadTableSection(comm, t);
+    // The device stores the settings before it leaves the setting mode.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    SetOperatingMode(comm, 0);
+}
+
+void CParTypeV::DownloadTable(CCommInterface& comm, int table, int deviceItem)
+{
+    StepProgress();
+    comm.WriteItem(deviceItem, Number(m_anTableEnable[table]));
+    StepProgress();
+    comm.SelectItem(deviceItem + 1);
+    comm.Transact(QStringLiteral("DZ%1\r").arg(m_anTableSize[table]));
+    StepProgress();
+    for (int p = 0; p < kPoints; ++p) {
+        comm.Transact(QStringLiteral("DX%1D%2\r").arg(p).arg(m_anTableX[table][p]));
+        StepProgress();
+        comm.Transact(QStringLiteral("DY%1D%2\r").arg(p).arg(m_anTableY[table][p]));
+        StepProgress();
+    }
+    comm.Transact(QStringLiteral("DW\r"));
+}
+
+void CParTypeV::UploadTable(CCommInterface& comm, int table, int deviceItem)
+{
+    StepProgress();
+    int32_t enable = 0;
+    if (ScanIntegers(comm.ReadItem(deviceItem), 1, &enable) == 1)
+        m_anTableEnable[table] = enable;
+    StepProgress();
+    comm.SelectItem(deviceItem + 1);
+    comm.Transact(QStringLiteral("DR\r"));
+    ReadOne(comm, QStringLiteral("DZ\r"), 1, &m_anTableSize[table]);
+    StepProgress();
+    comm.Transact(QStringLiteral("DR\r"));
+    for (int p = 0; p < kPoints; ++p) {
+        ReadOne(comm, QStringLiteral("DX%1\r").arg(p), 1, &m_anTableX[table][p]);
+        StepProgress();
+        ReadOne(comm, QStringLiteral("DY%1\r").arg(p), 1, &m_anTableY[table][p]);
+        StepProgress();
+    }
+}
+
+void CParTypeV::UploadLiveInput(CCommInterface& comm)
+{
+    comm.SelectGroup(1);
+    m_nInValue = ParseFixed(comm.ReadItem(1), 0, false);
+    m_nInPercent = ParseFixed(comm.ReadItem(2), 0, false);
+    int32_t type = 0;
+    if (ScanIntegers(comm.ReadItem(11), 1, &type) == 1)
+        m_nInType = type;
+    comm.SelectItem(12);
+    ReadPair(comm, 1, &m_nInScale0, &m_nInScale100);
+}
+
+void CParTypeV::Upload(CCommInterface& comm, int selection)
+{
+    for (int section = 0; section <= 4; ++section)
+        if (IsSectionSelected(selection, section, true))
+            UploadSection(comm, section);
+    if (IsSectionSelected(selection, 5, true))
+        UploadDisplay(comm);
+    for (int t = 0; t < kTables; ++t)
+        if (IsSectionSelected(selection, 6 + t, true))
+            UploadTableSection(comm, t);
+    if (IsSectionSelected(selection, 20, true)) {
+        UploadLiveInput(comm);
+        comm.SelectGroup(5);
+        m_strSoftVersion = comm.WriteItem(0, QStringLiteral("2"));
+        m_strDevModel = comm.WriteItem(0, QStringLiteral("0"));
+        comm.SelectGroup(0);
+        ScanIntegers(comm.ReadItem(1), 1, &m_anStatus[0]);
+        ScanIntegers(comm.ReadItem(2), 1, &m_anError[0]);
+        for (int k = 0; k < kChannels; ++k) {
+            comm.SelectGroup(k + 1);
+            SetItemString(k, comm.ReadItem(0), false);
+        }
+        m_anStatus[0] &= 0x00FFFFFF;
+        for (int k = 0; k < kChannels; ++k)
+            m_anStatus[0] |= (m_anChEnable[k] & 1) << (24 + k);
+    }
+    for (int k = 0; k < kChannels; ++k) {
+        if (IsSectionSelected(selection, 21 + k, true)) {
+            comm.SelectGroup(k + 1);
+            UploadOutputMonitor(comm, k);
+        }
+    }
+}
+
+void CParTypeV::UploadOutputMonitor(CCommInterface& comm, int channel)
+{
+    m_anOutValue[channel] = ParseFixed(comm.ReadItem(4), 0, false);
+    m_anOutPercent[channel] = ParseFixed(comm.ReadItem(5), 0, false);
+    int32_t type = 0;
+    if (ScanIntegers(comm.ReadItem(61), 1, &type) == 1)
+        m_anOutType[channel] = type;
+    comm.SelectItem(62);
+    ReadPair(comm, 1, &m_anOutScale0[channel], &m_anOutScale100[channel]);
+}
