@@ -1,7 +1,8 @@
 #include "platform/ProfileFile.h"
 
+#include "platform/AtomicFile.h"
+
 #include <QFile>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 namespace
@@ -99,11 +100,5 @@ bool CProfileFile::Save(const QString& path, QString* error) const
         for (const auto& [key, value] : s.entries)
             bytes += key.toLatin1() + '=' + value.toLatin1() + "\r\n";
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    return true;
+    return WriteFileAtomically(path, bytes, error);
 }

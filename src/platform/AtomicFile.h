@@ -1,0 +1,10 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// Writes bytes to path as a whole: into a new file beside it, flushed to
+// disk, then renamed over path. On any failure the previous file at path is
+// untouched, the temporary file is removed and *error holds the system's
+// reason.
+bool WriteFileAtomically(const QString& path, const QByteArray& bytes, QString* error);
