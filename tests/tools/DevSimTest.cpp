@@ -75,9 +75,7 @@ TEST(DevSimWire, ReadingItem81ThenItem5OfGroup2)
     EXPECT_EQ(line.Ask("I05"), "D");
     const QByteArray percent = line.Ask("D");
 
-    // Group 2 holds no input adjustment of its own: both numbers after "D ".
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^D -?\\d+ -?\\d+$")).match(QString::fromLatin1(zeroSpan)).hasMatch())
-        << zeroSpan.toStdString();
+    EXPECT_EQ(zeroSpan, "D 0 1000000");
     EXPECT_EQ(percent, "D250000");
     const std::vector<QByteArray> expected = {"G02", "I81", "D", "I05", "D"};
     EXPECT_EQ(simulator->Commands(), expected);
@@ -311,7 +309,7 @@ TEST(DevSimWire, TemperaturesAreHeldInCelsiusAndShownInTheSelectedUnit)
         {'T', 12, "-2700000 1", "1", "D-4540000 320002"},
         {'T', 12, "-1 -2731500", "2", "D2731499 0"},
         {'T', 12, "-1 -3", "1", "D319998 319995"},
-        {'T', 78, "-500000", "1", "D230000"},
+        {'T', 78, "-500000", "1", "D-580000"},
         {'T', 78, "1000000", "2", "D3731500"},
         {'R', 12, "-2000000 6490000", "1", "D-3280000 12002000"},
         {'R', 12, "0 1000000", "2", "D2731500 3731500"},
@@ -550,7 +548,7 @@ TEST(DevSimFaults, HangUpRemovesTheLinkAndReturnBringsANewPort)
     QTemporaryDir dir;
     CSimOptions options = Options();
     options.m_strLink = dir.filePath(QStringLiteral("orv0"));
-    options.m_nHangupAfter = 4;
+    options.m_nHangupAfter = 3;
     options.m_nReturnAfterMs = 300;
     auto simulator = StartSimulator(options);
     EXPECT_EQ(simulator->PortPath(), options.m_strLink);
@@ -559,7 +557,7 @@ TEST(DevSimFaults, HangUpRemovesTheLinkAndReturnBringsANewPort)
 
     auto line = std::make_unique<CDevSimLine>(options.m_strLink);
     ASSERT_TRUE(line->IsOpen());
-    EXPECT_EQ(Write(*line, 1, 17, "12"), "D12"); // four commands
+    EXPECT_EQ(Write(*line, 1, 17, "12"), "D12"); // three commands
     ASSERT_TRUE(DevSimWaitFor([&] { return !QFileInfo::exists(options.m_strLink); }));
     EXPECT_FALSE(QFileInfo(options.m_strLink).isSymLink());
     EXPECT_EQ(line->Transact("G01"), std::nullopt);
@@ -739,6 +737,6 @@ TEST(DevSimProgram, ServesUntilTerminatedThenCounts)
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(process.exitCode(), 0);
     const QString rest = QString::fromLocal8Bit(process.readAllStandardOutput());
-    EXPECT_TRUE(rest.contains(QLatin1String("3 commands, 12 bytes in, 33 bytes out"))) << rest.toStdString();
+    EXPECT_TRUE(rest.contains(QLatin1String("3 commands, 11 bytes in, 31 bytes out"))) << rest.toStdString();
     EXPECT_FALSE(QFileInfo(link).isSymLink());
 }
