@@ -19,9 +19,9 @@ TEST(DevSimModel, CelsiusInEachUnit)
         {0, 1, 320000},
         {1000000, 1, 2120000},
         {-2700000, 1, -4540000},
-        {1, 1, 320002},        // 1.8 rounds up
-        {-1, 1, 319998},       // -1.8 rounds away from zero
-        {-3, 1, 319995},       // -5.4 rounds toward zero
+        {1, 1, 320002},         // 1.8 rounds up
+        {-1, 1, 319998},        // -1.8 rounds away from zero
+        {-3, 1, 319995},        // -5.4 rounds toward zero
         {6490000, 1, 12002000}, // 649 degC is 1200.2 degF
         {0, 2, 2731500},
         {-2700000, 2, 31500},
@@ -48,7 +48,8 @@ TEST(DevSimModel, CommandsOutsideTheProtocol)
         QByteArray command;
         QByteArray answer;
     } cases[] = {
-        {"X", "E"}, {"G", "E"}, {"G123", "E"}, {"Gab", "E"}, {"I", "E"}, {"I1x", "E"}, {"g01", "E"}, {"G7", "Denter item"},
+        {"X", "E"}, {"G", "E"},   {"G123", "E"}, {"Gab", "E"},
+        {"I", "E"}, {"I1x", "E"}, {"g01", "E"},  {"G7", "Denter item"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(model.Handle(c.command, 0), c.answer) << c.command.toStdString();
@@ -146,10 +147,30 @@ TEST(DevSimOptions, ValidCommandLines)
     EXPECT_EQ(options.m_nHangupAfter, -1);
     EXPECT_FALSE(options.m_bIdentitySet);
 
-    ASSERT_TRUE(ParseSimOptions({"--type", "t", "--link", "/tmp/x", "--trace=/tmp/t", "--baud", "38400",
-                                 "--turnaround", "5", "--no-answer-after", "0", "--drop-every", "7",
-                                 "--garbage-every=9", "--lowercase-g", "--split-bytes", "999", "--hangup-after", "3",
-                                 "--return-after", "0", "--identity", QString::fromUtf8("ZN4KX \u00e9"), "--locked"},
+    ASSERT_TRUE(ParseSimOptions({"--type",
+                                 "t",
+                                 "--link",
+                                 "/tmp/x",
+                                 "--trace=/tmp/t",
+                                 "--baud",
+                                 "38400",
+                                 "--turnaround",
+                                 "5",
+                                 "--no-answer-after",
+                                 "0",
+                                 "--drop-every",
+                                 "7",
+                                 "--garbage-every=9",
+                                 "--lowercase-g",
+                                 "--split-bytes",
+                                 "999",
+                                 "--hangup-after",
+                                 "3",
+                                 "--return-after",
+                                 "0",
+                                 "--identity",
+                                 QString::fromUtf8("ZN4KX \u00e9"),
+                                 "--locked"},
                                 &options, &error))
         << error.toStdString();
     EXPECT_EQ(options.m_chType, 'T');

@@ -495,10 +495,10 @@ TEST(DevSimFaults, DropEveryNthCommand)
     CDevSimLine line(simulator->SlavePath());
     EXPECT_EQ(line.Transact("G05"), QByteArray("Denter item"));
     EXPECT_EQ(line.Transact("I11"), QByteArray("D"));
-    EXPECT_EQ(line.Transact("D30"), std::nullopt);     // third: ignored, not applied
-    EXPECT_EQ(line.Transact("D"), QByteArray("D10"));  // fourth
+    EXPECT_EQ(line.Transact("D30"), std::nullopt);      // third: ignored, not applied
+    EXPECT_EQ(line.Transact("D"), QByteArray("D10"));   // fourth
     EXPECT_EQ(line.Transact("D20"), QByteArray("D20")); // fifth
-    EXPECT_EQ(line.Transact("D"), std::nullopt);       // sixth
+    EXPECT_EQ(line.Transact("D"), std::nullopt);        // sixth
     EXPECT_EQ(simulator->Commands().size(), 6u);
 }
 
@@ -524,8 +524,8 @@ TEST(DevSimFaults, LowerCaseGroupAnswer)
     auto simulator = StartSimulator(options);
     CDevSimLine line(simulator->SlavePath());
     EXPECT_EQ(line.Ask("G01"), "denter item");
-    EXPECT_EQ(line.Ask("I01"), "D");
-    EXPECT_EQ(line.Ask("D"), "D0");
+    EXPECT_EQ(line.Ask("I17"), "D");
+    EXPECT_EQ(line.Ask("D"), "D63");
 }
 
 TEST(DevSimFaults, SplitBytesArriveCompleteAndSlowly)
@@ -561,11 +561,14 @@ TEST(DevSimFaults, HangUpRemovesTheLinkAndReturnBringsANewPort)
     ASSERT_TRUE(DevSimWaitFor([&] { return !QFileInfo::exists(options.m_strLink); }));
     EXPECT_FALSE(QFileInfo(options.m_strLink).isSymLink());
     EXPECT_EQ(line->Transact("G01"), std::nullopt);
-    line.reset();
 
+    // The old port stays open on this side, as a program that has not
+    // noticed yet keeps it, so the new one cannot reuse its name.
     ASSERT_TRUE(DevSimWaitFor([&] { return QFileInfo(options.m_strLink).isSymLink(); }));
     EXPECT_TRUE(simulator->IsPresent());
     EXPECT_NE(simulator->SlavePath(), oldSlave);
+    EXPECT_EQ(line->Transact("G01"), std::nullopt);
+    line.reset();
     CDevSimLine again(options.m_strLink);
     ASSERT_TRUE(again.IsOpen());
     EXPECT_EQ(Read(again, 1, 17), "D12");
@@ -690,10 +693,9 @@ TEST(DevSimProgram, HelpNamesEveryOption)
     EXPECT_EQ(process.exitCode(), 0);
     const QString help = QString::fromLocal8Bit(process.readAllStandardOutput());
     EXPECT_TRUE(help.startsWith(QLatin1String("Usage: orvanto-devsim")));
-    for (const char* option :
-         {"--type", "--link", "--trace", "--baud", "--turnaround", "--no-answer-after", "--drop-every",
-          "--garbage-every", "--lowercase-g", "--split-bytes", "--hangup-after", "--return-after", "--identity",
-          "--locked", "--help", "Examples:"}) {
+    for (const char* option : {"--type", "--link", "--trace", "--baud", "--turnaround", "--no-answer-after",
+                               "--drop-every", "--garbage-every", "--lowercase-g", "--split-bytes", "--hangup-after",
+                               "--return-after", "--identity", "--locked", "--help", "Examples:"}) {
         EXPECT_TRUE(help.contains(QLatin1String(option))) << option;
     }
 }
@@ -724,7 +726,8 @@ TEST(DevSimProgram, ServesUntilTerminatedThenCounts)
         },
         10000));
     const QString first = QString::fromLocal8Bit(process.readLine()).trimmed();
-    const auto match = QRegularExpression(QStringLiteral("^orvanto-devsim: type S on (\\S+) \\(link (.+)\\)$")).match(first);
+    const auto match =
+        QRegularExpression(QStringLiteral("^orvanto-devsim: type S on (\\S+) \\(link (.+)\\)$")).match(first);
     ASSERT_TRUE(match.hasMatch()) << first.toStdString();
     EXPECT_EQ(match.captured(2), link);
     EXPECT_EQ(QFileInfo(link).symLinkTarget(), match.captured(1));
