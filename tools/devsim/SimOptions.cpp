@@ -1,0 +1,211 @@
+#include "devsim/SimOptions.h"
+
+#include <functional>
+#include <map>
+
+namespace
+{
+bool ParseCount(const QString& name, const QString& text, int minimum, int maximum, int* out, QString* error)
+{
+    bool bOk = false;
+    const int nValue = text.toInt(&bOk, 10);
+    if (!bOk || nValue < minimum || nValue > maximum) {
+        if (error)
+            *error = QStringLiteral("%1 needs a whole number from %2 to %3, not \"%4\"")
+                         .arg(name)
+                         .arg(minimum)
+                         .arg(maximum)
+                         .arg(text);
+        return false;
+    }
+    *out = nValue;
+    return true;
+}
+
+constexpr int kMaxCount = 1000000000;
+} // namespace
+
+bool ParseSimOptions(const QStringList& args, CSimOptions* out, QString* error)
+{
+    CSimOptions options;
+    using Setter = std::function<bool(const QString& name, const QString& value)>;
+    const std::map<QString, Setter> valued = {
+        {QStringLiteral("--type"),
+         [&](const QString& name, const QString& value) {
+             static const QString kTypes = QStringLiteral("VTRMS");
+             if (value.size() != 1 || !kTypes.contains(value.at(0).toUpper())) {
+                 if (error)
+                     *error = QStringLiteral("%1 needs one of V, T, R, M, S, not \"%2\"").arg(name, value);
+                 return false;
+             }
+             options.m_chType = value.at(0).toUpper().toLatin1();
+             return true;
+         }},
+        {QStringLiteral("--link"),
+         [&](const QString& name, const QString& value) {
+             if (value.isEmpty()) {
+                 if (error)
+                     *error = QStringLiteral("%1 needs a path").arg(name);
+                 return false;
+             }
+             options.m_strLink = value;
+             return true;
+         }},
+        {QStringLiteral("--trace"),
+         [&](const QString& name, const QString& value) {
+             if (value.isEmpty()) {
+                 if (error)
+                     *error = QStringLiteral("%1 needs a file name").arg(name);
+                 return false;
+             }
+             options.m_strTrace = value;
+             return true;
+         }},
+        {QStringLiteral("--baud"),
+         [&](const QString& name, const QString& value) {
+             return ParseCount(name, value, 0, 4000000, &options.m_nBaud, error);
+         }},
+        {QStringLiteral("--turnaround"),
+         [&](const QString& name, const QString& value) {
+             return ParseCount(name, value, 0, 60000, &options.m_nTurnaroundMs, error);
+         }},
+        {QStringLiteral("--no-answer-after"),
+         [&](const QString& name, const QString& value) {
+             return ParseCount(name, value, 0, kMaxCount, &options.m_nNoAnswerAfter, error);
+         }},
+        {QStringLiteral("--drop-every"),
+         [&](const QString& name, const QString& value) {
+             return ParseCount(name, value, 1, kMaxCount, &options.m_nDropEvery, error);
+         }},
+        {QStringLiteral("--garbage-every"),
+         [&](const QString& name, const QString& value) {
+             return ParseCount(name, value, 1, kMaxCount, &options.m_nGarbageEvery, error);
+         }},
+        {QStringLiteral("--split-bytes"),
+         [&](const QString& name, const QString& value) {
+             // Below one second, so a reader with a one-second byte time-out
+             // still gets the whole answer.
+             return ParseCount(name, value, 0, 999, &options.m_nSplitBytesMs, error);
+         }},
+        {QStringLiteral("--hangup-after"),
+         [&](const QString& name, const QString& value) {
+             return ParseCount(name, value, 1, kMaxCount, &options.m_nHangupAfter, error);
+         }},
+        {QStringLiteral("--return-after"),
+         [&](const QString& name, const QString& value) {
+             return ParseCount(name, value, 0, 3600000, &options.m_nReturnAfterMs, error);
+         }},
+        {QStringLiteral("--identity"),
+         [&](const QString& name, const QString& value) {
+             for (const QChar ch : value) {
+                 if (ch.unicode() > 0xFF || ch == QLatin1Char('\r') || ch == QLatin1Char('\n')) {
+                     if (error)
+                         *error = QStringLiteral("%1 takes ISO-8859-1 text on one line").arg(name);
+                     return false;
+                 }
+             }
+             options.m_baIdentity = value.toLatin1();
+             options.m_bIdentitySet = true;
+             return true;
+         }},
+    };
+    const std::map<QString, bool*> flags = {
+        {QStringLiteral("--lowercase-g"), &options.m_bLowercaseG},
+        {QStringLiteral("--locked"), &options.m_bLocked},
+        {QStringLiteral("--help"), &options.m_bHelp},
+        {QStringLiteral("-h"), &options.m_bHelp},
+    };
+
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        QString name = args.at(i);
+        QString value;
+        bool bInlineValue = false;
+        const qsizetype eq = name.indexOf(QLatin1Char('='));
+        if (name.startsWith(QLatin1String("--")) && eq > 2) {
+            value = name.mid(eq + 1);
+            name = name.left(eq);
+            bInlineValue = true;
+        }
+        if (const auto flag = flags.find(name); flag != flags.end()) {
+            if (bInlineValue) {
+                if (error)
+                    *error = QStringLiteral("%1 takes no value").arg(name);
+                return false;
+            }
+            *flag->second = true;
+            continue;
+        }
+        const auto setter = valued.find(name);
+        if (setter == valued.end()) {
+            if (error)
+                *error = QStringLiteral("unknown option \"%1\"").arg(args.at(i));
+            return false;
+        }
+        if (!bInlineValue) {
+            if (i + 1 >= args.size()) {
+                if (error)
+                    *error = QStringLiteral("%1 needs a value").arg(name);
+                return false;
+            }
+            value = args.at(++i);
+        }
+        if (!setter->second(name, value))
+            return false;
+    }
+    if (options.m_nReturnAfterMs >= 0 && options.m_nHangupAfter < 0) {
+        if (error)
+            *error = QStringLiteral("--return-after needs --hangup-after");
+        return false;
+    }
+    if (out)
+        *out = options;
+    return true;
+}
+
+QString SimUsageText()
+{
+    return QStringLiteral("Usage: orvanto-devsim [OPTION]...\n"
+                          "Simulates one transmitter on a pseudo-terminal. Every command and answer is one\n"
+                          "line ended by a carriage return; bytes are ISO-8859-1.\n"
+                          "\n"
+                          "Device:\n"
+                          "  --type V|T|R|M|S        device type (default V)\n"
+                          "  --identity TEXT         answer the identity request with TEXT instead of the\n"
+                          "                          type's own (for example an unknown model)\n"
+                          "  --locked                settings locked: status bit 3 set, writes are\n"
+                          "                          answered but not applied\n"
+                          "\n"
+                          "Port:\n"
+                          "  --link PATH             also make PATH a symbolic link to the port (replaced\n"
+                          "                          if it exists, removed on exit)\n"
+                          "  --trace FILE            append a wire trace to FILE: one line per command (>)\n"
+                          "                          and answer (<) with a millisecond time stamp\n"
+                          "\n"
+                          "Timing:\n"
+                          "  --baud N                pace the line at N bit/s, 10 bit times per byte in\n"
+                          "                          both directions (0 = unpaced, the default)\n"
+                          "  --turnaround MS         pause between the end of a command and its answer\n"
+                          "\n"
+                          "Faults:\n"
+                          "  --no-answer-after N     answer the first N commands, then nothing at all\n"
+                          "  --drop-every N          ignore every Nth command silently\n"
+                          "  --garbage-every N       answer every Nth command with random bytes and a CR\n"
+                          "  --lowercase-g           answer group selections with \"denter item\"\n"
+                          "  --split-bytes MS        send answers byte by byte, MS ms apart (below 1000)\n"
+                          "  --hangup-after N        after N commands the port disappears, as an unplugged\n"
+                          "                          adapter does (the link is removed)\n"
+                          "  --return-after MS       after a hang-up, a new port appears MS ms later at the\n"
+                          "                          same link; the device keeps its settings\n"
+                          "\n"
+                          "  -h, --help              show this text and exit\n"
+                          "\n"
+                          "The port (and link) is printed on start; the counts of commands and bytes on exit\n"
+                          "(SIGINT or SIGTERM). Exit codes: 0 done, 1 the port could not be made, 2 bad\n"
+                          "usage.\n"
+                          "\n"
+                          "Examples:\n"
+                          "  orvanto-devsim --type T --link /tmp/orv0\n"
+                          "  orvanto-devsim --link /tmp/orv0 --baud 38400 --trace /tmp/orv0.trace\n"
+                          "  orvanto-devsim --link /tmp/orv0 --hangup-after 200 --return-after 3000\n"
+                          "  orvanto-devsim --identity \"ZN4KQ-1 Ver9.99\"\n");
+}

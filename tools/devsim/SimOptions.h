@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+// How one simulated transmitter behaves: its type, where its port appears,
+// how fast it talks and which faults it shows. Filled from the command line
+// of orvanto-devsim or directly by a test.
+class CSimOptions
+{
+public:
+    // Device type letter: 'V', 'T', 'R', 'M' or 'S'.
+    char m_chType = 'V';
+    // Symbolic link to the pseudo-terminal's slave side; empty for none.
+    QString m_strLink;
+    // Wire trace file (appended to); empty for none.
+    QString m_strTrace;
+    // Line speed in bit/s for pacing; 0 = unpaced.
+    int m_nBaud = 0;
+    // Pause between the end of a command and the start of its answer.
+    int m_nTurnaroundMs = 0;
+    // Answer the first N commands, then nothing at all; -1 = off.
+    int m_nNoAnswerAfter = -1;
+    // Ignore every Nth command silently; 0 = off.
+    int m_nDropEvery = 0;
+    // Answer every Nth command with bytes that are not a valid answer; 0 = off.
+    int m_nGarbageEvery = 0;
+    // Answer group selections with a lower-case "denter item".
+    bool m_bLowercaseG = false;
+    // Send answers byte by byte with this pause between bytes; 0 = off.
+    int m_nSplitBytesMs = 0;
+    // After N commands the port disappears; -1 = off.
+    int m_nHangupAfter = -1;
+    // After a hang-up a new port appears after this many ms; -1 = never.
+    int m_nReturnAfterMs = -1;
+    // Identity text answered instead of the type's own; used when m_bIdentitySet.
+    QByteArray m_baIdentity;
+    bool m_bIdentitySet = false;
+    // Settings locked: status bit 3 set, writes answered but not applied.
+    bool m_bLocked = false;
+    // --help was given.
+    bool m_bHelp = false;
+};
+
+// Parses the arguments that follow the program name. On failure returns false
+// and puts a one-line reason in *error (if error is not null); *out is then
+// left in an unspecified state.
+bool ParseSimOptions(const QStringList& args, CSimOptions* out, QString* error);
+
+// The full help text: usage line, every option, examples.
+QString SimUsageText();
