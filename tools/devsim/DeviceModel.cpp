@@ -86,15 +86,15 @@ CDeviceModel::CDeviceModel(char chType, bool bLocked)
     m_baIdentity = ModelCode(m_chType) + " Ver1.05";
     m_baModelText = ModelCode(m_chType) + "-A11";
     for (const CDefaultValue& value : DefaultValues(m_chType))
-        m_values[{value.m_nGroup, value.m_nItem}] = value.m_baValue;
-    for (CTable& table : m_tables) {
+        m_mapValues[{value.m_nGroup, value.m_nItem}] = value.m_baValue;
+    for (CTable& table : m_aTables) {
         table.m_nSize = kDefaultTableSize;
         for (int p = 0; p < kTablePoints; ++p) {
             table.m_anX[p] = DefaultTableX(p);
             table.m_anY[p] = DefaultTableY(p);
         }
     }
-    m_pendingTables = m_tables;
+    m_aPendingTables = m_aTables;
 }
 
 QByteArray CDeviceModel::Handle(const QByteArray& command, qint64 nNowMs)
@@ -132,7 +132,7 @@ QByteArray CDeviceModel::ReadAnswer(int nGroup, int nItem, qint64 nNowMs) const
     if (const auto live = LiveValue(nGroup, nItem, nNowMs)) {
         value = *live;
     } else if (nDataTable >= 0) {
-        value = QByteArray::number(m_tables[nDataTable].m_nSize);
+        value = QByteArray::number(m_aTables[nDataTable].m_nSize);
     } else if (IsTemperatureType() && nGroup == 1 && (nItem == 12 || (m_chType == 'T' && nItem == 78))) {
         value = ToShownUnit(Value(nGroup, nItem));
     } else {
@@ -160,13 +160,13 @@ QByteArray CDeviceModel::Write(const QByteArray& text, qint64 nNowMs)
     if (nGroup == 0 && nItem == 0) {
         const auto mode = ParseInt(text);
         if (mode) {
-            m_modeHistory.push_back({nNowMs, *mode});
+            m_vecModeHistory.push_back({nNowMs, *mode});
             if (!m_bLocked && *mode >= 0 && *mode <= 3) {
                 if (*mode == 2 && m_nMode != 2) {
                     // Entering fixed output: the outputs stay where they are
                     // until the loop test writes new values.
                     for (int k = 0; k < 4; ++k)
-                        m_values[{k + 1, 5}] = QByteArray::number(OutputPercent(k, nNowMs));
+                        m_mapValues[{k + 1, 5}] = QByteArray::number(OutputPercent(k, nNowMs));
                 }
                 m_nMode = *mode;
             }
@@ -184,7 +184,7 @@ QByteArray CDeviceModel::Write(const QByteArray& text, qint64 nNowMs)
             while (stored.startsWith(' '))
                 stored.remove(0, 1);
         }
-        m_values[{nGroup, nItem}] = stored;
+        m_mapValues[{nGroup, nItem}] = stored;
     }
     return "D" + text;
 }
@@ -193,14 +193,14 @@ QByteArray CDeviceModel::TableCommand(int nTable, const QByteArray& text)
 {
     const char chCommand = text.at(0);
     const QByteArray rest = text.mid(1);
-    CTable& pending = m_pendingTables[nTable];
-    const CTable& stored = m_tables[nTable];
+    CTable& pending = m_aPendingTables[nTable];
+    const CTable& stored = m_aTables[nTable];
     switch (chCommand) {
     case 'R':
         return "D";
     case 'W':
         if (!m_bLocked)
-            m_tables[nTable] = pending;
+            m_aTables[nTable] = pending;
         return "DW";
     case 'Z': {
         if (rest.isEmpty())
@@ -308,13 +308,13 @@ int CDeviceModel::StatusWord() const
 
 QByteArray CDeviceModel::Value(int nGroup, int nItem) const
 {
-    const auto it = m_values.find({nGroup, nItem});
-    return it == m_values.end() ? QByteArray() : it->second;
+    const auto it = m_mapValues.find({nGroup, nItem});
+    return it == m_mapValues.end() ? QByteArray() : it->second;
 }
 
 void CDeviceModel::SetValue(int nGroup, int nItem, const QByteArray& value)
 {
-    m_values[{nGroup, nItem}] = value;
+    m_mapValues[{nGroup, nItem}] = value;
 }
 
 int CDeviceModel::TableOfEnable(int nGroup, int nItem)
@@ -341,7 +341,7 @@ int CDeviceModel::TableEnable(int nGroup, int nItem) const
 int CDeviceModel::TableSize(int nGroup, int nItem) const
 {
     const int nTable = TableOfEnable(nGroup, nItem);
-    return nTable < 0 ? 0 : m_tables[nTable].m_nSize;
+    return nTable < 0 ? 0 : m_aTables[nTable].m_nSize;
 }
 
 int CDeviceModel::TableX(int nGroup, int nItem, int nPoint) const
@@ -349,7 +349,7 @@ int CDeviceModel::TableX(int nGroup, int nItem, int nPoint) const
     const int nTable = TableOfEnable(nGroup, nItem);
     if (nTable < 0 || nPoint < 0 || nPoint >= kTablePoints)
         return 0;
-    return m_tables[nTable].m_anX[nPoint];
+    return m_aTables[nTable].m_anX[nPoint];
 }
 
 int CDeviceModel::TableY(int nGroup, int nItem, int nPoint) const
@@ -357,7 +357,7 @@ int CDeviceModel::TableY(int nGroup, int nItem, int nPoint) const
     const int nTable = TableOfEnable(nGroup, nItem);
     if (nTable < 0 || nPoint < 0 || nPoint >= kTablePoints)
         return 0;
-    return m_tables[nTable].m_anY[nPoint];
+    return m_aTables[nTable].m_anY[nPoint];
 }
 
 void CDeviceModel::SetTable(int nGroup, int nItem, int nSize, const std::vector<int>& x, const std::vector<int>& y)
@@ -371,8 +371,8 @@ void CDeviceModel::SetTable(int nGroup, int nItem, int nSize, const std::vector<
         table.m_anX[p] = p < static_cast<int>(x.size()) ? x[p] : 0;
         table.m_anY[p] = p < static_cast<int>(y.size()) ? y[p] : 0;
     }
-    m_tables[nTable] = table;
-    m_pendingTables[nTable] = table;
+    m_aTables[nTable] = table;
+    m_aPendingTables[nTable] = table;
 }
 
 int CDeviceModel::TemperatureUnit() const

@@ -69,7 +69,7 @@ public:
     int TableY(int nGroup, int nItem, int nPoint) const;
     void SetTable(int nGroup, int nItem, int nSize, const std::vector<int>& x, const std::vector<int>& y);
 
-    std::vector<CModeChange> ModeHistory() const { return m_modeHistory; }
+    std::vector<CModeChange> ModeHistory() const { return m_vecModeHistory; }
 
     // Holds the simulated input at a percentage (ten-thousandths) instead of
     // letting it move; std::nullopt lets it move again.
@@ -120,10 +120,10 @@ private:
     int m_nStatusBits = 0;
     int m_nErrorWord = 0;
     std::optional<int> m_nHeldInput;
-    std::map<Key, QByteArray> m_values;
-    std::array<CTable, 5> m_tables;
-    std::array<CTable, 5> m_pendingTables;
-    std::vector<CModeChange> m_modeHistory;
+    std::map<Key, QByteArray> m_mapValues;
+    std::array<CTable, 5> m_aTables;
+    std::array<CTable, 5> m_aPendingTables;
+    std::vector<CModeChange> m_vecModeHistory;
 };
 
 // Integers of a blank-separated value ("0 1000000"); fewer than asked for

@@ -216,20 +216,20 @@ void CDeviceSimulator::HoldInput(std::optional<int> nPercent)
 std::vector<QByteArray> CDeviceSimulator::Commands() const
 {
     std::lock_guard lock(m_mutex);
-    return m_commands;
+    return m_vecCommands;
 }
 
 std::vector<qint64> CDeviceSimulator::CommandTimesMs() const
 {
     std::lock_guard lock(m_mutex);
-    return m_commandTimes;
+    return m_vecCommandTimes;
 }
 
 void CDeviceSimulator::ClearCommands()
 {
     std::lock_guard lock(m_mutex);
-    m_commands.clear();
-    m_commandTimes.clear();
+    m_vecCommands.clear();
+    m_vecCommandTimes.clear();
 }
 
 double CDeviceSimulator::WireSeconds() const
@@ -387,8 +387,8 @@ void CDeviceSimulator::ProcessCommand(const QByteArray& command, Clock::time_poi
     const qint64 nNowMs = ElapsedMs();
     {
         std::lock_guard lock(m_mutex);
-        m_commands.push_back(command);
-        m_commandTimes.push_back(nNowMs);
+        m_vecCommands.push_back(command);
+        m_vecCommandTimes.push_back(nNowMs);
     }
     m_trace.Write('>', command + '\r');
 

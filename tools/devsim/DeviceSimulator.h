@@ -107,8 +107,8 @@ private:
     mutable std::mutex m_mutex; // guards everything below up to the thread
     CDeviceModel m_model;
     QString m_strSlavePath;
-    std::vector<QByteArray> m_commands;
-    std::vector<qint64> m_commandTimes;
+    std::vector<QByteArray> m_vecCommands;
+    std::vector<qint64> m_vecCommandTimes;
     bool m_bStop = false;
     bool m_bPresent = false;
     ERequest m_eRequest = ERequest::None;
