@@ -831,6 +831,11 @@ void CParTypeV::OnSectionButton(ITableEditor* parent, int section, int flag)
 void CParTypeV::StepProgress()
 {
     ++m_nProgressDone;
+    PublishProgress();
+}
+
+void CParTypeV::PublishProgress()
+{
     if (m_pProgressSink)
         m_pProgressSink->Set(m_nProgressDone, m_nProgressTotal);
 }
@@ -846,8 +851,7 @@ int CParTypeV::GetProgress() const
 void CParTypeV::ResetProgress()
 {
     m_nProgressDone = 0;
-    if (m_pProgressSink)
-        m_pProgressSink->Set(0, m_nProgressTotal);
+    PublishProgress();
 }
 
 void CParTypeV::SetProgressTotal(int selection)
@@ -864,8 +868,7 @@ void CParTypeV::SetProgressTotal(int selection)
                     total += GetItemCount(section);
         m_nProgressTotal = total;
     }
-    if (m_pProgressSink)
-        m_pProgressSink->Set(m_nProgressDone, m_nProgressTotal);
+    PublishProgress();
 }
 
 // Parameter file -------------------------------------------------------------------

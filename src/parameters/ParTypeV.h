@@ -131,6 +131,8 @@ protected:
 
     // One step of a transfer.
     void StepProgress();
+    // Hands the counters to the progress sink, if any.
+    void PublishProgress();
 
     // The transfers of single sections that the other types reuse.
     void DownloadSection(CCommInterface& comm, int section);

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "parameters/ParTwoOutput.h"
+#include "parameters/TemperatureTables.h"
+
+#include <map>
+
+// What the two temperature types (T thermocouple, R resistance thermometer)
+// share: an input range in a selectable unit (0 degC, 1 degF, 2 K) bounded
+// by the selected sensor's limits, the decimal point that cuts the range,
+// the burnout type, and the scale pair sent to the device in degC.
+class CParTempSensor : public CParTwoOutput
+{
+public:
+    int GetItemCount(int section) const override;
+    QString FormatItemValue(int item, int value, bool withUnit) const override;
+    QString GetItemString(int item) const override;
+    QString FormatNumber(int item, int value) const override;
+    int GetItemValue(int item) const override;
+    void SetItemValue(int item, int value, bool check) override;
+    void SetItemString(int item, const QString& text, bool check) override;
+    QString GetAdjustUnitText(int channel) const override;
+    QString GetInputUnitText() const override;
+    int GetInputDecimals(int index) const override;
+    void GetAdjustLimits(int channel, int* zeroMin, int* zeroMax, int* spanMin, int* spanMax) const override;
+    void CheckTestOutput(int value, int channel) const override;
+    void DownloadItem(CCommInterface& comm, int item, bool single) override;
+    void UploadItem(CCommInterface& comm, int item) override;
+    void LoadFile(const QString& path) override;
+
+    // Fills the range maps for a unit (any other unit leaves them); with
+    // reset, a set that does not mirror the device also gets the sensor's
+    // default range (ResetInputRange).
+    void LoadRangeTables(int unit, bool reset);
+    void ResetInputRange();
+
+    int m_nBurnoutType;
+    int m_nTempUnit;
+    std::map<int, int> m_mapRangeMin, m_mapRangeMax, m_mapMinSpan, m_mapDefaultZero, m_mapDefaultSpan;
+
+protected:
+    CParTempSensor(const PARITEM* catalogue, const QString& model, int type);
+    CParTempSensor(const CParTempSensor&) = default;
+
+    int LastSettingSection() const override { return 2; }
+
+    // The sensor table of a unit, and how many sensors it has.
+    virtual const CTemperatureRange* RangeTable(int unit) const = 0;
+    virtual int SensorCount() const = 0;
+    // The list entry a display setting value shows.
+    virtual int DisplayEntry(int value) const = 0;
+    // Step 2 of ResetInputRange: the type's own dependant (CJM temperature
+    // or wire resistance).
+    virtual void ResetSensorDependant() = 0;
+
+    // Text of the current unit (a unit outside the table reads as degC).
+    QString UnitText() const;
+    // " (" + text + ")".
+    static QString Suffix(const QString& text);
+    bool IsBurnout() const;
+    // Decimal point value mapped to a number of decimals.
+    int Decimals() const;
+    // The scale limits at the current sensor, cut for kelvin.
+    void ScaleLimits(int* low, int* span, int* high) const;
+    // Step of the decimal point: 10000, 1000 or 100.
+    int DecimalStep() const;
+};
