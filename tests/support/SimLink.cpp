@@ -1,0 +1,45 @@
+#include "support/SimLink.h"
+
+#include "platform/AppProfile.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+CSimLink::CSimLink(char type)
+{
+    CSimOptions options;
+    options.m_chType = type;
+    Start(options);
+}
+
+CSimLink::CSimLink(const CSimOptions& options)
+{
+    Start(options);
+}
+
+void CSimLink::Start(CSimOptions options)
+{
+    if (options.m_strLink.isEmpty())
+        options.m_strLink = m_dir.filePath(QStringLiteral("port"));
+    m_pSim = std::make_unique<CDeviceSimulator>(options);
+    QString error;
+    if (!m_pSim->Start(&error)) {
+        std::fprintf(stderr, "simulator: %s\n", error.toLocal8Bit().constData());
+        std::abort();
+    }
+    AppProfile::WriteString(QStringLiteral("ComSettings"), QStringLiteral("COMPortName"), m_pSim->PortPath());
+    m_comm.Connect();
+}
+
+CSimLink::~CSimLink()
+{
+    m_comm.Close();
+    m_pSim->Stop();
+}
+
+std::vector<QByteArray> CSimLink::TakeCommands()
+{
+    std::vector<QByteArray> commands = m_pSim->Commands();
+    m_pSim->ClearCommands();
+    return commands;
+}

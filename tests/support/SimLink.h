@@ -1,0 +1,30 @@
+#pragma once
+
+#include "devsim/DeviceSimulator.h"
+#include "link/CommInterface.h"
+
+#include <QTemporaryDir>
+#include <memory>
+
+// A simulated transmitter and a connected CCommInterface on its port, as
+// the program opens a real one (the profile names the port).
+class CSimLink
+{
+public:
+    explicit CSimLink(char type = 'V');
+    explicit CSimLink(const CSimOptions& options);
+    ~CSimLink();
+
+    CDeviceSimulator& Sim() { return *m_pSim; }
+    CCommInterface& Comm() { return m_comm; }
+
+    // Commands the device received since the last call, without CR.
+    std::vector<QByteArray> TakeCommands();
+
+private:
+    void Start(CSimOptions options);
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<CDeviceSimulator> m_pSim;
+    CCommInterface m_comm;
+};
