@@ -21,7 +21,7 @@ bool CParTwoOutput::IsChannelSelection(int selection)
 int CParTwoOutput::GroupOfSection(int section) const
 {
     // Output 2 (section 1) lives in group 2, unlike type V's channel 1.
-    return section == 0 ? 1 : section;
+    return section <= 1 ? section + 1 : section;
 }
 
 void CParTwoOutput::Download(CCommInterface& comm, int selection)
