@@ -78,7 +78,7 @@ void CSerialIO::ResetReadTimeout()
 bool CSerialIO::ReadChar(QChar& c)
 {
     unsigned char byte = 0;
-    if (m_hComm.ReadByte(&byte) != 1)
+    if (m_bAbortReads || m_hComm.ReadByte(&byte) != 1)
         return false;
     // One byte is one character on the link (see CodePage.h).
     c = FromDeviceByte(byte);

@@ -4,6 +4,7 @@
 #include "platform/SerialPort.h"
 
 #include <QString>
+#include <atomic>
 
 // The serial port of the device link: opened by name, set to the line of
 // the settings, read one byte at a time up to the carriage return. Not safe
@@ -44,6 +45,10 @@ public:
         int stopBits = 0;
         bool valid = false;
     };
+
+    // While set, every read ends at once without a byte, so a sequence that
+    // holds the link fails fast (used when a worker must be stopped).
+    std::atomic<bool> m_bAbortReads{false};
 
     CSerialPort m_hComm;
     int m_nReadTimeout = 1000; // ms without a byte that ends a read

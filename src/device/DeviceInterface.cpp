@@ -1,0 +1,150 @@
+#include "device/DeviceInterface.h"
+
+#include "link/CommInterface.h"
+#include "parameters/ValueConversion.h"
+
+#include <mutex>
+#include <thread>
+
+namespace
+{
+void Pause()
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(CDeviceInterface::kRetryPauseMs));
+}
+} // namespace
+
+CDeviceInterface::CDeviceInterface()
+{
+    ReplaceSet(m_deviceType.SelectType(0)->Clone());
+}
+
+CDeviceInterface::~CDeviceInterface() = default;
+
+void CDeviceInterface::ReplaceSet(std::unique_ptr<CParBase> set)
+{
+    m_pParSet = std::move(set);
+    m_pParSet->SetProgressSink(&m_progress);
+}
+
+bool CDeviceInterface::ReadIdentity()
+{
+    m_pComm->SelectGroup(5);
+    const QString identity = m_pComm->WriteItem(0, QStringLiteral("2"));
+    // Leading white space only; option suffixes after the code stay.
+    qsizetype start = 0;
+    while (start < identity.size() && identity.at(start).isSpace())
+        ++start;
+    const CParBase* prototype = m_deviceType.Find(identity.mid(start));
+    if (!prototype)
+        return false;
+    if (prototype->m_nType != m_pParSet->m_nType)
+        ReplaceSet(prototype->Clone());
+    return true;
+}
+
+void CDeviceInterface::PollDevice()
+{
+    if (!m_pComm || !m_pComm->IsOpen()) {
+        Pause();
+        m_bOnline = false;
+        return;
+    }
+    const bool wasOnline = m_bOnline;
+    try {
+        std::scoped_lock lock(m_pComm->m_mutex);
+        if (!ReadIdentity()) {
+            m_bOnline = false;
+            m_pComm->Reopen();
+            return;
+        }
+        m_pParSet->m_bDeviceSide = true;
+        const int channel = m_nDisplayChannel;
+        const int page = m_nDevicePage;
+        for (int k = 0; k < 4; ++k)
+            if (channel == k || page == k || !wasOnline)
+                m_pParSet->Upload(*m_pComm, 21 + k);
+        m_pParSet->Upload(*m_pComm, 20);
+        if (page == 4 || !wasOnline)
+            ReadAdjustment();
+        m_bOnline = true;
+    } catch (...) {
+        m_bOnline = false;
+        Pause();
+        // The reopen takes the mutex, so it never replaces the handle under
+        // another thread's sequence. Its own failure replaces the first.
+        m_pComm->Reopen();
+        throw;
+    }
+}
+
+void CDeviceInterface::ReadAdjustment()
+{
+    m_adjust.m_nInputCount = 1;
+    m_adjust.m_nOutputCount = 4;
+    for (int ch = 0; ch < m_adjust.m_nInputCount; ++ch) {
+        m_pComm->SelectGroup(ch + 1);
+        int32_t pair[2] = {0, 0};
+        if (ScanIntegers(m_pComm->ReadItem(81), 2, pair) == 2) {
+            m_pParSet->GetAdjustLimits(ch, &m_adjust.m_anInputZeroMin[ch], &m_adjust.m_anInputZeroMax[ch],
+                                       &m_adjust.m_anInputSpanMin[ch], &m_adjust.m_anInputSpanMax[ch]);
+            m_adjust.m_anInputZero[ch] = pair[0];
+            m_adjust.m_anInputSpan[ch] = pair[1];
+            m_adjust.m_astrInputUnit[ch] = m_pParSet->GetAdjustUnitText(ch);
+            m_adjust.m_nDeviceType = m_pParSet->m_nType;
+            m_adjust.m_bValid = true;
+        }
+    }
+    for (int ch = 0; ch < m_adjust.m_nOutputCount; ++ch) {
+        m_pComm->SelectGroup(ch + 1);
+        // The number starts at the second character after the "D".
+        const QString zero = m_pComm->ReadItem(91).mid(1);
+        const QString span = m_pComm->ReadItem(92).mid(1);
+        int32_t z = 0, s = 0;
+        if (ScanIntegers(zero, 1, &z) == 1 && ScanIntegers(span, 1, &s) == 1) {
+            m_adjust.m_anOutputZero[ch] = z;
+            m_adjust.m_anOutputSpan[ch] = s;
+            m_adjust.m_astrOutputUnit[ch] = m_pParSet->GetPercentUnitText();
+        }
+    }
+}
+
+void CDeviceInterface::SendAdjustment(const CAdjustInfo& request)
+{
+    if (!m_pComm)
+        return;
+    std::scoped_lock lock(m_pComm->m_mutex);
+    m_pComm->SelectGroup(0);
+    m_pComm->WriteItem(0, QStringLiteral("1"));
+    for (int ch = 0; ch < request.m_nInputCount && ch < 4; ++ch) {
+        m_pComm->SelectGroup(ch + 1);
+        m_pComm->WriteItem(81, QStringLiteral("%1 %2").arg(request.m_anInputZero[ch]).arg(request.m_anInputSpan[ch]));
+    }
+    for (int ch = 0; ch < request.m_nOutputCount && ch < 4; ++ch) {
+        m_pComm->SelectGroup(ch + 1);
+        m_pComm->WriteItem(91, QString::number(request.m_anOutputZero[ch]));
+        m_pComm->WriteItem(92, QString::number(request.m_anOutputSpan[ch]));
+    }
+    m_pComm->SelectGroup(0);
+    m_pComm->WriteItem(0, QStringLiteral("0"));
+}
+
+void CDeviceInterface::UploadSettings(int selection)
+{
+    std::scoped_lock lock(m_pComm->m_mutex);
+    // An unknown identity leaves the set's class as it is.
+    ReadIdentity();
+    m_pParSet->ResetProgress();
+    m_pParSet->SetProgressTotal(selection);
+    m_pParSet->Upload(*m_pComm, selection);
+    m_pParSet->SetItemString(61005, QString(), false);
+}
+
+void CDeviceInterface::DownloadSettings(const CParBase& source, int selection)
+{
+    std::scoped_lock lock(m_pComm->m_mutex);
+    ReplaceSet(source.Clone());
+    m_pParSet->ResetProgress();
+    m_pParSet->SetProgressTotal(selection);
+    m_pParSet->Download(*m_pComm, selection);
+}

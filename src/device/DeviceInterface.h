@@ -1,0 +1,51 @@
+#pragma once
+
+#include "device/AdjustInfo.h"
+#include "device/DeviceType.h"
+#include "parameters/TransferProgress.h"
+
+#include <memory>
+
+class CCommInterface;
+
+// The four device operations, each one sequence of commands under the
+// link's mutex (released on every path out): the status poll, the send of
+// fine-adjustment values, the upload of settings and their download. Runs
+// on worker threads; owns the device-side parameter set it fills.
+class CDeviceInterface
+{
+public:
+    CDeviceInterface();
+    CDeviceInterface(const CDeviceInterface&) = delete;
+    CDeviceInterface& operator=(const CDeviceInterface&) = delete;
+    virtual ~CDeviceInterface();
+
+    void PollDevice();
+    void SendAdjustment(const CAdjustInfo& request);
+    void UploadSettings(int selection);
+    void DownloadSettings(const CParBase& source, int selection);
+
+    // Asks group 5 for the model code and, when it names another type than
+    // the set's, replaces the set by a set of that type. The caller holds
+    // the mutex. Returns whether the code is a known model.
+    bool ReadIdentity();
+
+    CCommInterface* m_pComm = nullptr;
+    std::unique_ptr<CParBase> m_pParSet;
+    CAdjustInfo m_adjust;
+    bool m_bOnline = false;
+    CDeviceType m_deviceType;
+    int m_nDisplayChannel = 0;
+    int m_nDevicePage = 0;
+
+    // Progress of a running upload or download, safe to read from any thread
+    // (the set itself may be replaced meanwhile).
+    CTransferProgress m_progress;
+
+    // Pause after a failed or impossible poll.
+    static constexpr int kRetryPauseMs = 200;
+
+private:
+    void ReplaceSet(std::unique_ptr<CParBase> set);
+    void ReadAdjustment();
+};

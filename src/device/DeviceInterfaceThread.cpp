@@ -1,0 +1,174 @@
+#include "device/DeviceInterfaceThread.h"
+
+#include "language/ResourceDatabase.h"
+#include "link/CommInterface.h"
+#include "platform/EventTypes.h"
+#include "platform/TickCount.h"
+
+#include <QCoreApplication>
+
+namespace
+{
+class CCommandEvent : public QEvent
+{
+public:
+    explicit CCommandEvent(int code) : QEvent(CDeviceInterfaceThread::CommandEventType()), m_nCode(code) {}
+    int m_nCode;
+};
+} // namespace
+
+// Lives in the worker thread, so the events posted to it are handled there.
+class CCommandReceiver : public QObject
+{
+public:
+    explicit CCommandReceiver(CDeviceInterfaceThread* thread) : m_pThread(thread) {}
+
+protected:
+    bool event(QEvent* e) override
+    {
+        if (e->type() == CDeviceInterfaceThread::CommandEventType()) {
+            m_pThread->OnCommand(static_cast<CCommandEvent*>(e)->m_nCode);
+            return true;
+        }
+        return QObject::event(e);
+    }
+
+private:
+    CDeviceInterfaceThread* m_pThread;
+};
+
+CDeviceInterfaceThread::CDeviceInterfaceThread(CCommInterface* comm)
+    : m_pReceiver(std::make_unique<CCommandReceiver>(this))
+{
+    m_device.m_pComm = comm;
+    m_pReceiver->moveToThread(this);
+}
+
+CDeviceInterfaceThread::~CDeviceInterfaceThread()
+{
+    Stop();
+    // Events still queued for the receiver are dropped with it.
+    m_pReceiver.reset();
+}
+
+QEvent::Type CDeviceInterfaceThread::CommandEventType()
+{
+    static const QEvent::Type type = RegisteredEventType("wm_device_interface_command");
+    return type;
+}
+
+void CDeviceInterfaceThread::PostCommand(int code)
+{
+    QCoreApplication::postEvent(m_pReceiver.get(), new CCommandEvent(code));
+}
+
+void CDeviceInterfaceThread::RequestAdjustment(const CAdjustInfo& request)
+{
+    {
+        QMutexLocker lock(&m_requestMutex);
+        m_adjustRequest = request;
+        m_dwRequestTime = GetTickCount();
+    }
+    PostCommand(2);
+}
+
+void CDeviceInterfaceThread::Stop(int waitMs)
+{
+    if (!isRunning())
+        return;
+    PostCommand(0);
+    if (wait(QDeadlineTimer(waitMs)))
+        return;
+    CCommInterface* comm = m_device.m_pComm;
+    if (comm)
+        comm->m_serial.m_bAbortReads = true;
+    wait();
+    if (comm)
+        comm->m_serial.m_bAbortReads = false;
+}
+
+void CDeviceInterfaceThread::run()
+{
+    {
+        QMutexLocker lock(&m_requestMutex);
+        m_dwRequestTime = m_dwSendTime = GetTickCount();
+    }
+    exec();
+}
+
+void CDeviceInterfaceThread::OnCommand(int code)
+{
+    m_nCommand = code;
+    switch (code) {
+    case 0:
+        quit();
+        return;
+    case 1:
+        try {
+            m_device.PollDevice();
+        } catch (...) {
+            // A failed poll only shows as the device being offline.
+        }
+        NotifyObservers();
+        return;
+    case 2:
+        SendIfDue();
+        return;
+    case 3:
+        RunStored(&CDeviceInterfaceThread::Upload);
+        NotifyObservers();
+        return;
+    case 4:
+        RunStored(&CDeviceInterfaceThread::Download);
+        NotifyObservers();
+        return;
+    default:
+        return;
+    }
+}
+
+void CDeviceInterfaceThread::RunStored(void (CDeviceInterfaceThread::*operation)())
+{
+    // Every failure reaches the window as a readable text; nothing ends the
+    // thread silently.
+    try {
+        (this->*operation)();
+    } catch (const CException& e) {
+        m_pException = std::make_unique<CPrivateException>(e.GetErrorText());
+    } catch (const std::exception& e) {
+        m_pException = std::make_unique<CPrivateException>(LangMessage(QStringLiteral("IDS_MSG_UNEXPECTED_FAILURE")) +
+                                                           QStringLiteral("\n") + QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+        m_pException = std::make_unique<CPrivateException>(LangMessage(QStringLiteral("IDS_MSG_UNEXPECTED_FAILURE")));
+    }
+}
+
+void CDeviceInterfaceThread::Upload()
+{
+    m_device.UploadSettings(m_nSelection);
+}
+
+void CDeviceInterfaceThread::Download()
+{
+    if (m_pDownloadSet)
+        m_device.DownloadSettings(*m_pDownloadSet, m_nSelection);
+}
+
+void CDeviceInterfaceThread::SendIfDue()
+{
+    CAdjustInfo request;
+    {
+        QMutexLocker lock(&m_requestMutex);
+        // Nothing asked for since the last send began.
+        if (m_dwSendTime > m_dwRequestTime)
+            return;
+        m_dwSendTime = GetTickCount();
+        request = m_adjustRequest;
+    }
+    ++m_nSendCount;
+    try {
+        m_device.SendAdjustment(request);
+    } catch (...) {
+        // A failed send is not repeated; the next change sends again.
+    }
+}

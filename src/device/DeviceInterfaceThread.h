@@ -1,0 +1,67 @@
+#pragma once
+
+#include "device/DeviceInterface.h"
+#include "platform/Exception.h"
+#include "platform/Observer.h"
+
+#include <QEvent>
+#include <QMutex>
+#include <QThread>
+#include <cstdint>
+#include <memory>
+
+class CCommandReceiver;
+
+// A worker thread with its own event loop that runs one device operation
+// per posted command ("wm_device_interface_command") and then tells its
+// observers. Codes: 0 quit, 1 status poll, 2 send fine adjustment, 3 read
+// parameters, 4 write parameters; any other code is only recorded.
+class CDeviceInterfaceThread : public QThread, public CObservable
+{
+public:
+    explicit CDeviceInterfaceThread(CCommInterface* comm = nullptr);
+    ~CDeviceInterfaceThread() override;
+
+    static QEvent::Type CommandEventType();
+
+    // Posts a command; commands run in posting order once the thread runs.
+    void PostCommand(int code);
+    // Hands over the values command 2 sends, stamped now, and posts it.
+    void RequestAdjustment(const CAdjustInfo& request);
+    // Posts quit and waits up to waitMs for the thread to end. A thread still
+    // inside a command then has the link's pending reads aborted, so its
+    // sequence fails fast, and is waited for until it has ended: the object
+    // is never destroyed under a running command.
+    void Stop(int waitMs = 3000);
+
+    // State the observers read after a notification.
+    int m_nCommand = -1;
+    int m_nSelection = 0;
+    // The set command 4 writes: a copy handed over by the window, owned here.
+    std::unique_ptr<CParBase> m_pDownloadSet;
+    std::unique_ptr<CPrivateException> m_pException;
+    CDeviceInterface m_device;
+
+    // Fine-adjustment request, guarded by m_requestMutex.
+    QMutex m_requestMutex;
+    CAdjustInfo m_adjustRequest;
+    uint32_t m_dwRequestTime = 0;
+    uint32_t m_dwSendTime = 0;
+
+    // Number of fine-adjustment sends started (for tests and diagnostics).
+    int SendCount() const { return m_nSendCount; }
+
+protected:
+    void run() override;
+
+private:
+    friend class CCommandReceiver;
+    void OnCommand(int code);
+    void RunStored(void (CDeviceInterfaceThread::*operation)());
+    void Upload();
+    void Download();
+    void SendIfDue();
+
+    std::unique_ptr<CCommandReceiver> m_pReceiver;
+    std::atomic<int> m_nSendCount{0};
+};
