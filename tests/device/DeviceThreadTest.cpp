@@ -1,0 +1,188 @@
+#include "device/DeviceInterfaceThread.h"
+#include "link/CommInterface.h"
+#include "parameters/ParTypeV.h"
+#include "support/SimLink.h"
+#include "support/TestSupport.h"
+
+#include <QElapsedTimer>
+#include <condition_variable>
+#include <gtest/gtest.h>
+#include <mutex>
+#include <thread>
+
+namespace
+{
+using namespace std::chrono_literals;
+
+// Records notifications; they arrive on the worker thread.
+class Notifications : public CObserver
+{
+public:
+    void Update(CObservable* subject) override
+    {
+        std::lock_guard lock(m_mutex);
+        auto* thread = static_cast<CDeviceInterfaceThread*>(subject);
+        m_commands.push_back(thread->m_nCommand);
+        m_cv.notify_all();
+    }
+    // Waits until n notifications came (false after the time-out).
+    bool WaitFor(size_t n, std::chrono::milliseconds timeout = 15s)
+    {
+        std::unique_lock lock(m_mutex);
+        return m_cv.wait_for(lock, timeout, [&] { return m_commands.size() >= n; });
+    }
+    std::vector<int> Commands()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_commands;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_cv;
+    std::vector<int> m_commands;
+};
+
+struct Worker
+{
+    Notifications notifications;
+    CDeviceInterfaceThread thread;
+    explicit Worker(CCommInterface* comm) : thread(comm)
+    {
+        thread.AddObserver(&notifications);
+        thread.start();
+    }
+};
+} // namespace
+
+TEST(DeviceThread, StatusPollNotifiesAndFailedPollStoresNothing)
+{
+    CSimOptions options;
+    options.m_nNoAnswerAfter = 0;
+    CSimLink link(options);
+    Worker worker(&link.Comm());
+    worker.thread.PostCommand(1);
+    ASSERT_TRUE(worker.notifications.WaitFor(1));
+    EXPECT_EQ(worker.thread.m_nCommand, 1);
+    EXPECT_FALSE(worker.thread.m_device.m_bOnline);
+    EXPECT_EQ(worker.thread.m_pException, nullptr);
+}
+
+TEST(DeviceThread, FailedUploadStoresItsTextAndNotifies)
+{
+    CSimOptions options;
+    options.m_nNoAnswerAfter = 40;
+    CSimLink link(options);
+    Worker worker(&link.Comm());
+    worker.thread.m_nSelection = 0x0F00;
+    worker.thread.PostCommand(3);
+    ASSERT_TRUE(worker.notifications.WaitFor(1));
+    ASSERT_NE(worker.thread.m_pException, nullptr);
+    EXPECT_EQ(worker.thread.m_pException->GetErrorText(), TestSupport::Message("IDS_MSG_GICOMMAND_NOT_RESPONDING"));
+    EXPECT_EQ(worker.notifications.Commands(), std::vector<int>{3});
+}
+
+TEST(DeviceThread, DownloadWritesTheHandedOverCopy)
+{
+    CSimLink link('V');
+    Worker worker(&link.Comm());
+    auto set = std::make_unique<CParTypeV>();
+    set->SetItemString(58, QStringLiteral("21"), true);
+    worker.thread.m_pDownloadSet = std::move(set);
+    worker.thread.m_nSelection = 0x0100;
+    worker.thread.PostCommand(4);
+    ASSERT_TRUE(worker.notifications.WaitFor(1));
+    EXPECT_EQ(worker.thread.m_pException, nullptr);
+    EXPECT_EQ(link.Sim().Value(1, 71), QByteArray("21"));
+}
+
+TEST(DeviceThread, UnknownCommandIsOnlyRecordedAndQuitEndsSilently)
+{
+    CSimLink link('V');
+    Worker worker(&link.Comm());
+    worker.thread.PostCommand(7);
+    worker.thread.PostCommand(1);
+    ASSERT_TRUE(worker.notifications.WaitFor(1));
+    EXPECT_EQ(worker.notifications.Commands(), std::vector<int>{1});
+    link.TakeCommands();
+    worker.thread.PostCommand(7);
+    worker.thread.PostCommand(0);
+    EXPECT_TRUE(worker.thread.wait(QDeadlineTimer(3000)));
+    EXPECT_EQ(worker.thread.m_nCommand, 0);
+    EXPECT_EQ(worker.notifications.Commands(), std::vector<int>{1});
+    EXPECT_TRUE(link.TakeCommands().empty());
+}
+
+TEST(DeviceThread, QueuedAdjustmentRequestsSendOnlyTheNewest)
+{
+    CSimOptions options;
+    options.m_nTurnaroundMs = 15; // a poll takes a while
+    CSimLink link(options);
+    Worker worker(&link.Comm());
+    worker.thread.PostCommand(1);
+    for (int i = 1; i <= 3; ++i) {
+        std::this_thread::sleep_for(5ms);
+        CAdjustInfo request;
+        request.m_anOutputZero[0] = 100 * i;
+        worker.thread.RequestAdjustment(request);
+    }
+    ASSERT_TRUE(worker.notifications.WaitFor(1));
+    // Command 2 never notifies; a poll after it shows the queue is done.
+    worker.thread.PostCommand(1);
+    ASSERT_TRUE(worker.notifications.WaitFor(2));
+    EXPECT_EQ(worker.thread.SendCount(), 1);
+    EXPECT_EQ(link.Sim().Value(1, 91), QByteArray("300"));
+}
+
+TEST(DeviceThread, RequestStampedWithTheLastSendTimeIsSentAgain)
+{
+    CSimLink link('V');
+    Worker worker(&link.Comm());
+    worker.thread.PostCommand(1);
+    ASSERT_TRUE(worker.notifications.WaitFor(1));
+    {
+        QMutexLocker lock(&worker.thread.m_requestMutex);
+        worker.thread.m_dwRequestTime = worker.thread.m_dwSendTime;
+    }
+    worker.thread.PostCommand(2);
+    worker.thread.PostCommand(1);
+    ASSERT_TRUE(worker.notifications.WaitFor(2));
+    EXPECT_EQ(worker.thread.SendCount(), 1);
+}
+
+TEST(DeviceThread, PollsFindTheDeviceAgainAfterTheAdapterReturns)
+{
+    CSimLink link('V');
+    Worker worker(&link.Comm());
+    size_t expected = 0;
+    auto poll = [&] {
+        worker.thread.PostCommand(1);
+        EXPECT_TRUE(worker.notifications.WaitFor(++expected));
+        return worker.thread.m_device.m_bOnline;
+    };
+    EXPECT_TRUE(poll());
+    link.Sim().HangUp();
+    EXPECT_FALSE(poll());
+    EXPECT_FALSE(poll()); // still gone: every poll retries and fails
+    link.Sim().ComeBack();
+    bool online = false;
+    for (int i = 0; i < 10 && !online; ++i)
+        online = poll();
+    EXPECT_TRUE(online);
+}
+
+TEST(DeviceThread, StopEndsAPollStuckOnATricklingDevice)
+{
+    CSimOptions options;
+    options.m_nSplitBytesMs = 400; // answers dribble in for seconds
+    CSimLink link(options);
+    auto worker = std::make_unique<Worker>(&link.Comm());
+    worker->thread.PostCommand(1);
+    std::this_thread::sleep_for(300ms);
+    QElapsedTimer clock;
+    clock.start();
+    worker->thread.Stop(300);
+    EXPECT_TRUE(worker->thread.isFinished());
+    EXPECT_FALSE(link.Comm().m_serial.m_bAbortReads);
+    worker.reset();
+}
