@@ -313,8 +313,20 @@ void CDeviceSimulator::Serve()
             }
             nTimeoutMs = MillisecondsUntil(m_tHangupAt);
         }
+        // A paced line keeps the receiver attentive for a while after an
+        // answer, as a UART is: the next command is taken the moment it
+        // arrives instead of a scheduler wake-up later.
+        const bool bAttentive = m_options.m_nBaud > 0 && !m_bHangupPending &&
+                                Clock::now() < m_tTxFree + std::chrono::milliseconds(20);
+        if (bAttentive)
+            nTimeoutMs = 0;
         pollfd fds[2] = {{m_nMaster, POLLIN, 0}, {m_anWake[0], POLLIN, 0}};
-        if (::poll(fds, 2, nTimeoutMs) < 0) {
+        const int nReady = ::poll(fds, 2, nTimeoutMs);
+        if (nReady == 0 && bAttentive) {
+            std::this_thread::yield();
+            continue;
+        }
+        if (nReady < 0) {
             if (errno != EINTR)
                 ::usleep(10000);
             continue;
@@ -480,10 +492,20 @@ bool CDeviceSimulator::WriteAll(const char* pData, qsizetype nSize)
 
 bool CDeviceSimulator::WaitUntil(Clock::time_point when)
 {
-    std::unique_lock lock(m_mutex);
-    if (Clock::now() < when)
-        m_cvWake.wait_until(lock, when, [this] { return m_bStop; });
-    return !m_bStop;
+    // A timed sleep wakes up tens of microseconds late, which would make every
+    // paced byte later than the wire carries it; the last stretch before the
+    // deadline is therefore spent spinning.
+    const auto spin = std::chrono::microseconds(200);
+    {
+        std::unique_lock lock(m_mutex);
+        if (Clock::now() < when - spin)
+            m_cvWake.wait_until(lock, when - spin, [this] { return m_bStop; });
+        if (m_bStop)
+            return false;
+    }
+    while (Clock::now() < when)
+        std::this_thread::yield();
+    return !StopRequested();
 }
 
 bool CDeviceSimulator::StopRequested() const

@@ -1,0 +1,88 @@
+// Full upload (channel bits 0x0F00) of a simulated type V device: wall time
+// against the time the exchanged bytes take on the wire, paced at 38400
+// bit/s and unpaced, and the number of commands against the count of the
+// transfer sequences.
+#include "device/DeviceInterface.h"
+#include "devsim/DeviceSimulator.h"
+#include "language/ResourceDatabase.h"
+#include "link/CommInterface.h"
+#include "platform/AppProfile.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <cstdio>
+
+namespace
+{
+// Commands of ReadIdentity plus the type V upload of every section named by
+// the four channel bits, with the group cache saving repeated G commands.
+int ExpectedCommands()
+{
+    const int identity = 1 + 2;               // G05, I00 + D
+    const int section0 = 1 + 11 * 2;          // G01, eleven rows of two commands
+    const int section1 = 6 * 2;               // group 1 still selected
+    const int sections2to4 = 3 * (1 + 6 * 2); // G, six rows each
+    const int display = 1 + 11 * 2;           // G05, items 1 to 11
+    const int table = 2 + 1 + 1 + 1 + 1 + 2 * 111; // enable, I, DR, DZ, DR, points
+    const int tables = 1 + table + table + 3 * (1 + table); // tables 0 and 1 share group 1
+    const int live = 1 + 3 * 2 + 2 + 1 + 2 * 2 + 1 + 2 * 2 + 4 * (1 + 2);
+    const int monitors = 4 * (1 + 3 * 2 + 2);
+    return identity + section0 + section1 + sections2to4 + display + tables + live + monitors;
+}
+
+struct Figures
+{
+    double wallSeconds;
+    double wireSeconds;
+    quint64 commands;
+};
+
+Figures RunUpload(int baud)
+{
+    QTemporaryDir dir;
+    CSimOptions options;
+    options.m_nBaud = baud;
+    options.m_strLink = dir.filePath(QStringLiteral("port"));
+    CDeviceSimulator sim(options);
+    QString error;
+    if (!sim.Start(&error)) {
+        std::fprintf(stderr, "simulator: %s\n", error.toLocal8Bit().constData());
+        std::exit(1);
+    }
+    AppProfile::WriteString(QStringLiteral("ComSettings"), QStringLiteral("COMPortName"), sim.PortPath());
+    CCommInterface comm;
+    comm.Connect();
+    CDeviceInterface device;
+    device.m_pComm = &comm;
+    QElapsedTimer clock;
+    clock.start();
+    device.UploadSettings(0x0F00);
+    const double wall = clock.nsecsElapsed() / 1e9;
+    const Figures f{wall, sim.WireSeconds(), sim.CommandCount()};
+    comm.Close();
+    sim.Stop();
+    return f;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QTemporaryDir profile;
+    qputenv("XDG_CONFIG_HOME", profile.path().toLocal8Bit());
+    QCoreApplication app(argc, argv);
+    CResourceDatabase texts;
+    texts.Create();
+    g_pResourceDatabase = &texts;
+
+    const Figures paced = RunUpload(38400);
+    const Figures unpaced = RunUpload(0);
+    std::printf("commands: %llu (sequences give %d)\n", static_cast<unsigned long long>(paced.commands),
+                ExpectedCommands());
+    std::printf("paced 38400 bit/s: wall %.3f s, wire %.3f s, ratio %.3f (limit 1.05)\n", paced.wallSeconds,
+                paced.wireSeconds, paced.wallSeconds / paced.wireSeconds);
+    std::printf("unpaced: wall %.3f s, wire %.3f s, own cost ratio %.4f (aim below 0.05)\n", unpaced.wallSeconds,
+                unpaced.wireSeconds, unpaced.wallSeconds / unpaced.wireSeconds);
+    g_pResourceDatabase = nullptr;
+    return paced.commands == static_cast<quint64>(ExpectedCommands()) ? 0 : 1;
+}
