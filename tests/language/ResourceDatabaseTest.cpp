@@ -4,7 +4,11 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include "support/TestSupport.h"
+
 #include <gtest/gtest.h>
+
+using TestSupport::FailureOf;
 
 namespace
 {
@@ -27,16 +31,6 @@ struct LanguageFile
         return path;
     }
 };
-
-QString FailureOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const CException& e) {
-        return e.GetErrorText();
-    }
-    return QStringLiteral("<no failure>");
-}
 
 const char* const kBody = R"(
   <text name="IDS_SEC1">Input</text>

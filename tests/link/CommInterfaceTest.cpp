@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+using TestSupport::FailureOf;
+
 namespace
 {
 // A connected CCommInterface whose device is a scripted pseudo-terminal.
@@ -44,15 +46,6 @@ QByteArray Device(const QByteArray& command)
     return "D" + command.mid(1) + "\r";
 }
 
-QString FailureOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const CException& e) {
-        return e.GetErrorText();
-    }
-    return QStringLiteral("<no failure>");
-}
 } // namespace
 
 TEST(CommInterface, ReadsInTheSameGroupSendOneGroupCommand)

@@ -10,6 +10,8 @@
 #include <unistd.h>
 #include <thread>
 
+using TestSupport::FailureOf;
+
 namespace
 {
 using namespace std::chrono_literals;
@@ -26,15 +28,6 @@ struct OpenLink
     }
 };
 
-QString FailureOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const CException& e) {
-        return e.GetErrorText();
-    }
-    return QStringLiteral("<no failure>");
-}
 } // namespace
 
 TEST(SerialIO, SilentDeviceFailsAfterTheReadTimeout)

@@ -7,18 +7,10 @@
 
 #include <gtest/gtest.h>
 
+using TestSupport::FailureOf;
+
 namespace
 {
-QString FailureOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const CException& e) {
-        return e.GetErrorText();
-    }
-    return QStringLiteral("<no failure>");
-}
-
 QString OverRange(const CParTypeV& set, int item, const char* low, const char* high)
 {
     return FormatMessageText(TestSupport::Message("IDS_MSG_OVER_RANGE"),

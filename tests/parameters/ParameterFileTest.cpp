@@ -11,18 +11,10 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+using TestSupport::FailureOf;
+
 namespace
 {
-QString FailureOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const CException& e) {
-        return e.GetErrorText();
-    }
-    return QStringLiteral("<no failure>");
-}
-
 QByteArray ReadAll(const QString& path)
 {
     QFile f(path);

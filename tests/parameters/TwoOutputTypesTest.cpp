@@ -15,18 +15,10 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+using TestSupport::FailureOf;
+
 namespace
 {
-QString FailureOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const CException& e) {
-        return e.GetErrorText();
-    }
-    return QStringLiteral("<no failure>");
-}
-
 QString OverRange(const CParBase& set, int item, const QString& low, const QString& high)
 {
     return FormatMessageText(TestSupport::Message("IDS_MSG_OVER_RANGE"), {set.GetItemCaption(item), low, high});

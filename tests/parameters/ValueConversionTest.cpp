@@ -5,19 +5,7 @@
 #include <climits>
 #include <gtest/gtest.h>
 
-namespace
-{
-QString FailureOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const CException& e) {
-        return e.GetErrorText();
-    }
-    return QStringLiteral("<no failure>");
-}
-
-} // namespace
+using TestSupport::FailureOf;
 
 TEST(FormatScaled, CutsFractionsAndPlacesTheSign)
 {

@@ -1,6 +1,7 @@
 #include "support/TestSupport.h"
 
 #include "language/ResourceDatabase.h"
+#include "platform/Exception.h"
 
 #include <QMutex>
 #include <cstdio>
@@ -49,4 +50,14 @@ void TestSupport::ClearRecordedMessageBoxes()
 QString TestSupport::Message(const char* key)
 {
     return LangMessage(QString::fromLatin1(key));
+}
+
+QString TestSupport::FailureOf(const std::function<void()>& f)
+{
+    try {
+        f();
+    } catch (const CException& e) {
+        return e.GetErrorText();
+    }
+    return QStringLiteral("<no failure>");
 }

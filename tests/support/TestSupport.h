@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 namespace TestSupport
 {
@@ -18,4 +19,7 @@ void ClearRecordedMessageBoxes();
 
 // Text of a message key in the English file.
 QString Message(const char* key);
+
+// The text of the exception f throws, or "<no failure>".
+QString FailureOf(const std::function<void()>& f);
 } // namespace TestSupport
