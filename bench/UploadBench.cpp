@@ -19,12 +19,12 @@ namespace
 // the four channel bits, with the group cache saving repeated G commands.
 int ExpectedCommands()
 {
-    const int identity = 1 + 2;               // G05, I00 + D
-    const int section0 = 1 + 11 * 2;          // G01, eleven rows of two commands
-    const int section1 = 6 * 2;               // group 1 still selected
-    const int sections2to4 = 3 * (1 + 6 * 2); // G, six rows each
-    const int display = 1 + 11 * 2;           // G05, items 1 to 11
-    const int table = 2 + 1 + 1 + 1 + 1 + 2 * 111; // enable, I, DR, DZ, DR, points
+    const int identity = 1 + 2;                             // G05, I00 + D
+    const int section0 = 1 + 11 * 2;                        // G01, eleven rows of two commands
+    const int section1 = 6 * 2;                             // group 1 still selected
+    const int sections2to4 = 3 * (1 + 6 * 2);               // G, six rows each
+    const int display = 1 + 11 * 2;                         // G05, items 1 to 11
+    const int table = 2 + 1 + 1 + 1 + 1 + 2 * 111;          // enable, I, DR, DZ, DR, points
     const int tables = 1 + table + table + 3 * (1 + table); // tables 0 and 1 share group 1
     const int live = 1 + 3 * 2 + 2 + 1 + 2 * 2 + 1 + 2 * 2 + 4 * (1 + 2);
     const int monitors = 4 * (1 + 3 * 2 + 2);

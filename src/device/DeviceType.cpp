@@ -28,18 +28,31 @@ std::unique_ptr<CParBase> CreateParameterSet(int type)
 {
     std::unique_ptr<CParBase> set;
     switch (type) {
-    case 0: set = std::make_unique<CParTypeV>(); break;
-    case 1: set = std::make_unique<CParTypeT>(); break;
-    case 2: set = std::make_unique<CParTypeR>(); break;
-    case 3: set = std::make_unique<CParTypeM>(); break;
-    case 4: set = std::make_unique<CParTypeS>(); break;
-    default: return nullptr;
+    case 0:
+        set = std::make_unique<CParTypeV>();
+        break;
+    case 1:
+        set = std::make_unique<CParTypeT>();
+        break;
+    case 2:
+        set = std::make_unique<CParTypeR>();
+        break;
+    case 3:
+        set = std::make_unique<CParTypeM>();
+        break;
+    case 4:
+        set = std::make_unique<CParTypeS>();
+        break;
+    default:
+        return nullptr;
     }
     set->m_nType = type;
     return set;
 }
 
-CDeviceType::CDeviceType() : m_pPrototype(CreateParameterSet(0)) {}
+CDeviceType::CDeviceType() : m_pPrototype(CreateParameterSet(0))
+{
+}
 
 CDeviceType::~CDeviceType() = default;
 

@@ -67,8 +67,7 @@ void LoadLanguageModule(int index)
         }
     }
     AppProfile::WriteInt(QStringLiteral("Lang"), QStringLiteral("Number"), index);
-    QLocale::setDefault(row.locale == QLocale::AnyLanguage ? QLocale::system()
-                                                           : QLocale(row.locale, QLocale::Japan));
+    QLocale::setDefault(row.locale == QLocale::AnyLanguage ? QLocale::system() : QLocale(row.locale, QLocale::Japan));
 }
 
 int ReadLanguageFromProfile()

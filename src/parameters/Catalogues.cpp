@@ -4,7 +4,8 @@
 // in order, grouped into sections, each closed by the end record (empty
 // caption key).
 
-// Type V: one input, four output channels, displays, five tables; device information of channels 1 to 4 in sections 21 to 24.
+// Type V: one input, four output channels, displays, five tables; device information of channels 1 to 4 in sections 21
+// to 24.
 const PARITEM g_catalogueV[] = {
     {0, 65000, "IDS_CAP_INPUT", PARKIND_HEADING},
     {0, 50, "IDS_CAP_INPUT_TYPE", PARKIND_LIST},

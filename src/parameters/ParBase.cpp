@@ -12,7 +12,9 @@ void ThrowMessage(const char* key)
     throw CPrivateException(LangMessage(QString::fromLatin1(key)));
 }
 
-CParBase::CParBase(const PARITEM* catalogue, const QString& model) : m_pCatalogue(catalogue), m_strModel(model) {}
+CParBase::CParBase(const PARITEM* catalogue, const QString& model) : m_pCatalogue(catalogue), m_strModel(model)
+{
+}
 
 CParBase::CParBase(const CParBase& other)
     : m_nType(other.m_nType), m_pCatalogue(other.m_pCatalogue), m_bDeviceSide(other.m_bDeviceSide),
@@ -124,9 +126,8 @@ void CParBase::SaveFile(const QString& path) const
 void CParBase::SaveRows(const QString& path, bool withModel) const
 {
     CProfileFile file;
-    WalkRows([&](int item) {
-        file.Write(QStringLiteral("SETTING"), QStringLiteral("P%1").arg(item), GetItemString(item));
-    });
+    WalkRows(
+        [&](int item) { file.Write(QStringLiteral("SETTING"), QStringLiteral("P%1").arg(item), GetItemString(item)); });
     if (withModel)
         file.Write(QStringLiteral("HEAD"), QStringLiteral("MODEL"), m_strModel);
     QString error;

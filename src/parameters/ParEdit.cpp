@@ -2,7 +2,9 @@
 
 IParEditorWindows::~IParEditorWindows() = default;
 
-CParEdit::CParEdit(IParEditorWindows* windows) : m_pWindows(windows) {}
+CParEdit::CParEdit(IParEditorWindows* windows) : m_pWindows(windows)
+{
+}
 
 CParEdit::~CParEdit() = default;
 

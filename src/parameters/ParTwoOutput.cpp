@@ -7,8 +7,7 @@
 #include <algorithm>
 #include <thread>
 
-CParTwoOutput::CParTwoOutput(const PARITEM* catalogue, const QString& model, int type)
-    : CParTypeV(catalogue, model)
+CParTwoOutput::CParTwoOutput(const PARITEM* catalogue, const QString& model, int type) : CParTypeV(catalogue, model)
 {
     m_nType = type;
 }

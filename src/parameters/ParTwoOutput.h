@@ -34,6 +34,6 @@ protected:
     // Reads the model code and throws unless it is the set's, then loads
     // firstItems and every walked row except the skipped ones, calling
     // beforeScale0 (when given) just before row 51.
-    void LoadFileInOrder(const QString& path, std::initializer_list<int> firstItems,
-                         std::initializer_list<int> skipped, const std::function<void()>& beforeScale0);
+    void LoadFileInOrder(const QString& path, std::initializer_list<int> firstItems, std::initializer_list<int> skipped,
+                         const std::function<void()>& beforeScale0);
 };

@@ -53,22 +53,30 @@ QString CParTypeS::GetItemString(int item) const
     if (IsScaledItem(item) || item == 304)
         return FormatNumber(item, GetItemValue(item));
     if (item == 60000)
-        return FormatScaled(m_nInValue, 2) + GetInputUnitText() + QStringLiteral(", ") +
-               FormatScaled(m_nInPercent, 2) + QLatin1Char('%');
+        return FormatScaled(m_nInValue, 2) + GetInputUnitText() + QStringLiteral(", ") + FormatScaled(m_nInPercent, 2) +
+               QLatin1Char('%');
     return CParTwoOutput::GetItemString(item);
 }
 
 int CParTypeS::GetItemValue(int item) const
 {
     switch (item) {
-    case 300: return m_nPosition0;
-    case 301: return m_nPosition100;
-    case 304: return m_nRotation;
-    case 305: return m_anOverrangeLow[0];
-    case 306: return m_anOverrangeLow[1];
-    case 309: return m_anOverrangeHigh[0];
-    case 310: return m_anOverrangeHigh[1];
-    default: return CParTwoOutput::GetItemValue(item);
+    case 300:
+        return m_nPosition0;
+    case 301:
+        return m_nPosition100;
+    case 304:
+        return m_nRotation;
+    case 305:
+        return m_anOverrangeLow[0];
+    case 306:
+        return m_anOverrangeLow[1];
+    case 309:
+        return m_anOverrangeHigh[0];
+    case 310:
+        return m_anOverrangeHigh[1];
+    default:
+        return CParTwoOutput::GetItemValue(item);
     }
 }
 
@@ -142,9 +150,9 @@ void CParTypeS::CheckTestOutput(int value, int channel) const
     const int k = channel == 0 ? 0 : 1;
     if (value >= m_anOverrangeLow[k] && value <= m_anOverrangeHigh[k])
         return;
-    throw CPrivateException(FormatMessageText(LangMessage(QStringLiteral("IDS_MSG_OVER_RANGE")),
-                                              {GetItemCaption(60001 + k), GetItemString(305 + k),
-                                               GetItemString(309 + k)}));
+    throw CPrivateException(
+        FormatMessageText(LangMessage(QStringLiteral("IDS_MSG_OVER_RANGE")),
+                          {GetItemCaption(60001 + k), GetItemString(305 + k), GetItemString(309 + k)}));
 }
 
 void CParTypeS::DownloadItem(CCommInterface& comm, int item, bool single)

@@ -54,7 +54,9 @@ QString PercentText(int value)
 }
 } // namespace
 
-CParTypeV::CParTypeV() : CParTypeV(g_catalogueV, QStringLiteral("ZN4KV-1")) {}
+CParTypeV::CParTypeV() : CParTypeV(g_catalogueV, QStringLiteral("ZN4KV-1"))
+{
+}
 
 CParTypeV::CParTypeV(const PARITEM* catalogue, const QString& model) : CParBase(catalogue, model)
 {
@@ -208,20 +210,34 @@ int CParTypeV::GetItemValue(int item) const
     if (item >= 0 && item <= 3)
         return m_anChEnable[item];
     switch (item) {
-    case 50: return m_nInType;
-    case 51: return m_nInScale0;
-    case 52: return m_nInScale100;
-    case 53: return m_nDispScale0;
-    case 54: return m_nDispScale100;
-    case 55: return m_nDecimalPoint;
-    case 56: return m_nUnit;
-    case 58: return m_nFilterTime;
-    case 10000: return m_nInZero;
-    case 10001: return m_nInSpan;
-    case 30008: return m_nBrightness;
-    case 30009: return m_nDispTimeout;
-    case 30010: return m_nDispChangeTime;
-    default: break;
+    case 50:
+        return m_nInType;
+    case 51:
+        return m_nInScale0;
+    case 52:
+        return m_nInScale100;
+    case 53:
+        return m_nDispScale0;
+    case 54:
+        return m_nDispScale100;
+    case 55:
+        return m_nDecimalPoint;
+    case 56:
+        return m_nUnit;
+    case 58:
+        return m_nFilterTime;
+    case 10000:
+        return m_nInZero;
+    case 10001:
+        return m_nInSpan;
+    case 30008:
+        return m_nBrightness;
+    case 30009:
+        return m_nDispTimeout;
+    case 30010:
+        return m_nDispChangeTime;
+    default:
+        break;
     }
     if (IsOutputItem(item, &k, &offset))
         return offset == 0 ? m_anOutType[k] : offset == 1 ? m_anOutScale0[k] : m_anOutScale100[k];
@@ -455,8 +471,7 @@ void CParTypeV::SetItemValue(int item, int value, bool check)
         return;
     case 51:
         if (check)
-            CheckRange(51, value, MapValue(m_mapInMin, m_nInType),
-                       m_nInScale100 - MapValue(m_mapInMinSpan, m_nInType));
+            CheckRange(51, value, MapValue(m_mapInMin, m_nInType), m_nInScale100 - MapValue(m_mapInMinSpan, m_nInType));
         m_nInScale0 = value;
         return;
     case 52:
@@ -519,11 +534,13 @@ void CParTypeV::SetItemValue(int item, int value, bool check)
             m_anOutType[k] = value;
         } else if (offset == 1) {
             if (check)
-                CheckRange(item, value, MapValue(m_mapOutMin, type), m_anOutScale100[k] - MapValue(m_mapOutMinSpan, type));
+                CheckRange(item, value, MapValue(m_mapOutMin, type),
+                           m_anOutScale100[k] - MapValue(m_mapOutMinSpan, type));
             m_anOutScale0[k] = value;
         } else {
             if (check)
-                CheckRange(item, value, m_anOutScale0[k] + MapValue(m_mapOutMinSpan, type), MapValue(m_mapOutMax, type));
+                CheckRange(item, value, m_anOutScale0[k] + MapValue(m_mapOutMinSpan, type),
+                           MapValue(m_mapOutMax, type));
             m_anOutScale100[k] = value;
         }
         return;
@@ -614,7 +631,7 @@ QString CParTypeV::AllowedUserUnitCharacters()
         allowed += QLatin1Char(c);
     for (char c = 'a'; c <= 'z'; ++c)
         allowed += QLatin1Char(c);
-    static const int kPunctuation[] = {33, 34, 35, 36, 37, 38, 39, 40, 41, 61, 45, 43, 42, 94, 124,
+    static const int kPunctuation[] = {33, 34, 35, 36, 37,  38,  39, 40, 41, 61, 45, 43, 42, 94, 124,
                                        64, 96, 91, 93, 123, 125, 59, 58, 60, 62, 63, 95, 44, 46, 47};
     for (int code : kPunctuation)
         allowed += QChar(code);

@@ -37,7 +37,9 @@ bool WriteFileAtomically(const QString& path, const QByteArray& bytes, QString* 
         return Fail(code, error);
     };
     // Keep the permissions of the file being replaced.
-    struct stat st {};
+    struct stat st
+    {
+    };
     const QByteArray target = path.toLocal8Bit();
     ::fchmod(fd, ::stat(target.constData(), &st) == 0 ? (st.st_mode & 07777) : NewFileMode());
     const char* p = bytes.constData();

@@ -28,7 +28,9 @@ QString CException::MessageText() const
     return {};
 }
 
-CPrivateException::CPrivateException(QString message) : m_strMessage(std::move(message)) {}
+CPrivateException::CPrivateException(QString message) : m_strMessage(std::move(message))
+{
+}
 
 bool CPrivateException::GetErrorMessage(char16_t* buffer, unsigned size, unsigned* helpContext) const
 {

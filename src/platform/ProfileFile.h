@@ -19,8 +19,7 @@ public:
 
     // The value, cut to maxChars characters, or defaultValue when the key is
     // missing.
-    QString GetString(const QString& section, const QString& key, const QString& defaultValue,
-                      int maxChars) const;
+    QString GetString(const QString& section, const QString& key, const QString& defaultValue, int maxChars) const;
 
     // Appends a key (or a new section) in writing order.
     void Write(const QString& section, const QString& key, const QString& value);

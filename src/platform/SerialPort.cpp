@@ -4,9 +4,9 @@
 #include <cstring>
 #include <fcntl.h>
 #include <grp.h>
-#include <sys/stat.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -15,25 +15,38 @@ namespace
 speed_t SpeedOf(int baudRate)
 {
     switch (baudRate) {
-    case 1200: return B1200;
-    case 2400: return B2400;
-    case 4800: return B4800;
-    case 9600: return B9600;
-    case 19200: return B19200;
-    case 38400: return B38400;
-    case 57600: return B57600;
-    case 115200: return B115200;
-    default: return B1200;
+    case 1200:
+        return B1200;
+    case 2400:
+        return B2400;
+    case 4800:
+        return B4800;
+    case 9600:
+        return B9600;
+    case 19200:
+        return B19200;
+    case 38400:
+        return B38400;
+    case 57600:
+        return B57600;
+    case 115200:
+        return B115200;
+    default:
+        return B1200;
     }
 }
 
 tcflag_t SizeOf(int dataBits)
 {
     switch (dataBits) {
-    case 5: return CS5;
-    case 6: return CS6;
-    case 7: return CS7;
-    default: return CS8;
+    case 5:
+        return CS5;
+    case 6:
+        return CS6;
+    case 7:
+        return CS7;
+    default:
+        return CS8;
     }
 }
 } // namespace
@@ -177,7 +190,9 @@ QString SerialDevicePath(const QString& name)
 
 QString SerialDeviceGroup(const QString& path)
 {
-    struct stat st {};
+    struct stat st
+    {
+    };
     if (::stat(path.toLocal8Bit().constData(), &st) != 0)
         return {};
     const group* g = ::getgrgid(st.st_gid);

@@ -44,7 +44,8 @@ TEST(DeviceFaults, EachFaultEndsAPollWithItsFailureAndLaterPollsRetry)
         {"silent after 3", [](CSimOptions& o) { o.m_nNoAnswerAfter = 3; }, "IDS_MSG_GICOMMAND_NOT_RESPONDING", false},
         {"drops every 150th", [](CSimOptions& o) { o.m_nDropEvery = 150; }, "IDS_MSG_GICOMMAND_NOT_RESPONDING", true},
         {"garbage every 150th", [](CSimOptions& o) { o.m_nGarbageEvery = 150; }, nullptr, true},
-        {"lower-case group answer", [](CSimOptions& o) { o.m_bLowercaseG = true; }, "IDS_MSG_INVALID_G_RESPONSE", false},
+        {"lower-case group answer", [](CSimOptions& o) { o.m_bLowercaseG = true; }, "IDS_MSG_INVALID_G_RESPONSE",
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

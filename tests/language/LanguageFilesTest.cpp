@@ -19,11 +19,12 @@ struct ListUse
 
 // Every list the parameter sets index, with the entries they use.
 const ListUse kLists[] = {
-    {"PARAMETER", "UNIT", 16}, {"SCALING", "unit", 68},    {"SCALING", "decimal", 6},    {"ITYPE", "DC", 3},
-    {"ITYPE", "TC", 13},       {"ITYPE", "RTD", 8},        {"OTYPE", "DC", 3},           {"CHANNEL", "item", 2},
-    {"LINEARIZE", "enableflag", 2}, {"DISPLAY", "item", 13}, {"BRIGHTNESS", "level", 4}, {"TEMPSENSOR", "UNIT", 3},
-    {"TEMPSENSOR", "decimal", 3}, {"TEMPSENSOR", "BOTYPE", 3}, {"TEMPSENSOR", "WIRES", 2}, {"TEMPSENSOR", "CJC", 2},
-    {"SYNCHRO", "ROTATING", 2},
+    {"PARAMETER", "UNIT", 16},    {"SCALING", "unit", 68},     {"SCALING", "decimal", 6},
+    {"ITYPE", "DC", 3},           {"ITYPE", "TC", 13},         {"ITYPE", "RTD", 8},
+    {"OTYPE", "DC", 3},           {"CHANNEL", "item", 2},      {"LINEARIZE", "enableflag", 2},
+    {"DISPLAY", "item", 13},      {"BRIGHTNESS", "level", 4},  {"TEMPSENSOR", "UNIT", 3},
+    {"TEMPSENSOR", "decimal", 3}, {"TEMPSENSOR", "BOTYPE", 3}, {"TEMPSENSOR", "WIRES", 2},
+    {"TEMPSENSOR", "CJC", 2},     {"SYNCHRO", "ROTATING", 2},
 };
 
 // Dialogs whose texts come from the language file.
@@ -82,7 +83,8 @@ TEST_P(LanguageFiles, HoldEveryCatalogueCaption)
 {
     for (const PARITEM* c : {g_catalogueV, g_catalogueM, g_catalogueR, g_catalogueS, g_catalogueT})
         for (int i = 0; i < CatalogueLength(c); ++i)
-            EXPECT_FALSE(m_db.GetParameterText(QStringLiteral("PARAMETER"), QString::fromLatin1(c[i].strCaption)).isEmpty())
+            EXPECT_FALSE(
+                m_db.GetParameterText(QStringLiteral("PARAMETER"), QString::fromLatin1(c[i].strCaption)).isEmpty())
                 << c[i].strCaption;
     for (const char* key : {"IDS_CAP_TABLE_X", "IDS_CAP_TABLE_Y"})
         EXPECT_EQ(Inserts(m_db.GetParameterText(QStringLiteral("PARAMETER"), QString::fromLatin1(key))),
@@ -93,7 +95,8 @@ TEST_P(LanguageFiles, HoldEveryListEntryThatIsUsed)
 {
     for (const ListUse& use : kLists) {
         for (int n = 0; n < use.entries; ++n)
-            EXPECT_FALSE(m_db.GetParameterListText(QString::fromLatin1(use.group), QString::fromLatin1(use.list), n).isEmpty())
+            EXPECT_FALSE(
+                m_db.GetParameterListText(QString::fromLatin1(use.group), QString::fromLatin1(use.list), n).isEmpty())
                 << use.group << "/" << use.list << "/" << n;
     }
     EXPECT_EQ(m_db.GetParameterListText(QStringLiteral("SCALING"), QStringLiteral("unit"), 68), QString());

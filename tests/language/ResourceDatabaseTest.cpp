@@ -2,9 +2,9 @@
 #include "language/XmlReaderWriter.h"
 #include "platform/Exception.h"
 
+#include "support/TestSupport.h"
 #include <QFile>
 #include <QTemporaryDir>
-#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -91,7 +91,8 @@ TEST(ResourceDatabase, WrongHeaderIsAnIllegalFormat)
     for (const Case& c : cases) {
         LanguageFile file;
         CResourceDatabase db;
-        const QString path = file.Write("Bad.lng", Header(c.application, c.filetype, c.language) + QString::fromUtf8(kBody));
+        const QString path =
+            file.Write("Bad.lng", Header(c.application, c.filetype, c.language) + QString::fromUtf8(kBody));
         EXPECT_EQ(FailureOf([&] { db.Load(path); }),
                   QStringLiteral("Can't read resource file \"%1\".\nIllegal format").arg(path));
         // The rejected document still answers.

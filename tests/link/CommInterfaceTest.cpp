@@ -68,8 +68,7 @@ TEST(CommInterface, FailureClearsTheGroupCacheSoTheNextReadSelectsAgain)
     link.comm.ReadItem(11);
     silent = true; // switched off: the cached group sends nothing, the read times out
     link.comm.SelectGroup(1);
-    EXPECT_EQ(FailureOf([&] { link.comm.ReadItem(12); }),
-              TestSupport::Message("IDS_MSG_GICOMMAND_NOT_RESPONDING"));
+    EXPECT_EQ(FailureOf([&] { link.comm.ReadItem(12); }), TestSupport::Message("IDS_MSG_GICOMMAND_NOT_RESPONDING"));
     EXPECT_EQ(link.comm.m_nCurrentGroup, -1);
     silent = false;
     link.comm.SelectGroup(1);
@@ -148,8 +147,7 @@ TEST(CommInterface, GarbageWithoutCarriageReturnEndsAsNotResponding)
 {
     Link link([](const QByteArray&) { return QByteArray("\x01\x02\n\n\xff\x00noise", 10); });
     std::scoped_lock lock(link.comm.m_mutex);
-    EXPECT_EQ(FailureOf([&] { link.comm.SelectGroup(0); }),
-              TestSupport::Message("IDS_MSG_GICOMMAND_NOT_RESPONDING"));
+    EXPECT_EQ(FailureOf([&] { link.comm.SelectGroup(0); }), TestSupport::Message("IDS_MSG_GICOMMAND_NOT_RESPONDING"));
 }
 
 TEST(CommInterface, ReopenWhileClosedOnlyClearsTheCache)

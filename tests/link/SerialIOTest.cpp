@@ -7,8 +7,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <gtest/gtest.h>
-#include <unistd.h>
 #include <thread>
+#include <unistd.h>
 
 using TestSupport::FailureOf;
 
@@ -80,7 +80,9 @@ TEST(SerialIO, HighBytesArriveAsCharactersOfTheSameCode)
 TEST(SerialIO, NulBytesAndNoiseStayInTheText)
 {
     OpenLink link;
-    link.peer.Write(QByteArray("D\0\x01\x7f" "z\r", 6));
+    link.peer.Write(QByteArray("D\0\x01\x7f"
+                               "z\r",
+                               6));
     const QString line = link.io.ReadLine();
     ASSERT_EQ(line.size(), 5);
     EXPECT_EQ(line.at(1).unicode(), 0);
@@ -155,8 +157,8 @@ TEST(ComSettings, LineTablesFallBackOutsideTheirRange)
     {
         int index, baud, dataBits, stopBits;
     };
-    const Case cases[] = {{0, 1200, 7, 0}, {1, 2400, 8, 2}, {2, 4800, 7, 0}, {5, 38400, 7, 0},
-                          {6, 1200, 7, 0}, {-1, 1200, 7, 0}};
+    const Case cases[] = {{0, 1200, 7, 0},  {1, 2400, 8, 2}, {2, 4800, 7, 0},
+                          {5, 38400, 7, 0}, {6, 1200, 7, 0}, {-1, 1200, 7, 0}};
     for (const Case& c : cases) {
         EXPECT_EQ(CComSettings::BaudRateOf(c.index), c.baud) << c.index;
         EXPECT_EQ(CComSettings::DataBitsOf(c.index), c.dataBits) << c.index;
@@ -168,7 +170,8 @@ TEST(ComSettings, LoadReadsTheProfileAndFixesTheLine)
 {
     CComSettings settings;
     settings.m_nBaudRateIndex = 0;
-    AppProfile::WriteString(QStringLiteral("ComSettings"), QStringLiteral("COMPortName"), QStringLiteral("/dev/ttyUSB3"));
+    AppProfile::WriteString(QStringLiteral("ComSettings"), QStringLiteral("COMPortName"),
+                            QStringLiteral("/dev/ttyUSB3"));
     AppProfile::WriteString(QStringLiteral("ComSettings"), QStringLiteral("COMPortDisplayName"),
                             QStringLiteral("USB Serial (COM4)"));
     settings.Load();

@@ -25,8 +25,8 @@ TEST(Catalogue, SectionsOfTypeVCountTheirRows)
     {
         int section, rows;
     };
-    const Case cases[] = {{0, 13}, {1, 8}, {2, 8}, {3, 8}, {4, 8}, {5, 12}, {6, 225}, {10, 225},
-                          {11, 0}, {21, 6}, {24, 6}, {25, 0}, {-1, 0}};
+    const Case cases[] = {{0, 13},   {1, 8},  {2, 8},  {3, 8},  {4, 8},  {5, 12}, {6, 225},
+                          {10, 225}, {11, 0}, {21, 6}, {24, 6}, {25, 0}, {-1, 0}};
     for (const Case& c : cases)
         EXPECT_EQ(set.GetItemCount(c.section), c.rows) << c.section;
     EXPECT_EQ(set.CountWalkedRows(), 1182);

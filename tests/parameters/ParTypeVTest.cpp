@@ -13,8 +13,7 @@ namespace
 {
 QString OverRange(const CParTypeV& set, int item, const char* low, const char* high)
 {
-    return FormatMessageText(TestSupport::Message("IDS_MSG_OVER_RANGE"),
-                             {set.GetItemCaption(item), low, high});
+    return FormatMessageText(TestSupport::Message("IDS_MSG_OVER_RANGE"), {set.GetItemCaption(item), low, high});
 }
 
 QString Unit(int entry)
@@ -187,7 +186,8 @@ TEST(ParTypeV, ListRowsOfferExactlyTheirEntries)
     {
         int item, entries;
     };
-    const Case cases[] = {{0, 2}, {50, 3}, {55, 6}, {56, 68}, {1200, 3}, {24000, 2}, {30000, 7}, {30003, 8}, {30008, 4}};
+    const Case cases[] = {{0, 2},     {50, 3},    {55, 6},    {56, 68},  {1200, 3},
+                          {24000, 2}, {30000, 7}, {30003, 8}, {30008, 4}};
     for (const Case& c : cases) {
         int n = 0;
         while (!set.FormatItemValue(c.item, n, false).isEmpty())
@@ -230,10 +230,12 @@ TEST(ParTypeV, LoopTestOutputLimits)
     CParTypeV set;
     EXPECT_NO_THROW(set.CheckTestOutput(-50000, 0));
     EXPECT_NO_THROW(set.CheckTestOutput(1050000, 3));
-    EXPECT_EQ(FailureOf([&] { set.CheckTestOutput(1050001, 5); }),
-              FormatMessageText(TestSupport::Message("IDS_MSG_OVER_RANGE"), {set.GetItemCaption(60004), "-5.00", "105.00"}));
-    EXPECT_EQ(FailureOf([&] { set.CheckTestOutput(-50001, 1); }),
-              FormatMessageText(TestSupport::Message("IDS_MSG_OVER_RANGE"), {set.GetItemCaption(60002), "-5.00", "105.00"}));
+    EXPECT_EQ(
+        FailureOf([&] { set.CheckTestOutput(1050001, 5); }),
+        FormatMessageText(TestSupport::Message("IDS_MSG_OVER_RANGE"), {set.GetItemCaption(60004), "-5.00", "105.00"}));
+    EXPECT_EQ(
+        FailureOf([&] { set.CheckTestOutput(-50001, 1); }),
+        FormatMessageText(TestSupport::Message("IDS_MSG_OVER_RANGE"), {set.GetItemCaption(60002), "-5.00", "105.00"}));
 }
 
 TEST(ParTypeV, CloneCopiesEveryValue)

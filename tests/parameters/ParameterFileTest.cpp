@@ -128,11 +128,11 @@ TEST(ParameterFile, RejectsFilesOfAnotherModelOrWithMissingRows)
         const char* to;
     };
     const Case cases[] = {
-        {"P65000=\r\n", ""},                            // a heading row missing
-        {"MODEL=ZN4KV-1", "MODEL=zn4kv-1"},             // other letter case
-        {"MODEL=ZN4KV-1", "MODEL=ZN4KT-1"},             // another type
-        {"[HEAD]\r\nMODEL=ZN4KV-1\r\n", ""},            // no model at all
-        {"P24223=0.00\r\n", ""},                        // the very last row
+        {"P65000=\r\n", ""},                 // a heading row missing
+        {"MODEL=ZN4KV-1", "MODEL=zn4kv-1"},  // other letter case
+        {"MODEL=ZN4KV-1", "MODEL=ZN4KT-1"},  // another type
+        {"[HEAD]\r\nMODEL=ZN4KV-1\r\n", ""}, // no model at all
+        {"P24223=0.00\r\n", ""},             // the very last row
     };
     for (const Case& c : cases) {
         WriteAll(path, DefaultTypeVFile().replace(c.from, c.to));
@@ -207,9 +207,11 @@ TEST(ParameterFile, OverLongValueIsCutTo510Characters)
     WriteAll(path, "[S]\r\nP1=" + QByteArray(600, '7') + "\r\n[HEAD]\r\nMODEL=" + QByteArray(40, 'M') + "\r\n");
     CProfileFile file;
     file.Read(path);
-    EXPECT_EQ(file.GetString(QStringLiteral("s"), QStringLiteral("p1"), QString(), 510), QString(510, QLatin1Char('7')));
+    EXPECT_EQ(file.GetString(QStringLiteral("s"), QStringLiteral("p1"), QString(), 510),
+              QString(510, QLatin1Char('7')));
     EXPECT_EQ(file.GetString(QStringLiteral("HEAD"), QStringLiteral("MODEL"), QString(), 30).size(), 30);
-    EXPECT_EQ(file.GetString(QStringLiteral("S"), QStringLiteral("P2"), QStringLiteral("\r"), 510), QStringLiteral("\r"));
+    EXPECT_EQ(file.GetString(QStringLiteral("S"), QStringLiteral("P2"), QStringLiteral("\r"), 510),
+              QStringLiteral("\r"));
 }
 
 TEST(ParameterFile, InputTypeComesFirstAndTheScaleIsWidenedBeforeItsZeroEnd)

@@ -206,8 +206,8 @@ TEST(ParTypeM, SinglePercentRange)
     EXPECT_EQ(FailureOf([&] { set.SetItemString(51, QStringLiteral("96.00"), true); }),
               OverRange(set, 51, QStringLiteral("-5.00"), QStringLiteral("95.00")));
     EXPECT_EQ(set.FormatItemValue(52, 1000000, true),
-              QStringLiteral("100.00 (") + LangParameterListText(QStringLiteral("PARAMETER"), QStringLiteral("UNIT"), 7) +
-                  QLatin1Char(')'));
+              QStringLiteral("100.00 (") +
+                  LangParameterListText(QStringLiteral("PARAMETER"), QStringLiteral("UNIT"), 7) + QLatin1Char(')'));
     EXPECT_EQ(set.GetInputUnitText(), QString());
     // The hidden input type plays no part.
     set.m_nInType = 0;
@@ -232,9 +232,9 @@ TEST(ParTypeS, LoopTestFollowsTheChannelsOverRangeLimits)
     CParTypeS set;
     set.SetItemString(306, QStringLiteral("-2.00"), true);
     set.SetItemString(310, QStringLiteral("102.00"), true);
-    EXPECT_EQ(FailureOf([&] { set.CheckTestOutput(1030000, 1); }),
-              FormatMessageText(TestSupport::Message("IDS_MSG_OVER_RANGE"),
-                                {set.GetItemCaption(60002), "-2.00", "102.00"}));
+    EXPECT_EQ(
+        FailureOf([&] { set.CheckTestOutput(1030000, 1); }),
+        FormatMessageText(TestSupport::Message("IDS_MSG_OVER_RANGE"), {set.GetItemCaption(60002), "-2.00", "102.00"}));
     EXPECT_NO_THROW(set.CheckTestOutput(1030000, 0));
     EXPECT_NO_THROW(set.CheckTestOutput(-20000, 3));
 }
@@ -255,9 +255,9 @@ TEST(DeviceType, FindMatchesLongCodesAsPrefixAndShortCodesWhole)
         const char* code;
         int type; // -1: no match
     };
-    const Case cases[] = {{"ZN4KV-1xyz", 0}, {"ZN4KV1xyz", 0}, {"ZNV1", 0},       {"ZNV1x", -1},
+    const Case cases[] = {{"ZN4KV-1xyz", 0}, {"ZN4KV1xyz", 0}, {"ZNV1", 0},        {"ZNV1x", -1},
                           {" ZN4KV-1", -1},  {"zn4kv-1", -1},  {"ZN4KT-1 Ver", 1}, {"ZNR1", 2},
-                          {"ZN4KM1", 3},     {"ZN4KS-1", 4},   {"", -1},          {"ZN4K", -1}};
+                          {"ZN4KM1", 3},     {"ZN4KS-1", 4},   {"", -1},           {"ZN4K", -1}};
     for (const Case& c : cases) {
         CDeviceType types;
         types.SelectType(2);
@@ -300,8 +300,8 @@ struct TypeCase
 
 std::vector<std::tuple<int, int, QByteArray>> Outputs()
 {
-    return {{1, 61, "0"},           {1, 62, "-90000 80000"}, {1, 91, "1500"},  {1, 92, "1010000"},
-            {2, 61, "1"},           {2, 62, "-40000 45000"}, {2, 91, "-2500"}, {2, 92, "990000"},
+    return {{1, 61, "0"}, {1, 62, "-90000 80000"}, {1, 91, "1500"},  {1, 92, "1010000"},
+            {2, 61, "1"}, {2, 62, "-40000 45000"}, {2, 91, "-2500"}, {2, 92, "990000"},
             {1, 71, "5"}};
 }
 
@@ -313,10 +313,22 @@ std::vector<TypeCase> TypeCases()
         return all;
     };
     return {
-        {'T', 1, with({{1, 9, "2"}, {1, 11, "3"}, {1, 12, "1000000 3000000"}, {1, 74, "1"}, {1, 77, "1"},
-                       {1, 78, "250000"}, {1, 81, "-5000 20000"}})},
-        {'R', 2, with({{1, 9, "1"}, {1, 11, "4"}, {1, 12, "-100000 1500000"}, {1, 74, "0"}, {1, 75, "0"},
-                       {1, 76, "123450"}, {1, 16, "2"}})},
+        {'T', 1,
+         with({{1, 9, "2"},
+               {1, 11, "3"},
+               {1, 12, "1000000 3000000"},
+               {1, 74, "1"},
+               {1, 77, "1"},
+               {1, 78, "250000"},
+               {1, 81, "-5000 20000"}})},
+        {'R', 2,
+         with({{1, 9, "1"},
+               {1, 11, "4"},
+               {1, 12, "-100000 1500000"},
+               {1, 74, "0"},
+               {1, 75, "0"},
+               {1, 76, "123450"},
+               {1, 16, "2"}})},
         {'M', 3, with({{1, 12, "100000 900000"}, {1, 14, "-50000 250000"}, {1, 16, "1"}})},
         {'S', 4, with({{1, 6, "100000 3000000"}, {1, 8, "1"}, {1, 28, "-20000"}, {2, 29, "1020000"}})},
     };

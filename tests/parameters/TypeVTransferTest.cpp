@@ -8,8 +8,8 @@ namespace
 {
 int Count(const std::vector<QByteArray>& commands, const QByteArray& prefix)
 {
-    return static_cast<int>(std::count_if(commands.begin(), commands.end(),
-                                          [&](const QByteArray& c) { return c.startsWith(prefix); }));
+    return static_cast<int>(
+        std::count_if(commands.begin(), commands.end(), [&](const QByteArray& c) { return c.startsWith(prefix); }));
 }
 
 // A set with a value off the default in every section.
@@ -186,7 +186,10 @@ TEST(TypeVTransfer, UserUnitTravelsInTheDeviceForm)
         set.Download(link.Comm(), 0);
     }
     EXPECT_EQ(link.Sim().Value(1, 19), QByteArray("kg/h"));
-    link.Sim().SetValue(1, 19, QByteArray("\x81" "C", 2));
+    link.Sim().SetValue(1, 19,
+                        QByteArray("\x81"
+                                   "C",
+                                   2));
     CParTypeV read;
     {
         std::scoped_lock lock(link.Comm().m_mutex);

@@ -16,11 +16,25 @@ TEST(FormatScaled, CutsFractionsAndPlacesTheSign)
         const char* text;
     };
     const Case cases[] = {
-        {-5000, 1, "-0.5"},   {-5000, 0, "-0"},     {-40, 2, "0.00"},       {123456, 4, "12.3456"},
-        {123456, 2, "12.34"}, {123456, 3, "12.345"}, {123456, 1, "12.3"},   {123456, 0, "12"},
-        {123456, 7, "12"},    {40000, 3, "4.000"},   {-100000, 3, "-10.000"}, {0, 2, "0.00"},
-        {-1, 0, "-0"},        {-10000, 0, "-1"},     {99, 2, "0.00"},       {-99, 4, "-0.0099"},
-        {INT32_MIN, 4, "-214748.3648"}, {INT32_MAX, 3, "214748.364"}, {INT32_MIN, 0, "-214748"},
+        {-5000, 1, "-0.5"},
+        {-5000, 0, "-0"},
+        {-40, 2, "0.00"},
+        {123456, 4, "12.3456"},
+        {123456, 2, "12.34"},
+        {123456, 3, "12.345"},
+        {123456, 1, "12.3"},
+        {123456, 0, "12"},
+        {123456, 7, "12"},
+        {40000, 3, "4.000"},
+        {-100000, 3, "-10.000"},
+        {0, 2, "0.00"},
+        {-1, 0, "-0"},
+        {-10000, 0, "-1"},
+        {99, 2, "0.00"},
+        {-99, 4, "-0.0099"},
+        {INT32_MIN, 4, "-214748.3648"},
+        {INT32_MAX, 3, "214748.364"},
+        {INT32_MIN, 0, "-214748"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(FormatScaled(c.value, c.decimals), QString::fromLatin1(c.text)) << c.value << "/" << c.decimals;
@@ -35,8 +49,8 @@ TEST(ParseFixed, ReadsDigitsToTheGivenDecimals)
         int32_t value;
     };
     const Case cases[] = {
-        {"12.34", 2, 1234}, {"1.239", 2, 123}, {"1.2", 2, 120},  {"5", 2, 500},   {"-0.5", 3, -500},
-        {"", 2, 0},         {"  7", 0, 7},     {"-1.5", 2, -150}, {".5", 1, 5},   {"007", 0, 7},
+        {"12.34", 2, 1234}, {"1.239", 2, 123}, {"1.2", 2, 120},   {"5", 2, 500}, {"-0.5", 3, -500},
+        {"", 2, 0},         {"  7", 0, 7},     {"-1.5", 2, -150}, {".5", 1, 5},  {"007", 0, 7},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ParseFixed(QString::fromLatin1(c.text), c.decimals, true), c.value) << c.text;
@@ -62,8 +76,8 @@ TEST(ParseFixed, MalformedTextFailsOnlyWhenStrict)
     };
     // A lone minus sign is a number only with decimals ("-00"), as the C
     // library reads the digit string.
-    const Case bad[] = {{"1.", 2},   {"1.2x", 2}, {"abc", 2}, {"-", 0},          {"1,5", 2},
-                        {"--1", 2},  {"1e3", 2},  {"+1", 2},  {"99999999999", 2}, {"2147483648", 0}};
+    const Case bad[] = {{"1.", 2},  {"1.2x", 2}, {"abc", 2}, {"-", 0},           {"1,5", 2},
+                        {"--1", 2}, {"1e3", 2},  {"+1", 2},  {"99999999999", 2}, {"2147483648", 0}};
     for (const Case& c : bad) {
         const QString text = QString::fromLatin1(c.text);
         EXPECT_EQ(FailureOf([&] { ParseFixed(text, c.decimals, true); }),
@@ -91,8 +105,10 @@ TEST(ParseReal, AllowsOnlyDigitsPointsAndMinus)
     EXPECT_DOUBLE_EQ(ParseReal(QStringLiteral(" 3.25"), true), 3.25);
     // A letter fails whatever the strict flag says.
     for (bool strict : {true, false}) {
-        EXPECT_EQ(FailureOf([&] { ParseReal(QStringLiteral("1e3"), strict); }), TestSupport::Message("IDS_ERROR_INVALID_INPUT_VALUE"));
-        EXPECT_EQ(FailureOf([&] { ParseReal(QStringLiteral("+1"), strict); }), TestSupport::Message("IDS_ERROR_INVALID_INPUT_VALUE"));
+        EXPECT_EQ(FailureOf([&] { ParseReal(QStringLiteral("1e3"), strict); }),
+                  TestSupport::Message("IDS_ERROR_INVALID_INPUT_VALUE"));
+        EXPECT_EQ(FailureOf([&] { ParseReal(QStringLiteral("+1"), strict); }),
+                  TestSupport::Message("IDS_ERROR_INVALID_INPUT_VALUE"));
     }
 }
 
@@ -100,7 +116,9 @@ TEST(ParseReal, StrictRefusesEmptyPartialAndTrailingBlanks)
 {
     const char* const strictFailures[] = {"", "3.25 ", "1-2", "1..2", "-", "."};
     for (const char* text : strictFailures) {
-        EXPECT_EQ(FailureOf([&] { ParseReal(QString::fromLatin1(text), true); }), TestSupport::Message("IDS_ERROR_INVALID_INPUT_VALUE")) << text;
+        EXPECT_EQ(FailureOf([&] { ParseReal(QString::fromLatin1(text), true); }),
+                  TestSupport::Message("IDS_ERROR_INVALID_INPUT_VALUE"))
+            << text;
         EXPECT_NO_THROW(ParseReal(QString::fromLatin1(text), false)) << text;
     }
     EXPECT_DOUBLE_EQ(ParseReal(QStringLiteral("1-2"), false), 1.0);
@@ -120,11 +138,12 @@ TEST(ParseScaled, RoundsHalfAwayFromZeroAtTheFourthDecimal)
         const char* text;
         int32_t value;
     };
-    const Case cases[] = {{"0.00005", 1}, {"-0.00005", -1}, {"0.00004", 0}, {"12.3456", 123456},
+    const Case cases[] = {{"0.00005", 1}, {"-0.00005", -1}, {"0.00004", 0},    {"12.3456", 123456},
                           {"-5", -50000}, {"105", 1050000}, {"0.123449", 1234}};
     for (const Case& c : cases)
         EXPECT_EQ(ParseScaled(QString::fromLatin1(c.text), true), c.value) << c.text;
-    EXPECT_EQ(FailureOf([] { ParseScaled(QStringLiteral("300000"), true); }), TestSupport::Message("IDS_ERROR_INVALID_INPUT_VALUE"));
+    EXPECT_EQ(FailureOf([] { ParseScaled(QStringLiteral("300000"), true); }),
+              TestSupport::Message("IDS_ERROR_INVALID_INPUT_VALUE"));
     EXPECT_EQ(ParseScaled(QStringLiteral("300000"), false), 0);
     EXPECT_EQ(ParseScaled(QStringLiteral(""), false), 0);
 }

@@ -1,6 +1,6 @@
 #include "platform/MessageFormat.h"
-#include "platform/MessageFormatter.h"
 #include "platform/Exception.h"
+#include "platform/MessageFormatter.h"
 
 #include <cerrno>
 #include <gtest/gtest.h>
