@@ -74,11 +74,11 @@ TEST(ComPortList, BuiltInPortReplacesTheDefaultOfItsNumber)
 
 TEST(ComPortList, UdevEntryWinsOverTheKernelEntryOfTheSamePort)
 {
-    const CComPortList list({Port("ttyS0"), Port("ttyUSB0")}, {Port("ttyS0", "Onboard UART"),
-                                                               Port("ttyUSB0", "USB-Serial Controller")});
+    const CComPortList list({Port("ttyS0"), Port("ttyUSB0")},
+                            {Port("ttyS0", "Onboard UART"), Port("ttyUSB0", "USB-Serial Controller")});
     ASSERT_EQ(list.GetCount(), 17);
-    ExpectEntries(list, {{0, "/dev/ttyS0", "Onboard UART (ttyS0)"},
-                         {16, "/dev/ttyUSB0", "USB-Serial Controller (ttyUSB0)"}});
+    ExpectEntries(list,
+                  {{0, "/dev/ttyS0", "Onboard UART (ttyS0)"}, {16, "/dev/ttyUSB0", "USB-Serial Controller (ttyUSB0)"}});
 }
 
 TEST(ComPortList, DisplayNameMentionsThePortOnce)

@@ -1,7 +1,7 @@
+#include "parameters/SetComparison.h"
 #include "device/DeviceType.h"
 #include "language/ResourceDatabase.h"
 #include "parameters/Catalogue.h"
-#include "parameters/SetComparison.h"
 
 #include <QSet>
 #include <gtest/gtest.h>

@@ -1,0 +1,618 @@
+// orvanto-cli as a user runs it: a child process with its own profile,
+// talking to a simulated transmitter over a pseudo-terminal.
+#include "device/DeviceInterface.h"
+#include "device/DeviceType.h"
+#include "devsim/DeviceSimulator.h"
+#include "language/ResourceDatabase.h"
+#include "link/CommInterface.h"
+#include "parameters/SetComparison.h"
+#include "platform/AppProfile.h"
+#include "platform/MessageFormat.h"
+#include "support/TestSupport.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+#include <signal.h>
+
+namespace
+{
+struct CliResult
+{
+    int nExitCode = -1;
+    bool bNormalExit = false;
+    QString strOut;
+    QString strErr;
+
+    QStringList OutLines() const { return strOut.split(QLatin1Char('\n'), Qt::SkipEmptyParts); }
+};
+
+// A private profile folder for the child, so it neither reads nor writes
+// the user's (or another test's) settings.
+class CliProfile
+{
+public:
+    CliProfile() { EXPECT_TRUE(m_dir.isValid()); }
+    QString Folder() const { return m_dir.path(); }
+    QString ProfileFile() const { return m_dir.filePath(QStringLiteral("Vesnari/ORVANTO.conf")); }
+    void Write(const QByteArray& text) const
+    {
+        QDir().mkpath(m_dir.filePath(QStringLiteral("Vesnari")));
+        QFile file(ProfileFile());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    }
+    QByteArray Read() const
+    {
+        QFile file(ProfileFile());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+QString CliExecutable()
+{
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/orvanto-cli");
+}
+
+void StartCli(QProcess& process, const QStringList& args, const CliProfile& profile)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), profile.Folder());
+    process.setProcessEnvironment(env);
+    process.start(CliExecutable(), args);
+}
+
+CliResult RunCli(const QStringList& args, const CliProfile& profile)
+{
+    QProcess process;
+    StartCli(process, args, profile);
+    CliResult result;
+    if (!process.waitForFinished(60000)) {
+        process.kill();
+        process.waitForFinished();
+        ADD_FAILURE() << "orvanto-cli did not finish: " << args.join(QLatin1Char(' ')).toStdString();
+        return result;
+    }
+    result.nExitCode = process.exitCode();
+    result.bNormalExit = process.exitStatus() == QProcess::NormalExit;
+    result.strOut = QString::fromUtf8(process.readAllStandardOutput());
+    result.strErr = QString::fromUtf8(process.readAllStandardError());
+    return result;
+}
+
+CliResult RunCli(const QStringList& args)
+{
+    const CliProfile profile;
+    return RunCli(args, profile);
+}
+
+std::unique_ptr<CDeviceSimulator> StartSimulator(const CSimOptions& options)
+{
+    auto simulator = std::make_unique<CDeviceSimulator>(options);
+    QString error;
+    EXPECT_TRUE(simulator->Start(&error)) << error.toStdString();
+    return simulator;
+}
+
+std::unique_ptr<CDeviceSimulator> StartSimulator(char type)
+{
+    CSimOptions options;
+    options.m_chType = type;
+    return StartSimulator(options);
+}
+
+// Reads every setting of the simulated device as the program does, over
+// the port the child used (it is closed again before the next child runs).
+std::unique_ptr<CParBase> UploadDirectly(const CDeviceSimulator& simulator)
+{
+    AppProfile::WriteString(QStringLiteral("ComSettings"), QStringLiteral("COMPortName"), simulator.PortPath());
+    CCommInterface comm;
+    comm.Connect();
+    CDeviceInterface device;
+    device.m_pComm = &comm;
+    device.UploadSettings(0x0F00);
+    std::unique_ptr<CParBase> set = std::move(device.m_pParSet);
+    set->SetProgressSink(nullptr);
+    return set;
+}
+
+std::vector<std::pair<int, QString>> SettingStrings(const CParBase& set)
+{
+    std::vector<std::pair<int, QString>> strings;
+    set.WalkRows([&](int item) { strings.emplace_back(item, set.GetItemString(item)); });
+    return strings;
+}
+
+QByteArray ReadFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+int TypeOfLetter(char letter)
+{
+    return static_cast<int>(QByteArrayView("VTRMS").indexOf(letter));
+}
+
+QString CliText(const CResourceDatabase& db, const char* key, std::initializer_list<CFormatArg> args = {})
+{
+    return FormatMessageText(db.GetText(QString::fromLatin1(key)), args);
+}
+
+QString English(const char* key, std::initializer_list<CFormatArg> args = {})
+{
+    return FormatMessageText(LangText(QString::fromLatin1(key)), args);
+}
+
+// Splits one CSV line with quoted fields.
+QStringList CsvFields(const QString& line)
+{
+    QStringList fields;
+    QString field;
+    bool quoted = false;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        const QChar c = line.at(i);
+        if (quoted) {
+            if (c == QLatin1Char('"') && i + 1 < line.size() && line.at(i + 1) == QLatin1Char('"')) {
+                field += c;
+                ++i;
+            } else if (c == QLatin1Char('"')) {
+                quoted = false;
+            } else {
+                field += c;
+            }
+        } else if (c == QLatin1Char('"')) {
+            quoted = true;
+        } else if (c == QLatin1Char(',')) {
+            fields << field;
+            field.clear();
+        } else {
+            field += c;
+        }
+    }
+    fields << field;
+    return fields;
+}
+} // namespace
+
+TEST(CliTransfer, UploadOfEveryTypeWritesTheFileTheProgramWrites)
+{
+    for (char type : {'V', 'T', 'R', 'M', 'S'}) {
+        auto simulator = StartSimulator(type);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("device.cfg"));
+        const CliResult run = RunCli({QStringLiteral("--port"), simulator->PortPath(), QStringLiteral("upload"), path});
+        ASSERT_EQ(run.nExitCode, 0) << type << " " << run.strErr.toStdString();
+        EXPECT_EQ(run.strOut.trimmed(), English("IDS_CLI_UPLOAD_DONE", {path}));
+
+        auto loaded = CreateParameterSet(TypeOfLetter(type));
+        ASSERT_NO_THROW(loaded->LoadFile(path)) << type;
+        const auto direct = UploadDirectly(*simulator);
+        EXPECT_EQ(direct->m_nType, TypeOfLetter(type));
+        EXPECT_EQ(SettingStrings(*loaded), SettingStrings(*direct)) << type;
+
+        // Byte for byte what saving the program's upload gives.
+        const QString saved = dir.filePath(QStringLiteral("direct.cfg"));
+        direct->SaveFile(saved);
+        EXPECT_EQ(ReadFile(path), ReadFile(saved)) << type;
+    }
+}
+
+TEST(CliTransfer, UploadToAFolderThatDoesNotExistIsAFileFailure)
+{
+    auto simulator = StartSimulator('V');
+    const QString path = QStringLiteral("/nonexistent-orvanto-folder/device.cfg");
+    const CliResult run = RunCli({QStringLiteral("--port"), simulator->PortPath(), QStringLiteral("upload"), path});
+    EXPECT_EQ(run.nExitCode, 4);
+    EXPECT_TRUE(run.strOut.isEmpty()) << run.strOut.toStdString();
+    EXPECT_TRUE(run.strErr.contains(path)) << run.strErr.toStdString();
+}
+
+TEST(CliTransfer, DownloadVerifyOfAnEditedFileLeavesItsValuesInTheDevice)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("edited.cfg"));
+    auto file = CreateParameterSet(0);
+    file->SetItemString(58, QStringLiteral("7"), true);       // filter time
+    file->SetItemString(1051, QStringLiteral("2.000"), true); // output 1 scale 0 %
+    file->SetItemString(30009, QStringLiteral("45"), true);   // display timeout
+    file->SaveFile(path);
+
+    auto simulator = StartSimulator('V');
+    ASSERT_NE(simulator->Value(1, 71), QByteArray("7"));
+    const CliResult run = RunCli({QStringLiteral("--port"), simulator->PortPath(), QStringLiteral("download"),
+                                  QStringLiteral("--verify"), path});
+    ASSERT_EQ(run.nExitCode, 0) << run.strErr.toStdString();
+    EXPECT_EQ(run.OutLines(),
+              (QStringList{English("IDS_CLI_DOWNLOAD_DONE", {path}), LangMessage(QStringLiteral("IDS_CMP_MSG01"))}));
+
+    EXPECT_EQ(simulator->Value(1, 71), QByteArray("7"));
+    const auto device = UploadDirectly(*simulator);
+    const COMPARERESULT compared = CompareParameterSets(*device, *file, 0x0F00);
+    EXPECT_EQ(compared.nDiffering, 0);
+    EXPECT_EQ(device->GetItemString(1051), QStringLiteral("2.000"));
+    EXPECT_EQ(device->GetItemString(30009), QStringLiteral("45"));
+}
+
+TEST(CliTransfer, VerifyReportsSettingsTheDeviceDidNotTake)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("edited.cfg"));
+    auto file = CreateParameterSet(0);
+    file->SetItemString(58, QStringLiteral("7"), true);
+    file->SaveFile(path);
+
+    // A locked device answers every write but keeps its settings.
+    CSimOptions options;
+    options.m_chType = 'V';
+    options.m_bLocked = true;
+    auto simulator = StartSimulator(options);
+    const QByteArray kept = simulator->Value(1, 71);
+    const CliResult run = RunCli({QStringLiteral("--port"), simulator->PortPath(), QStringLiteral("download"),
+                                  QStringLiteral("--verify"), path});
+    EXPECT_EQ(run.nExitCode, 1) << run.strErr.toStdString();
+    const QStringList lines = run.OutLines();
+    ASSERT_EQ(lines.size(), 3) << run.strOut.toStdString();
+    EXPECT_EQ(lines[0], English("IDS_CLI_DOWNLOAD_DONE", {path}));
+    EXPECT_TRUE(lines[1].contains(file->GetItemCaption(58))) << lines[1].toStdString();
+    EXPECT_EQ(lines[2], FormatMessageText(LangMessage(QStringLiteral("IDS_CMP_MSG02")), {1}));
+    EXPECT_EQ(simulator->Value(1, 71), kept);
+}
+
+TEST(CliTransfer, CompareListsExactlyTheChangedDeviceValue)
+{
+    auto simulator = StartSimulator('V');
+    const CliProfile profile;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("device.cfg"));
+    const QString port = simulator->PortPath();
+    ASSERT_EQ(RunCli({QStringLiteral("--port"), port, QStringLiteral("upload"), path}, profile).nExitCode, 0);
+
+    const CliResult same = RunCli({QStringLiteral("--port"), port, QStringLiteral("compare"), path}, profile);
+    EXPECT_EQ(same.nExitCode, 0) << same.strErr.toStdString();
+    EXPECT_EQ(same.OutLines(), QStringList{LangMessage(QStringLiteral("IDS_CMP_MSG01"))});
+
+    auto file = CreateParameterSet(0);
+    file->LoadFile(path);
+    const QString before = file->GetItemString(58);
+    ASSERT_NE(before, QStringLiteral("9"));
+    simulator->SetValue(1, 71, "9"); // filter time
+
+    auto changed = file->Clone();
+    changed->SetItemString(58, QStringLiteral("9"), true);
+    const QString expectedRow =
+        English("IDS_CLI_DIFFERENCE",
+                {LangText(QStringLiteral("IDS_SEC1")), file->GetItemCaption(58), changed->FormatItemValue(58, 9, true),
+                 file->FormatItemValue(58, file->GetItemValue(58), true)});
+    const CliResult plain = RunCli({QStringLiteral("--port"), port, QStringLiteral("compare"), path}, profile);
+    EXPECT_EQ(plain.nExitCode, 1) << plain.strErr.toStdString();
+    EXPECT_EQ(plain.OutLines(),
+              (QStringList{expectedRow, FormatMessageText(LangMessage(QStringLiteral("IDS_CMP_MSG02")), {1})}));
+
+    const CliResult json =
+        RunCli({QStringLiteral("--port"), port, QStringLiteral("compare"), QStringLiteral("--json"), path}, profile);
+    EXPECT_EQ(json.nExitCode, 1) << json.strErr.toStdString();
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(json.strOut.toUtf8(), &error);
+    ASSERT_EQ(error.error, QJsonParseError::NoError) << error.errorString().toStdString();
+    const QJsonObject root = document.object();
+    EXPECT_EQ(root.value(QStringLiteral("model")).toString(), QStringLiteral("ZN4KV-1"));
+    EXPECT_EQ(root.value(QStringLiteral("type")).toString(), QStringLiteral("V"));
+    EXPECT_EQ(root.value(QStringLiteral("differences")).toInt(), 1);
+    const QJsonArray rows = root.value(QStringLiteral("rows")).toArray();
+    ASSERT_EQ(rows.size(), 1);
+    const QJsonObject row = rows.at(0).toObject();
+    EXPECT_EQ(row.value(QStringLiteral("item")).toInt(), 58);
+    EXPECT_EQ(row.value(QStringLiteral("section")).toInt(), 0);
+    EXPECT_EQ(row.value(QStringLiteral("caption")).toString(), file->GetItemCaption(58));
+    EXPECT_EQ(row.value(QStringLiteral("device_setting")).toString(), QStringLiteral("9"));
+    EXPECT_EQ(row.value(QStringLiteral("file_setting")).toString(), before);
+}
+
+TEST(CliTransfer, FileOfAnotherModelIsRefusedBeforeAnythingIsSent)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("typeM.cfg"));
+    CreateParameterSet(3)->SaveFile(path);
+    struct Case
+    {
+        const char* command;
+        const char* message;
+    };
+    const Case cases[] = {{"download", "IDS_MSG_DIF_DEVIE_DOWNLOAD_ERROR"},
+                          {"compare", "IDS_MSG_DIF_DEVIE_COMPARE_ERROR"}};
+    for (const Case& c : cases) {
+        auto simulator = StartSimulator('V');
+        const CliResult run =
+            RunCli({QStringLiteral("--port"), simulator->PortPath(), QString::fromLatin1(c.command), path});
+        EXPECT_EQ(run.nExitCode, 4) << c.command;
+        EXPECT_EQ(run.strErr.trimmed(), LangMessage(QString::fromLatin1(c.message))) << c.command;
+        EXPECT_TRUE(run.strOut.isEmpty()) << c.command;
+        // Only the identification reached the device: no mode change, no write.
+        EXPECT_TRUE(simulator->ModeHistory().empty()) << c.command;
+        EXPECT_LE(simulator->CommandCount(), 3u) << c.command;
+    }
+}
+
+TEST(CliTransfer, FilesThatCannotBeLoadedAreFileFailures)
+{
+    QTemporaryDir dir;
+    const QString unknownModel = dir.filePath(QStringLiteral("unknown.cfg"));
+    {
+        QFile file(unknownModel);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("[SETTING]\r\nP50=2\r\n[HEAD]\r\nMODEL=XY9000\r\n");
+    }
+    const QString missingKey = dir.filePath(QStringLiteral("missing.cfg"));
+    {
+        QFile file(missingKey);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("[SETTING]\r\nP50=2\r\n[HEAD]\r\nMODEL=ZN4KV-1\r\n");
+    }
+    const QString absent = dir.filePath(QStringLiteral("absent.cfg"));
+    struct Case
+    {
+        QString path;
+        QString message;
+    };
+    const Case cases[] = {
+        {unknownModel, LangMessage(QStringLiteral("IDS_MSG_LOAD_PAR_DIF_MODEL"))},
+        {missingKey, LangMessage(QStringLiteral("IDS_MSG_LOAD_PAR_DIF_MODEL"))},
+        {absent, English("IDS_CLI_CANNOT_READ_FILE", {absent})},
+    };
+    auto simulator = StartSimulator('V');
+    for (const Case& c : cases) {
+        for (const char* command : {"download", "compare"}) {
+            const CliResult run =
+                RunCli({QStringLiteral("--port"), simulator->PortPath(), QString::fromLatin1(command), c.path});
+            EXPECT_EQ(run.nExitCode, 4) << command << " " << c.path.toStdString();
+            EXPECT_EQ(run.strErr.trimmed(), c.message) << command << " " << c.path.toStdString();
+        }
+    }
+    EXPECT_EQ(simulator->CommandCount(), 0u); // the file is read before the port is opened
+}
+
+TEST(CliTransfer, DeviceThatStopsAnsweringHalfWayFailsTheDownload)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("default.cfg"));
+    CreateParameterSet(0)->SaveFile(path);
+    CSimOptions options;
+    options.m_chType = 'V';
+    options.m_nNoAnswerAfter = 40;
+    auto simulator = StartSimulator(options);
+    const CliResult run = RunCli({QStringLiteral("--port"), simulator->PortPath(), QStringLiteral("download"),
+                                  QStringLiteral("--verify"), path});
+    EXPECT_EQ(run.nExitCode, 3);
+    EXPECT_EQ(run.strErr.trimmed(), LangMessage(QStringLiteral("IDS_MSG_GICOMMAND_NOT_RESPONDING")));
+    EXPECT_TRUE(run.strOut.isEmpty()) << run.strOut.toStdString();
+    EXPECT_GT(simulator->CommandCount(), 40u); // it failed inside the download, not at the identification
+}
+
+TEST(CliDevice, IdentifyShowsTheModelOfEveryType)
+{
+    for (char type : {'V', 'T', 'R', 'M', 'S'}) {
+        auto simulator = StartSimulator(type);
+        const CliResult run = RunCli({QStringLiteral("--port"), simulator->PortPath(), QStringLiteral("identify")});
+        ASSERT_EQ(run.nExitCode, 0) << type << " " << run.strErr.toStdString();
+        auto set = CreateParameterSet(TypeOfLetter(type));
+        const QStringList lines = run.OutLines();
+        ASSERT_GE(lines.size(), 3) << type;
+        EXPECT_EQ(lines[0], English("IDS_CLI_FIELD", {English("IDS_CLI_LABEL_MODEL_CODE"), set->m_strModel}));
+        EXPECT_EQ(lines[1], English("IDS_CLI_FIELD", {English("IDS_CLI_LABEL_TYPE"), QString(QLatin1Char(type))}));
+        EXPECT_TRUE(lines[2].startsWith(English("IDS_CLI_FIELD", {English("IDS_CLI_LABEL_IDENTITY"), set->m_strModel})))
+            << lines[2].toStdString();
+    }
+}
+
+TEST(CliDevice, UnknownIdentityIsADeviceFailure)
+{
+    CSimOptions options;
+    options.m_bIdentitySet = true;
+    options.m_baIdentity = "XY9000 Ver2.00";
+    auto simulator = StartSimulator(options);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("never.cfg"));
+    for (const QStringList& args :
+         {QStringList{QStringLiteral("identify")}, QStringList{QStringLiteral("upload"), path},
+          QStringList{QStringLiteral("monitor"), QStringLiteral("--count"), QStringLiteral("1")}}) {
+        const CliResult run = RunCli(QStringList{QStringLiteral("--port"), simulator->PortPath()} + args);
+        EXPECT_EQ(run.nExitCode, 3) << args.first().toStdString();
+        EXPECT_EQ(run.strErr.trimmed(), English("IDS_CLI_UNKNOWN_DEVICE", {QStringLiteral("XY9000 Ver2.00")}));
+        EXPECT_TRUE(run.strOut.isEmpty()) << run.strOut.toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(path));
+}
+
+TEST(CliDevice, PortThatCannotBeOpenedIsADeviceFailure)
+{
+    QTemporaryDir dir;
+    const QString port = dir.filePath(QStringLiteral("no-such-port"));
+    const CliResult run = RunCli({QStringLiteral("--port"), port, QStringLiteral("identify")});
+    EXPECT_EQ(run.nExitCode, 3);
+    EXPECT_TRUE(
+        run.strErr.startsWith(FormatMessageText(LangMessage(QStringLiteral("IDS_MSG_CANNOT_OPEN_COM")), {port})))
+        << run.strErr.toStdString();
+}
+
+TEST(CliDevice, PortOptionLeavesTheProfileAloneAndTheProfilePortIsTheDefault)
+{
+    auto simulator = StartSimulator('T');
+    const CliProfile profile;
+    const CliResult withOption =
+        RunCli({QStringLiteral("--port"), simulator->PortPath(), QStringLiteral("identify")}, profile);
+    EXPECT_EQ(withOption.nExitCode, 0) << withOption.strErr.toStdString();
+    EXPECT_FALSE(profile.Read().contains("COMPortName"));
+
+    profile.Write("[ComSettings]\nCOMPortName=" + simulator->PortPath().toUtf8() + "\n");
+    const CliResult fromProfile = RunCli({QStringLiteral("identify")}, profile);
+    EXPECT_EQ(fromProfile.nExitCode, 0) << fromProfile.strErr.toStdString();
+    EXPECT_EQ(fromProfile.strOut, withOption.strOut);
+}
+
+TEST(CliMonitor, CsvHasAFixedHeaderAndOneRowPerPoll)
+{
+    auto simulator = StartSimulator('V');
+    const CliResult run =
+        RunCli({QStringLiteral("--port"), simulator->PortPath(), QStringLiteral("monitor"), QStringLiteral("--csv"),
+                QStringLiteral("--count"), QStringLiteral("3"), QStringLiteral("--interval"), QStringLiteral("0")});
+    ASSERT_EQ(run.nExitCode, 0) << run.strErr.toStdString();
+    const QStringList lines = run.OutLines();
+    ASSERT_EQ(lines.size(), 4);
+    const QStringList header = CsvFields(lines[0]);
+    EXPECT_EQ(header.first(), QStringLiteral("timestamp"));
+    for (const char* column : {"input_value", "output1_value", "output4_value", "status", "error1", "error4"})
+        EXPECT_TRUE(header.contains(QLatin1String(column))) << column;
+    const qsizetype status = header.indexOf(QStringLiteral("status"));
+    for (int n = 1; n < 4; ++n) {
+        const QStringList fields = CsvFields(lines[n]);
+        ASSERT_EQ(fields.size(), header.size()) << lines[n].toStdString();
+        EXPECT_TRUE(QDateTime::fromString(fields[0], Qt::ISODateWithMs).isValid()) << fields[0].toStdString();
+        EXPECT_FALSE(fields[status].isEmpty());
+        // The live input carries its unit and percentage.
+        EXPECT_TRUE(fields[header.indexOf(QStringLiteral("input_value"))].endsWith(QLatin1Char('%')));
+    }
+}
+
+TEST(CliMonitor, PlainLinesCarryTheRowCaptions)
+{
+    auto simulator = StartSimulator('R');
+    const CliResult run =
+        RunCli({QStringLiteral("--port"), simulator->PortPath(), QStringLiteral("monitor"), QStringLiteral("--count"),
+                QStringLiteral("2"), QStringLiteral("--interval"), QStringLiteral("0")});
+    ASSERT_EQ(run.nExitCode, 0) << run.strErr.toStdString();
+    const QStringList lines = run.OutLines();
+    ASSERT_EQ(lines.size(), 2);
+    for (const char* caption : {"IDS_DEVINFO_RTD_RESIST", "IDS_DEVINFO_OUTPUT2_VALUE", "IDS_DEVINFO_STATUS"}) {
+        const QString text = LangParameterText(QStringLiteral("PARAMETER"), QString::fromLatin1(caption));
+        EXPECT_TRUE(lines[1].contains(text + QLatin1Char(':'))) << caption;
+    }
+}
+
+TEST(CliMonitor, InterruptEndsMonitoringWithSuccess)
+{
+    auto simulator = StartSimulator('V');
+    const CliProfile profile;
+    QProcess process;
+    StartCli(process,
+             {QStringLiteral("--port"), simulator->PortPath(), QStringLiteral("monitor"), QStringLiteral("--interval"),
+              QStringLiteral("50")},
+             profile);
+    ASSERT_TRUE(process.waitForStarted(10000));
+    while (!process.canReadLine() && process.state() == QProcess::Running)
+        process.waitForReadyRead(100);
+    ASSERT_TRUE(process.canReadLine()) << process.readAllStandardError().toStdString();
+    ::kill(static_cast<pid_t>(process.processId()), SIGINT);
+    ASSERT_TRUE(process.waitForFinished(10000));
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 0);
+}
+
+TEST(CliMonitor, DeviceThatStopsAnsweringEndsMonitoringWithAFailure)
+{
+    CSimOptions options;
+    options.m_chType = 'M';
+    options.m_nNoAnswerAfter = 30;
+    auto simulator = StartSimulator(options);
+    const CliResult run = RunCli({QStringLiteral("--port"), simulator->PortPath(), QStringLiteral("monitor"),
+                                  QStringLiteral("--interval"), QStringLiteral("0")});
+    EXPECT_EQ(run.nExitCode, 3);
+    EXPECT_EQ(run.strErr.trimmed(), LangMessage(QStringLiteral("IDS_MSG_GICOMMAND_NOT_RESPONDING")));
+}
+
+TEST(CliUsage, WrongCommandLinesExitWithTwo)
+{
+    const QStringList cases[] = {
+        {},
+        {QStringLiteral("bogus")},
+        {QStringLiteral("upload")},
+        {QStringLiteral("download"), QStringLiteral("a.cfg"), QStringLiteral("b.cfg")},
+        {QStringLiteral("ports"), QStringLiteral("--csv")},
+        {QStringLiteral("upload"), QStringLiteral("--verify"), QStringLiteral("a.cfg")},
+        {QStringLiteral("--lang"), QStringLiteral("de"), QStringLiteral("ports")},
+        {QStringLiteral("monitor"), QStringLiteral("--count"), QStringLiteral("0")},
+        {QStringLiteral("monitor"), QStringLiteral("--interval"), QStringLiteral("soon")},
+        {QStringLiteral("identify"), QStringLiteral("--port")},
+        {QStringLiteral("--frobnicate"), QStringLiteral("ports")},
+        {QStringLiteral("help"), QStringLiteral("bogus")},
+    };
+    for (const QStringList& args : cases) {
+        const CliResult run = RunCli(args);
+        EXPECT_EQ(run.nExitCode, 2) << args.join(QLatin1Char(' ')).toStdString();
+        EXPECT_TRUE(run.strOut.isEmpty()) << args.join(QLatin1Char(' ')).toStdString();
+        EXPECT_TRUE(run.strErr.trimmed().endsWith(English("IDS_CLI_TRY_HELP"))) << run.strErr.toStdString();
+    }
+    EXPECT_TRUE(RunCli({QStringLiteral("bogus")}).strErr.startsWith(English("IDS_CLI_ERR_UNKNOWN_COMMAND", {"bogus"})));
+}
+
+TEST(CliUsage, HelpListsEveryCommandAndTheExitCodes)
+{
+    for (const char* option : {"--help", "-h"}) {
+        const CliResult run = RunCli({QString::fromLatin1(option)});
+        EXPECT_EQ(run.nExitCode, 0) << option;
+        EXPECT_EQ(run.strOut.trimmed(), English("IDS_CLI_USAGE"));
+        for (const char* command : {"ports", "identify", "monitor", "upload", "download", "compare", "help"})
+            EXPECT_TRUE(run.strOut.contains(QStringLiteral("  ") + QLatin1String(command) + QLatin1Char(' ')))
+                << command;
+    }
+    const CliResult topic = RunCli({QStringLiteral("help"), QStringLiteral("download")});
+    EXPECT_EQ(topic.nExitCode, 0);
+    EXPECT_EQ(topic.strOut.trimmed(), English("IDS_CLI_HELP_DOWNLOAD"));
+    EXPECT_TRUE(topic.strOut.contains(QLatin1String("--verify")));
+    EXPECT_EQ(RunCli({QStringLiteral("download"), QStringLiteral("--help")}).strOut, topic.strOut);
+}
+
+TEST(CliLanguage, JapaneseTextsByOptionOrByTheProfile)
+{
+    CResourceDatabase japanese;
+    japanese.Load(QStringLiteral("Japanese.lng"));
+    const QString usage = CliText(japanese, "IDS_CLI_USAGE");
+    ASSERT_FALSE(usage.isEmpty());
+    ASSERT_NE(usage, English("IDS_CLI_USAGE"));
+
+    const CliResult help = RunCli({QStringLiteral("--lang"), QStringLiteral("ja"), QStringLiteral("--help")});
+    EXPECT_EQ(help.nExitCode, 0);
+    EXPECT_EQ(help.strOut.trimmed(), usage);
+
+    const CliResult error = RunCli({QStringLiteral("--lang=ja"), QStringLiteral("upload")});
+    EXPECT_EQ(error.nExitCode, 2);
+    EXPECT_TRUE(error.strErr.startsWith(CliText(japanese, "IDS_CLI_ERR_MISSING_FILE", {"upload"})))
+        << error.strErr.toStdString();
+
+    const CliProfile profile;
+    profile.Write("[Lang]\nNumber=1\n");
+    EXPECT_EQ(RunCli({QStringLiteral("--help")}, profile).strOut.trimmed(), usage);
+    EXPECT_EQ(
+        RunCli({QStringLiteral("--lang"), QStringLiteral("en"), QStringLiteral("--help")}, profile).strOut.trimmed(),
+        English("IDS_CLI_USAGE"));
+}
+
+TEST(CliPorts, ListsTheSixteenDefaultPositionsFirst)
+{
+    const CliResult run = RunCli({QStringLiteral("ports")});
+    ASSERT_EQ(run.nExitCode, 0) << run.strErr.toStdString();
+    const QStringList lines = run.OutLines();
+    ASSERT_GE(lines.size(), 16);
+    for (int n = 0; n < lines.size(); ++n) {
+        const QStringList fields = lines[n].split(QLatin1Char('\t'));
+        ASSERT_EQ(fields.size(), 3) << lines[n].toStdString();
+        EXPECT_EQ(fields[0], QString::number(n));
+        EXPECT_FALSE(fields[2].isEmpty());
+        if (n < 16) {
+            const QString name = n < 9 ? QStringLiteral("COM%1").arg(n + 1) : QStringLiteral("\\\\.\\COM%1").arg(n + 1);
+            EXPECT_TRUE(fields[1] == name || fields[1] == QStringLiteral("/dev/ttyS%1").arg(n))
+                << lines[n].toStdString();
+        }
+    }
+}

@@ -1,0 +1,205 @@
+#include "CliOptions.h"
+
+#include "language/ResourceDatabase.h"
+
+namespace
+{
+enum EOption : unsigned {
+    kOptPort = 1u << 0,
+    kOptLang = 1u << 1,
+    kOptHelp = 1u << 2,
+    kOptCsv = 1u << 3,
+    kOptCount = 1u << 4,
+    kOptInterval = 1u << 5,
+    kOptVerify = 1u << 6,
+    kOptJson = 1u << 7,
+};
+
+constexpr unsigned kGlobalOptions = kOptPort | kOptLang | kOptHelp;
+
+struct OptionRow
+{
+    const char* name;
+    EOption option;
+    bool bValue;
+};
+
+const OptionRow kOptions[] = {
+    {"--port", kOptPort, true},         {"--lang", kOptLang, true},
+    {"--help", kOptHelp, false},        {"-h", kOptHelp, false},
+    {"--csv", kOptCsv, false},          {"--count", kOptCount, true},
+    {"--interval", kOptInterval, true}, {"--verify", kOptVerify, false},
+    {"--json", kOptJson, false},
+};
+
+struct CommandRow
+{
+    const char* name;
+    unsigned options; // beyond the global ones
+    int nArguments;   // 1: FILE required; -1: one optional argument; 0: none
+};
+
+const CommandRow kCommands[] = {
+    {"ports", 0, 0},  {"identify", 0, 0},          {"monitor", kOptCsv | kOptCount | kOptInterval, 0},
+    {"upload", 0, 1}, {"download", kOptVerify, 1}, {"compare", kOptJson, 1},
+    {"help", 0, -1},
+};
+
+const CommandRow* FindCommand(const QString& name)
+{
+    for (const CommandRow& row : kCommands)
+        if (name == QLatin1String(row.name))
+            return &row;
+    return nullptr;
+}
+
+bool ParseNumber(const QString& text, int minimum, int* out)
+{
+    bool ok = false;
+    const int n = text.toInt(&ok);
+    if (!ok || n < minimum)
+        return false;
+    *out = n;
+    return true;
+}
+} // namespace
+
+QString CliText(const char* key, std::initializer_list<CFormatArg> args)
+{
+    return FormatMessageText(LangText(QString::fromLatin1(key)), args);
+}
+
+const QStringList& CliCommandNames()
+{
+    static const QStringList names = [] {
+        QStringList list;
+        for (const CommandRow& row : kCommands)
+            list << QString::fromLatin1(row.name);
+        return list;
+    }();
+    return names;
+}
+
+QString FindLanguageArgument(const QStringList& args)
+{
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        if (args[i] == QLatin1String("--lang"))
+            return i + 1 < args.size() ? args[i + 1] : QString();
+        if (args[i].startsWith(QLatin1String("--lang=")))
+            return args[i].mid(7);
+    }
+    return {};
+}
+
+bool ParseCliArguments(const QStringList& args, CCliOptions* out, QString* error)
+{
+    CCliOptions options;
+    unsigned given = 0;
+    QStringList givenNames; // as typed, for the messages
+    QStringList positional;
+    auto fail = [&](const QString& text) {
+        *error = text;
+        return false;
+    };
+
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString& arg = args[i];
+        if (!arg.startsWith(QLatin1Char('-')) || arg == QLatin1String("-")) {
+            positional << arg;
+            continue;
+        }
+        QString name = arg;
+        QString value;
+        bool bInlineValue = false;
+        const qsizetype equals = arg.indexOf(QLatin1Char('='));
+        if (arg.startsWith(QLatin1String("--")) && equals > 2) {
+            name = arg.left(equals);
+            value = arg.mid(equals + 1);
+            bInlineValue = true;
+        }
+        const OptionRow* row = nullptr;
+        for (const OptionRow& r : kOptions)
+            if (name == QLatin1String(r.name))
+                row = &r;
+        if (!row)
+            return fail(CliText("IDS_CLI_ERR_UNKNOWN_OPTION", {arg}));
+        if (row->bValue && !bInlineValue) {
+            if (i + 1 >= args.size())
+                return fail(CliText("IDS_CLI_ERR_MISSING_VALUE", {name}));
+            value = args[++i];
+        } else if (!row->bValue && bInlineValue) {
+            return fail(CliText("IDS_CLI_ERR_UNKNOWN_OPTION", {arg}));
+        }
+        given |= row->option;
+        givenNames << name;
+        switch (row->option) {
+        case kOptPort:
+            if (value.isEmpty())
+                return fail(CliText("IDS_CLI_ERR_BAD_VALUE", {name, value}));
+            options.m_strPort = value;
+            break;
+        case kOptLang:
+            if (value != QLatin1String("en") && value != QLatin1String("ja"))
+                return fail(CliText("IDS_CLI_ERR_BAD_VALUE", {name, value}));
+            options.m_strLanguage = value;
+            break;
+        case kOptHelp:
+            options.m_bHelp = true;
+            break;
+        case kOptCsv:
+            options.m_bCsv = true;
+            break;
+        case kOptCount:
+            if (!ParseNumber(value, 1, &options.m_nCount))
+                return fail(CliText("IDS_CLI_ERR_BAD_VALUE", {name, value}));
+            break;
+        case kOptInterval:
+            if (!ParseNumber(value, 0, &options.m_nIntervalMs))
+                return fail(CliText("IDS_CLI_ERR_BAD_VALUE", {name, value}));
+            break;
+        case kOptVerify:
+            options.m_bVerify = true;
+            break;
+        case kOptJson:
+            options.m_bJson = true;
+            break;
+        }
+    }
+
+    if (positional.isEmpty()) {
+        // "--help" alone asks for the general help, which the help command gives.
+        if (options.m_bHelp && (given & ~kGlobalOptions) == 0) {
+            options.m_strCommand = QStringLiteral("help");
+            *out = options;
+            return true;
+        }
+        return fail(CliText("IDS_CLI_ERR_NO_COMMAND"));
+    }
+    const CommandRow* command = FindCommand(positional.first());
+    if (!command)
+        return fail(CliText("IDS_CLI_ERR_UNKNOWN_COMMAND", {positional.first()}));
+    options.m_strCommand = positional.takeFirst();
+
+    const unsigned allowed = kGlobalOptions | command->options;
+    for (const QString& name : givenNames) {
+        for (const OptionRow& r : kOptions)
+            if (name == QLatin1String(r.name) && (r.option & allowed) == 0)
+                return fail(CliText("IDS_CLI_ERR_OPTION_NOT_FOR_COMMAND", {name, options.m_strCommand}));
+    }
+
+    const int maxArguments = command->nArguments == 0 ? 0 : 1;
+    if (positional.size() > maxArguments)
+        return fail(CliText("IDS_CLI_ERR_EXTRA_ARGUMENT", {positional.at(maxArguments)}));
+    if (!positional.isEmpty())
+        options.m_strArgument = positional.first();
+    else if (command->nArguments == 1 && !options.m_bHelp)
+        return fail(CliText("IDS_CLI_ERR_MISSING_FILE", {options.m_strCommand}));
+
+    if (options.m_strCommand == QLatin1String("help") && !options.m_strArgument.isEmpty()) {
+        const CommandRow* topic = FindCommand(options.m_strArgument);
+        if (!topic)
+            return fail(CliText("IDS_CLI_ERR_UNKNOWN_COMMAND", {options.m_strArgument}));
+    }
+    *out = options;
+    return true;
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "platform/MessageFormat.h"
+
+#include <QString>
+#include <QStringList>
+#include <initializer_list>
+
+// Exit codes of orvanto-cli.
+enum ECliExit {
+    kCliExitOk = 0,          // done
+    kCliExitDifferences = 1, // compare or verify found differing settings
+    kCliExitUsage = 2,       // the command line is wrong
+    kCliExitDevice = 3,      // the port cannot be opened, the device does not answer or is unknown
+    kCliExitFile = 4,        // a file cannot be read, loaded or written, or is of another model
+};
+
+// A text of the tool from the language file ("IDS_CLI_..."), filled with args.
+QString CliText(const char* key, std::initializer_list<CFormatArg> args = {});
+
+// What the command line asks for.
+class CCliOptions
+{
+public:
+    QString m_strCommand;   // "ports", "identify", "monitor", "upload", "download", "compare", "help"
+    QString m_strArgument;  // FILE of a transfer, COMMAND of help
+    QString m_strPort;      // --port; empty: the profile's port
+    QString m_strLanguage;  // --lang: "en", "ja" or empty
+    bool m_bHelp = false;   // --help, -h
+    bool m_bCsv = false;    // monitor --csv
+    bool m_bJson = false;   // compare --json
+    bool m_bVerify = false; // download --verify
+    int m_nCount = -1;      // monitor --count; -1: until interrupted
+    int m_nIntervalMs = 1000;
+};
+
+// The commands in the order the help lists them.
+const QStringList& CliCommandNames();
+
+// The language named by --lang (or --lang=) anywhere on the command line, so
+// that the texts are loaded before the rest is read; empty when not given.
+QString FindLanguageArgument(const QStringList& args);
+
+// Reads the arguments after the program name. Options may stand before or
+// after the command, as "--name value" or "--name=value". On failure returns
+// false with the reason, a text of the current language, in *error.
+bool ParseCliArguments(const QStringList& args, CCliOptions* out, QString* error);

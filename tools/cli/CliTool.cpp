@@ -1,0 +1,501 @@
+#include "CliTool.h"
+
+#include "device/DeviceInterface.h"
+#include "device/DeviceType.h"
+#include "language/ResourceDatabase.h"
+#include "link/ComPortList.h"
+#include "link/ComSettings.h"
+#include "link/CommInterface.h"
+#include "parameters/Catalogue.h"
+#include "parameters/SetComparison.h"
+#include "platform/Exception.h"
+#include "platform/ProfileFile.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <future>
+#include <mutex>
+#include <thread>
+
+std::atomic<bool> CCliTool::s_bInterrupted{false};
+
+namespace
+{
+// Every setting the program transfers: the channel bits of all four channels.
+constexpr int kAllChannels = 0x0F00;
+
+struct HelpRow
+{
+    const char* command;
+    const char* key;
+};
+
+const HelpRow kHelp[] = {
+    {"", "IDS_CLI_USAGE"},
+    {"ports", "IDS_CLI_HELP_PORTS"},
+    {"identify", "IDS_CLI_HELP_IDENTIFY"},
+    {"monitor", "IDS_CLI_HELP_MONITOR"},
+    {"upload", "IDS_CLI_HELP_UPLOAD"},
+    {"download", "IDS_CLI_HELP_DOWNLOAD"},
+    {"compare", "IDS_CLI_HELP_COMPARE"},
+    {"help", "IDS_CLI_HELP_HELP"},
+};
+
+// Column names of the monitor's CSV output, fixed whatever the language.
+QString ColumnName(int item)
+{
+    switch (item) {
+    case 60000:
+        return QStringLiteral("input_value");
+    case 60005:
+        return QStringLiteral("rtd_resistance");
+    case 60006:
+        return QStringLiteral("cj_temperature");
+    case 60007:
+        return QStringLiteral("tc_voltage");
+    case 61000:
+        return QStringLiteral("status");
+    case 61005:
+        return QStringLiteral("model");
+    case 61006:
+        return QStringLiteral("software_version");
+    default:
+        break;
+    }
+    if (item >= 60001 && item <= 60004)
+        return QStringLiteral("output%1_value").arg(item - 60000);
+    if (item >= 61001 && item <= 61004)
+        return QStringLiteral("error%1").arg(item - 61000);
+    return QStringLiteral("item_%1").arg(item);
+}
+
+QString CsvField(const QString& text)
+{
+    if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"')) && !text.contains(QLatin1Char('\n')) &&
+        !text.contains(QLatin1Char('\r')))
+        return text;
+    QString quoted = text;
+    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+// Failures of the link and the device end the run with code 3, failures of
+// files with code 4; the text is the one the program would show.
+template <typename F> auto Phase(int exitCode, F&& f) -> decltype(f())
+{
+    try {
+        return f();
+    } catch (const CCliFailure&) {
+        throw;
+    } catch (const CException& e) {
+        throw CCliFailure(exitCode, e.GetErrorText());
+    } catch (const std::exception& e) {
+        throw CCliFailure(exitCode, CliText("IDS_CLI_UNEXPECTED", {QString::fromLocal8Bit(e.what())}));
+    }
+}
+
+template <typename F> auto DevicePhase(F&& f) -> decltype(f())
+{
+    return Phase(kCliExitDevice, std::forward<F>(f));
+}
+
+template <typename F> auto FilePhase(F&& f) -> decltype(f())
+{
+    return Phase(kCliExitFile, std::forward<F>(f));
+}
+
+// The live rows of a set: the device information of the four channel pages
+// for type V, the one device information section of the other types, less
+// the model and software texts, which do not change (identify shows them).
+// Taken
+// from the catalogue: for the two-output types section 10 also counts as a
+// table section of the walk.
+std::vector<int> LiveItems(const CParBase& set)
+{
+    std::vector<int> items;
+    auto add = [&](int section) {
+        for (int i = 0; i < set.CountSectionItems(section); ++i) {
+            const int item = set.GetSectionItem(section, i);
+            const bool identity = item == 61005 || item == 61006;
+            if (!identity && set.GetEditKind(item) != PARKIND_HEADING &&
+                std::find(items.begin(), items.end(), item) == items.end())
+                items.push_back(item);
+        }
+    };
+    if (set.m_nType == 0)
+        for (int section = 21; section <= 24; ++section)
+            add(section);
+    else
+        add(10);
+    return items;
+}
+
+// Reads the live values and device information into set; the mutex is held.
+void ReadLiveValues(CCommInterface& comm, CParBase& set)
+{
+    set.m_bDeviceSide = true;
+    if (set.m_nType == 0) {
+        for (int section = 21; section <= 24; ++section)
+            set.Upload(comm, section);
+        set.Upload(comm, 20);
+    } else {
+        set.Upload(comm, 10);
+    }
+}
+} // namespace
+
+QString TypeLetter(int type)
+{
+    static const char kLetters[] = "VTRMS";
+    return type >= 0 && type < CDeviceType::kTypeCount ? QString(QLatin1Char(kLetters[type])) : QStringLiteral("?");
+}
+
+CCliTool::CCliTool(const CCliOptions& options, QTextStream& out, QTextStream& err)
+    : m_options(options), m_out(out), m_err(err)
+{
+}
+
+CCliTool::~CCliTool() = default;
+
+QString CCliTool::UsageText(const QString& command)
+{
+    for (const HelpRow& row : kHelp)
+        if (command == QLatin1String(row.command))
+            return CliText(row.key);
+    return {};
+}
+
+int CCliTool::Run()
+{
+    int code = kCliExitOk;
+    try {
+        const QString& command = m_options.m_strCommand;
+        if (command == QLatin1String("help"))
+            code = Help();
+        else if (m_options.m_bHelp)
+            m_out << UsageText(command) << '\n';
+        else if (command == QLatin1String("ports"))
+            code = Ports();
+        else if (command == QLatin1String("identify"))
+            code = Identify();
+        else if (command == QLatin1String("monitor"))
+            code = Monitor();
+        else if (command == QLatin1String("upload"))
+            code = Upload();
+        else if (command == QLatin1String("download"))
+            code = Download();
+        else if (command == QLatin1String("compare"))
+            code = Compare();
+        else
+            throw CCliFailure(kCliExitUsage, CliText("IDS_CLI_ERR_UNKNOWN_COMMAND", {command}));
+    } catch (const CCliFailure& failure) {
+        m_out.flush();
+        m_err << failure.m_strText << '\n';
+        m_err.flush();
+        return failure.m_nExitCode;
+    }
+    m_out.flush();
+    return code;
+}
+
+int CCliTool::Help()
+{
+    m_out << UsageText(m_options.m_bHelp ? QString() : m_options.m_strArgument) << '\n';
+    return kCliExitOk;
+}
+
+int CCliTool::Ports()
+{
+    const CComPortList list;
+    for (int position = 0; position < list.GetCount(); ++position)
+        m_out << position << '\t' << list.GetPath(position) << '\t' << list.GetDisplayName(position) << '\n';
+    return kCliExitOk;
+}
+
+void CCliTool::OpenLink()
+{
+    CComSettings settings;
+    settings.Load();
+    if (!m_options.m_strPort.isEmpty()) {
+        // For this run only: the user's profile keeps its port.
+        settings.m_strCOMPortName = m_options.m_strPort;
+        settings.m_strCOMPortDisplayName = m_options.m_strPort;
+    }
+    if (settings.m_strCOMPortDisplayName.isEmpty())
+        settings.m_strCOMPortDisplayName = settings.m_strCOMPortName;
+    m_pComm = std::make_unique<CCommInterface>();
+    DevicePhase([&] {
+        std::scoped_lock lock(m_pComm->m_mutex);
+        m_pComm->m_nCurrentGroup = -1;
+        m_pComm->m_serial.m_settings = settings;
+        m_pComm->m_serial.Open();
+        m_pComm->m_bOpen = true;
+    });
+}
+
+int CCliTool::IdentifyLocked(QString* identity)
+{
+    return DevicePhase([&] {
+        m_pComm->SelectGroup(5);
+        const QString answer = m_pComm->WriteItem(0, QStringLiteral("2"));
+        qsizetype start = 0;
+        while (start < answer.size() && answer.at(start).isSpace())
+            ++start;
+        *identity = answer.mid(start);
+        CDeviceType types;
+        const CParBase* prototype = types.Find(*identity);
+        if (!prototype)
+            throw CCliFailure(kCliExitDevice, CliText("IDS_CLI_UNKNOWN_DEVICE", {*identity}));
+        return prototype->m_nType;
+    });
+}
+
+int CCliTool::IdentifyDevice(QString* identity)
+{
+    std::scoped_lock lock(m_pComm->m_mutex);
+    return IdentifyLocked(identity);
+}
+
+int CCliTool::Identify()
+{
+    OpenLink();
+    QString identity;
+    std::unique_ptr<CParBase> set;
+    {
+        std::scoped_lock lock(m_pComm->m_mutex);
+        set = CreateParameterSet(IdentifyLocked(&identity));
+        DevicePhase([&] { ReadLiveValues(*m_pComm, *set); });
+    }
+    auto field = [&](const QString& label, const QString& value) {
+        m_out << CliText("IDS_CLI_FIELD", {label, value}) << '\n';
+    };
+    field(CliText("IDS_CLI_LABEL_MODEL_CODE"), set->m_strModel);
+    field(CliText("IDS_CLI_LABEL_TYPE"), TypeLetter(set->m_nType));
+    field(CliText("IDS_CLI_LABEL_IDENTITY"), identity);
+    // Only type V reads the model and software texts along with its live
+    // values; the other types keep them empty.
+    for (int item : {61005, 61006})
+        if (!set->GetItemString(item).isEmpty())
+            field(set->GetItemCaption(item), set->GetItemString(item));
+    return kCliExitOk;
+}
+
+int CCliTool::Monitor()
+{
+    struct sigaction action = {};
+    action.sa_handler = [](int) { CCliTool::s_bInterrupted = true; };
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+
+    OpenLink();
+    std::unique_ptr<CParBase> set;
+    std::vector<int> items;
+    using Clock = std::chrono::steady_clock;
+    const auto interval = std::chrono::milliseconds(m_options.m_nIntervalMs);
+    for (int poll = 0; m_options.m_nCount < 0 || poll < m_options.m_nCount; ++poll) {
+        const Clock::time_point start = Clock::now();
+        if (s_bInterrupted)
+            break;
+        {
+            std::scoped_lock lock(m_pComm->m_mutex);
+            QString identity;
+            const int type = IdentifyLocked(&identity);
+            if (!set) {
+                set = CreateParameterSet(type);
+                items = LiveItems(*set);
+                if (m_options.m_bCsv) {
+                    QStringList header{QStringLiteral("timestamp")};
+                    for (int item : items)
+                        header << ColumnName(item);
+                    m_out << header.join(QLatin1Char(',')) << '\n';
+                }
+            } else if (type != set->m_nType) {
+                throw CCliFailure(kCliExitDevice, CliText("IDS_CLI_DEVICE_CHANGED"));
+            }
+            DevicePhase([&] { ReadLiveValues(*m_pComm, *set); });
+        }
+        const QString stamp = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
+        QStringList fields;
+        for (int item : items) {
+            const QString value = set->GetItemString(item);
+            fields << (m_options.m_bCsv ? CsvField(value)
+                                        : CliText("IDS_CLI_FIELD", {set->GetItemCaption(item), value}));
+        }
+        if (m_options.m_bCsv)
+            m_out << CsvField(stamp) << ',' << fields.join(QLatin1Char(',')) << '\n';
+        else
+            m_out << stamp << "  " << fields.join(QStringLiteral("  ")) << '\n';
+        m_out.flush();
+        if (m_options.m_nCount >= 0 && poll + 1 >= m_options.m_nCount)
+            break;
+        while (!s_bInterrupted && Clock::now() - start < interval)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return kCliExitOk;
+}
+
+void CCliTool::RunTransfer(CDeviceInterface& device, const char* labelKey, const std::function<void()>& operation)
+{
+    const QString label = LangMessage(QString::fromLatin1(labelKey));
+    std::future<void> done = std::async(std::launch::async, operation);
+    int shown = -1;
+    auto show = [&](int percent) {
+        if (m_bShowProgress && percent != shown) {
+            m_err << '\r' << CliText("IDS_CLI_PROGRESS", {label, percent});
+            m_err.flush();
+            shown = percent;
+        }
+    };
+    while (done.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready)
+        show(device.m_progress.Percent());
+    DevicePhase([&] {
+        try {
+            done.get();
+        } catch (...) {
+            if (shown >= 0)
+                m_err << '\n';
+            throw;
+        }
+    });
+    show(100);
+    if (shown >= 0) {
+        m_err << '\n';
+        m_err.flush();
+    }
+}
+
+std::unique_ptr<CParBase> CCliTool::UploadAll(int type)
+{
+    CDeviceInterface device;
+    device.m_pComm = m_pComm.get();
+    RunTransfer(device, "IDS_MSG_UPLOAD", [&] { device.UploadSettings(kAllChannels); });
+    // The upload identifies the device again; another model meanwhile would
+    // have been read with the wrong catalogue.
+    if (device.m_pParSet->m_nType != type)
+        throw CCliFailure(kCliExitDevice, CliText("IDS_CLI_DEVICE_CHANGED"));
+    std::unique_ptr<CParBase> set = std::move(device.m_pParSet);
+    set->SetProgressSink(nullptr);
+    return set;
+}
+
+std::unique_ptr<CParBase> CCliTool::LoadParameterFile(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.isFile() || !info.isReadable())
+        throw CCliFailure(kCliExitFile, CliText("IDS_CLI_CANNOT_READ_FILE", {path}));
+    return FilePhase([&] {
+        // The model code picks the parameter set, as opening a file in the
+        // program does; the set then checks the code itself.
+        CProfileFile file;
+        file.Read(path);
+        const QString model = file.GetString(QStringLiteral("HEAD"), QStringLiteral("MODEL"), QString(), 30);
+        CDeviceType types;
+        const CParBase* prototype = types.Find(model);
+        if (!prototype)
+            throw CCliFailure(kCliExitFile, LangMessage(QStringLiteral("IDS_MSG_LOAD_PAR_DIF_MODEL")));
+        std::unique_ptr<CParBase> set = prototype->Clone();
+        set->LoadFile(path);
+        return set;
+    });
+}
+
+int CCliTool::Upload()
+{
+    OpenLink();
+    QString identity;
+    const int type = IdentifyDevice(&identity);
+    std::unique_ptr<CParBase> set = UploadAll(type);
+    FilePhase([&] { set->SaveFile(m_options.m_strArgument); });
+    m_out << CliText("IDS_CLI_UPLOAD_DONE", {m_options.m_strArgument}) << '\n';
+    return kCliExitOk;
+}
+
+int CCliTool::Download()
+{
+    const std::unique_ptr<CParBase> file = LoadParameterFile(m_options.m_strArgument);
+    OpenLink();
+    QString identity;
+    const int type = IdentifyDevice(&identity);
+    if (type != file->m_nType)
+        throw CCliFailure(kCliExitFile, LangMessage(QStringLiteral("IDS_MSG_DIF_DEVIE_DOWNLOAD_ERROR")));
+    {
+        CDeviceInterface device;
+        device.m_pComm = m_pComm.get();
+        RunTransfer(device, "IDS_MSG_DOWNLOAD", [&] { device.DownloadSettings(*file, kAllChannels); });
+    }
+    m_out << CliText("IDS_CLI_DOWNLOAD_DONE", {m_options.m_strArgument}) << '\n';
+    m_out.flush(); // before the progress of the verification
+    if (!m_options.m_bVerify)
+        return kCliExitOk;
+    // Read back into a fresh set, so nothing of the file's set can pass for
+    // a value the device holds.
+    const std::unique_ptr<CParBase> device = UploadAll(type);
+    const COMPARERESULT result = CompareParameterSets(*device, *file, kAllChannels);
+    PrintDifferences(result);
+    return result.nDiffering > 0 ? kCliExitDifferences : kCliExitOk;
+}
+
+int CCliTool::Compare()
+{
+    const std::unique_ptr<CParBase> file = LoadParameterFile(m_options.m_strArgument);
+    OpenLink();
+    QString identity;
+    const int type = IdentifyDevice(&identity);
+    if (type != file->m_nType)
+        throw CCliFailure(kCliExitFile, LangMessage(QStringLiteral("IDS_MSG_DIF_DEVIE_COMPARE_ERROR")));
+    const std::unique_ptr<CParBase> device = UploadAll(type);
+    const COMPARERESULT result = CompareParameterSets(*device, *file, kAllChannels);
+    if (m_options.m_bJson)
+        PrintCompareJson(result, *device, *file);
+    else
+        PrintDifferences(result);
+    return result.nDiffering > 0 ? kCliExitDifferences : kCliExitOk;
+}
+
+void CCliTool::PrintDifferences(const COMPARERESULT& result)
+{
+    for (const COMPAREROW& row : result.vecRows)
+        if (row.bDiffers)
+            m_out << CliText("IDS_CLI_DIFFERENCE",
+                             {row.strSectionName, row.strCaption, row.strFirstText, row.strSecondText})
+                  << '\n';
+    if (result.nDiffering > 0)
+        m_out << FormatMessageText(LangMessage(QStringLiteral("IDS_CMP_MSG02")), {result.nDiffering}) << '\n';
+    else
+        m_out << LangMessage(QStringLiteral("IDS_CMP_MSG01")) << '\n';
+}
+
+void CCliTool::PrintCompareJson(const COMPARERESULT& result, const CParBase& device, const CParBase& file)
+{
+    QJsonArray rows;
+    for (const COMPAREROW& row : result.vecRows) {
+        if (!row.bDiffers)
+            continue;
+        QJsonObject o;
+        o.insert(QStringLiteral("section"), row.nSection);
+        o.insert(QStringLiteral("section_name"), row.strSectionName);
+        o.insert(QStringLiteral("item"), row.nItem);
+        o.insert(QStringLiteral("caption"), row.strCaption);
+        o.insert(QStringLiteral("device"), row.strFirstText);
+        o.insert(QStringLiteral("file"), row.strSecondText);
+        o.insert(QStringLiteral("device_setting"), device.GetItemString(row.nItem));
+        o.insert(QStringLiteral("file_setting"), file.GetItemString(row.nItem));
+        rows.append(o);
+    }
+    QJsonObject root;
+    root.insert(QStringLiteral("model"), device.m_strModel);
+    root.insert(QStringLiteral("type"), TypeLetter(device.m_nType));
+    root.insert(QStringLiteral("file"), m_options.m_strArgument);
+    root.insert(QStringLiteral("compared"), static_cast<int>(result.vecRows.size()));
+    root.insert(QStringLiteral("differences"), result.nDiffering);
+    root.insert(QStringLiteral("rows"), rows);
+    m_out << QString::fromUtf8(QJsonDocument(root).toJson(QJsonDocument::Indented));
+}

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "CliOptions.h"
+
+#include <QString>
+#include <QTextStream>
+#include <atomic>
+#include <functional>
+#include <memory>
+
+class CCommInterface;
+class CDeviceInterface;
+class CParBase;
+struct COMPARERESULT;
+
+// A failure that ends the run: the text for the user and the exit code.
+class CCliFailure
+{
+public:
+    CCliFailure(int exitCode, QString text) : m_nExitCode(exitCode), m_strText(std::move(text)) {}
+    int m_nExitCode;
+    QString m_strText;
+};
+
+// The commands of orvanto-cli on the program's own classes. Results go to
+// the output stream, failures and progress to the error stream; the texts
+// come from the loaded language file. Each command returns its exit code.
+class CCliTool
+{
+public:
+    CCliTool(const CCliOptions& options, QTextStream& out, QTextStream& err);
+    ~CCliTool();
+    CCliTool(const CCliTool&) = delete;
+    CCliTool& operator=(const CCliTool&) = delete;
+
+    // Runs the command of the options; failures are reported here.
+    int Run();
+
+    // Progress is written only while this is set (stderr is a terminal).
+    bool m_bShowProgress = false;
+    // Set from a signal handler to end a running monitor.
+    static std::atomic<bool> s_bInterrupted;
+
+    // The usage text of a command, or the general one for an empty name.
+    static QString UsageText(const QString& command);
+
+private:
+    int Help();
+    int Ports();
+    int Identify();
+    int Monitor();
+    int Upload();
+    int Download();
+    int Compare();
+
+    // Opens the link: the --port of this run, else the profile's port. The
+    // profile is only read, never written.
+    void OpenLink();
+    // Reads the device's identity and gives the type number of the model it
+    // names; an unknown model fails. IdentifyLocked expects the caller to
+    // hold the link's mutex, IdentifyDevice takes it.
+    int IdentifyDevice(QString* identity);
+    int IdentifyLocked(QString* identity);
+    // Loads a parameter file into a new set of the type its model names.
+    std::unique_ptr<CParBase> LoadParameterFile(const QString& path);
+    // Runs a device operation on a worker thread while the progress of
+    // device is shown.
+    void RunTransfer(CDeviceInterface& device, const char* labelKey, const std::function<void()>& operation);
+    // Uploads every setting of a device of the given type into a fresh set.
+    std::unique_ptr<CParBase> UploadAll(int type);
+    void PrintDifferences(const COMPARERESULT& result);
+    void PrintCompareJson(const COMPARERESULT& result, const CParBase& device, const CParBase& file);
+
+    const CCliOptions m_options;
+    QTextStream& m_out;
+    QTextStream& m_err;
+    std::unique_ptr<CCommInterface> m_pComm;
+};
+
+// The letter of a type number (0 V, 1 T, 2 R, 3 M, 4 S), or "?".
+QString TypeLetter(int type);
