@@ -19,34 +19,34 @@ struct PrintfForm
     char conversion = 's';
 };
 
-bool ParseForm(const QString& spec, PrintfForm& form)
+bool ParseForm(const QString& formText, PrintfForm& form)
 {
     qsizetype i = 0;
-    while (i < spec.size() && QStringLiteral("-+ #0").contains(spec.at(i)))
-        form.flags += spec.at(i++);
-    if (i < spec.size() && IsDigit(spec.at(i))) {
+    while (i < formText.size() && QStringLiteral("-+ #0").contains(formText.at(i)))
+        form.flags += formText.at(i++);
+    if (i < formText.size() && IsDigit(formText.at(i))) {
         form.width = 0;
-        while (i < spec.size() && IsDigit(spec.at(i)) && form.width < 1000)
-            form.width = form.width * 10 + spec.at(i++).digitValue();
+        while (i < formText.size() && IsDigit(formText.at(i)) && form.width < 1000)
+            form.width = form.width * 10 + formText.at(i++).digitValue();
     }
-    if (i < spec.size() && spec.at(i) == QLatin1Char('.')) {
+    if (i < formText.size() && formText.at(i) == QLatin1Char('.')) {
         ++i;
         form.precision = 0;
-        while (i < spec.size() && IsDigit(spec.at(i)) && form.precision < 1000)
-            form.precision = form.precision * 10 + spec.at(i++).digitValue();
+        while (i < formText.size() && IsDigit(formText.at(i)) && form.precision < 1000)
+            form.precision = form.precision * 10 + formText.at(i++).digitValue();
     }
     // Length modifiers of the platform's forms (l, h, I64) carry no meaning here.
-    while (i < spec.size()) {
-        if (spec.at(i) == QLatin1Char('l') || spec.at(i) == QLatin1Char('h'))
+    while (i < formText.size()) {
+        if (formText.at(i) == QLatin1Char('l') || formText.at(i) == QLatin1Char('h'))
             ++i;
-        else if (spec.mid(i, 3) == QLatin1String("I64"))
+        else if (formText.mid(i, 3) == QLatin1String("I64"))
             i += 3;
         else
             break;
     }
-    if (i != spec.size() - 1)
+    if (i != formText.size() - 1)
         return false;
-    const char c = spec.at(i).toLatin1();
+    const char c = formText.at(i).toLatin1();
     if (!QByteArray("scdiuxX").contains(c))
         return false;
     form.conversion = c;
