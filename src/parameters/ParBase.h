@@ -92,8 +92,8 @@ public:
     // model code exactly.
     void CheckFileModel(const CProfileFile& file) const;
 
-    // Where a transfer reports its progress besides the set's own counter
-    // (not copied by Clone).
+    // Where a transfer reports its progress besides the set's own counter.
+    // A copy starts without one.
     void SetProgressSink(CTransferProgress* sink) { m_pProgressSink = sink; }
 
     int m_nType = 0;

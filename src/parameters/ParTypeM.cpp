@@ -21,9 +21,7 @@ void SetSingleInputRange(CParTypeV& set, int minimum, int maximum, int minSpan, 
 
 std::unique_ptr<CParBase> CParTypeM::Clone() const
 {
-    auto copy = std::unique_ptr<CParTypeM>(new CParTypeM(*this));
-    copy->SetProgressSink(nullptr);
-    return copy;
+    return std::unique_ptr<CParBase>(new CParTypeM(*this));
 }
 
 QString CParTypeM::FormatItemValue(int item, int value, bool withUnit) const

@@ -22,9 +22,7 @@ CParTypeR::CParTypeR()
 
 std::unique_ptr<CParBase> CParTypeR::Clone() const
 {
-    auto copy = std::unique_ptr<CParTypeR>(new CParTypeR(*this));
-    copy->SetProgressSink(nullptr);
-    return copy;
+    return std::unique_ptr<CParBase>(new CParTypeR(*this));
 }
 
 int CParTypeR::DisplayEntry(int value) const

@@ -17,9 +17,7 @@ CParTypeS::CParTypeS()
 
 std::unique_ptr<CParBase> CParTypeS::Clone() const
 {
-    auto copy = std::unique_ptr<CParTypeS>(new CParTypeS(*this));
-    copy->SetProgressSink(nullptr);
-    return copy;
+    return std::unique_ptr<CParBase>(new CParTypeS(*this));
 }
 
 bool CParTypeS::IsScaledItem(int item)

@@ -22,9 +22,7 @@ CParTypeT::CParTypeT()
 
 std::unique_ptr<CParBase> CParTypeT::Clone() const
 {
-    auto copy = std::unique_ptr<CParTypeT>(new CParTypeT(*this));
-    copy->SetProgressSink(nullptr);
-    return copy;
+    return std::unique_ptr<CParBase>(new CParTypeT(*this));
 }
 
 int CParTypeT::DisplayEntry(int value) const

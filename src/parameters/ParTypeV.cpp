@@ -119,9 +119,7 @@ void CParTypeV::SetDefaults()
 
 std::unique_ptr<CParBase> CParTypeV::Clone() const
 {
-    auto copy = std::unique_ptr<CParTypeV>(new CParTypeV(*this));
-    copy->SetProgressSink(nullptr);
-    return copy;
+    return std::unique_ptr<CParBase>(new CParTypeV(*this));
 }
 
 // Item number helpers -------------------------------------------------------

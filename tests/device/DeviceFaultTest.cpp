@@ -56,8 +56,9 @@ TEST(DeviceFaults, EachFaultEndsAPollWithItsFailureAndLaterPollsRetry)
         for (int i = 0; i < 6 && failure.isEmpty(); ++i)
             failure = PollFailure(device);
         ASSERT_FALSE(failure.isEmpty());
-        if (c.message)
+        if (c.message) {
             EXPECT_EQ(failure, TestSupport::Message(c.message));
+        }
         EXPECT_FALSE(device.m_bOnline);
         EXPECT_TRUE(link.Comm().IsOpen()); // reopened, still connected
         bool online = false;

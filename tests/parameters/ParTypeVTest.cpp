@@ -1,4 +1,5 @@
 #include "parameters/ParTypeV.h"
+#include "parameters/TransferProgress.h"
 #include "platform/Exception.h"
 #include "support/TestSupport.h"
 
@@ -245,7 +246,16 @@ TEST(ParTypeV, CloneCopiesEveryValue)
     set.SetItemString(57, QStringLiteral("rpm"), true);
     set.m_anTableY[4][110] = 777;
     set.m_nType = 0;
+    CTransferProgress progress;
+    set.SetProgressSink(&progress);
     const auto copy = set.Clone();
+    copy->SetProgressTotal(5);
+    copy->ResetProgress();
+    EXPECT_EQ(progress.Percent(), 0); // the copy reports nowhere
+    set.SetProgressTotal(5);
+    set.m_nProgressDone = 5;
+    set.SetProgressTotal(5);
+    EXPECT_EQ(progress.Percent(), 100);
     EXPECT_TRUE(copy->m_bDeviceSide);
     EXPECT_EQ(copy->GetItemString(57), QStringLiteral("rpm"));
     EXPECT_EQ(copy->GetItemValue(24223), 777);
