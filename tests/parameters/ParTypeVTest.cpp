@@ -252,10 +252,9 @@ TEST(ParTypeV, CloneCopiesEveryValue)
     copy->SetProgressTotal(5);
     copy->ResetProgress();
     EXPECT_EQ(progress.Percent(), 0); // the copy reports nowhere
-    set.SetProgressTotal(5);
-    set.m_nProgressDone = 5;
-    set.SetProgressTotal(5);
-    EXPECT_EQ(progress.Percent(), 100);
+    set.m_nProgressDone = 6;
+    set.SetProgressTotal(5); // the display section: 12 rows
+    EXPECT_EQ(progress.Percent(), 50);
     EXPECT_TRUE(copy->m_bDeviceSide);
     EXPECT_EQ(copy->GetItemString(57), QStringLiteral("rpm"));
     EXPECT_EQ(copy->GetItemValue(24223), 777);
