@@ -11,7 +11,13 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
+#include <fcntl.h>
+#include <termios.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
 
 namespace
 {
@@ -29,6 +35,41 @@ int ExpectedCommands()
     const int live = 1 + 3 * 2 + 2 + 1 + 2 * 2 + 1 + 2 * 2 + 4 * (1 + 2);
     const int monitors = 4 * (1 + 3 * 2 + 2);
     return identity + section0 + section1 + sections2to4 + display + tables + live + monitors;
+}
+
+// Median round trip of one byte over a bare pseudo-terminal (a thread on the
+// master side echoes it): the turnaround cost that any program pays on this
+// machine, whatever it does itself.
+double PtyRoundTripSeconds()
+{
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    ::grantpt(master);
+    ::unlockpt(master);
+    const int slave = ::open(::ptsname(master), O_RDWR | O_NOCTTY);
+    termios tio{};
+    ::tcgetattr(slave, &tio);
+    ::cfmakeraw(&tio);
+    ::tcsetattr(slave, TCSANOW, &tio);
+    std::thread echo([master] {
+        char c = 0;
+        while (::read(master, &c, 1) == 1 && c != 'q')
+            ::write(master, &c, 1);
+    });
+    std::vector<double> trips;
+    for (int i = 0; i < 2000; ++i) {
+        QElapsedTimer clock;
+        clock.start();
+        char c = 'x';
+        ::write(slave, &c, 1);
+        ::read(slave, &c, 1);
+        trips.push_back(clock.nsecsElapsed() / 1e9);
+    }
+    ::write(slave, "q", 1);
+    echo.join();
+    ::close(slave);
+    ::close(master);
+    std::sort(trips.begin(), trips.end());
+    return trips[trips.size() / 2];
 }
 
 struct Figures
@@ -81,6 +122,10 @@ int main(int argc, char** argv)
                 ExpectedCommands());
     std::printf("paced 38400 bit/s: wall %.3f s, wire %.3f s, ratio %.3f (limit 1.05)\n", paced.wallSeconds,
                 paced.wireSeconds, paced.wallSeconds / paced.wireSeconds);
+    const double trip = PtyRoundTripSeconds();
+    std::printf("pseudo-terminal round trip %.1f us; %llu of them take %.3f s, %.3f of the wire time\n", trip * 1e6,
+                static_cast<unsigned long long>(paced.commands), trip * paced.commands,
+                trip * paced.commands / paced.wireSeconds);
     std::printf("unpaced: wall %.3f s, wire %.3f s, own cost ratio %.4f (aim below 0.05)\n", unpaced.wallSeconds,
                 unpaced.wireSeconds, unpaced.wallSeconds / unpaced.wireSeconds);
     g_pResourceDatabase = nullptr;
