@@ -22,6 +22,26 @@ QString PollFailure(CDeviceInterface& device)
     return {};
 }
 
+// Polls until one fails (at most tries times); its text, or "" if none did.
+QString FirstFailedPoll(CDeviceInterface& device, int tries)
+{
+    QString failure;
+    for (int i = 0; i < tries && failure.isEmpty(); ++i)
+        failure = PollFailure(device);
+    return failure;
+}
+
+// Polls until the device is online (at most tries times).
+bool PollsFindTheDevice(CDeviceInterface& device, int tries)
+{
+    for (int i = 0; i < tries; ++i) {
+        PollFailure(device);
+        if (device.m_bOnline)
+            return true;
+    }
+    return false;
+}
+
 CSimOptions Options(const std::function<void(CSimOptions&)>& fault)
 {
     CSimOptions options;
@@ -52,21 +72,14 @@ TEST(DeviceFaults, EachFaultEndsAPollWithItsFailureAndLaterPollsRetry)
         CSimLink link(Options(c.fault));
         CDeviceInterface device;
         device.m_pComm = &link.Comm();
-        QString failure;
-        for (int i = 0; i < 6 && failure.isEmpty(); ++i)
-            failure = PollFailure(device);
+        const QString failure = FirstFailedPoll(device, 6);
         ASSERT_FALSE(failure.isEmpty());
         if (c.message) {
             EXPECT_EQ(failure, TestSupport::Message(c.message));
         }
         EXPECT_FALSE(device.m_bOnline);
         EXPECT_TRUE(link.Comm().IsOpen()); // reopened, still connected
-        bool online = false;
-        for (int i = 0; i < 4 && !online; ++i) {
-            PollFailure(device);
-            online = device.m_bOnline;
-        }
-        EXPECT_EQ(online, c.recovers);
+        EXPECT_EQ(PollsFindTheDevice(device, 4), c.recovers);
     }
 }
 
@@ -132,15 +145,7 @@ TEST(DeviceFaults, PortThatDisappearsAndReturnsIsFoundAgain)
     device.m_pComm = &link.Comm();
     EXPECT_EQ(PollFailure(device), QString());
     ASSERT_TRUE(device.m_bOnline);
-    QString failure;
-    for (int i = 0; i < 5 && failure.isEmpty(); ++i)
-        failure = PollFailure(device);
-    EXPECT_FALSE(failure.isEmpty());
+    EXPECT_FALSE(FirstFailedPoll(device, 5).isEmpty());
     EXPECT_FALSE(device.m_bOnline);
-    bool online = false;
-    for (int i = 0; i < 20 && !online; ++i) {
-        PollFailure(device);
-        online = device.m_bOnline;
-    }
-    EXPECT_TRUE(online);
+    EXPECT_TRUE(PollsFindTheDevice(device, 20));
 }
