@@ -27,15 +27,19 @@ void CDeviceInterface::ReplaceSet(std::unique_ptr<CParBase> set)
     m_pParSet->SetProgressSink(&m_progress);
 }
 
-bool CDeviceInterface::ReadIdentity()
+QString CDeviceInterface::ReadIdentityText(CCommInterface& comm)
 {
-    m_pComm->SelectGroup(5);
-    const QString identity = m_pComm->WriteItem(0, QStringLiteral("2"));
-    // Leading white space only; option suffixes after the code stay.
+    comm.SelectGroup(5);
+    const QString identity = comm.WriteItem(0, QStringLiteral("2"));
     qsizetype start = 0;
     while (start < identity.size() && identity.at(start).isSpace())
         ++start;
-    const CParBase* prototype = m_deviceType.Find(identity.mid(start));
+    return identity.mid(start);
+}
+
+bool CDeviceInterface::ReadIdentity()
+{
+    const CParBase* prototype = m_deviceType.Find(ReadIdentityText(*m_pComm));
     if (!prototype)
         return false;
     if (prototype->m_nType != m_pParSet->m_nType)

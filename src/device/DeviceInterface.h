@@ -30,6 +30,11 @@ public:
     // the mutex. Returns whether the code is a known model.
     bool ReadIdentity();
 
+    // The identity text the device gives in group 5, leading white space
+    // removed (option suffixes after the code stay). The caller holds the
+    // link's mutex.
+    static QString ReadIdentityText(CCommInterface& comm);
+
     CCommInterface* m_pComm = nullptr;
     std::unique_ptr<CParBase> m_pParSet;
     CAdjustInfo m_adjust;

@@ -86,10 +86,15 @@ QString CCommInterface::WriteItem(int item, const QString& value)
 
 void CCommInterface::Connect()
 {
-    std::scoped_lock lock(m_mutex);
-    m_nCurrentGroup = -1;
     CComSettings settings;
     settings.Load();
+    Connect(settings);
+}
+
+void CCommInterface::Connect(const CComSettings& settings)
+{
+    std::scoped_lock lock(m_mutex);
+    m_nCurrentGroup = -1;
     m_serial.m_settings = settings;
     m_serial.Open();
     m_bOpen = true;

@@ -29,6 +29,8 @@ public:
     // end or renew it. All three take m_mutex, so no running sequence ever
     // sees its handle closed or replaced.
     void Connect();
+    // The same with settings chosen by the caller (one run's port).
+    void Connect(const CComSettings& settings);
     void Close();
     void Reopen();
 

@@ -71,6 +71,11 @@ public:
     QString StatusText() const;
     QString ErrorText(int channel) const;
 
+    // Whether a setting or table section (1 to 4, 6 to 10) belongs to a
+    // channel named in bits: 0x100 sections 1, 6 and 7; 0x200 sections 2
+    // and 8; 0x400 sections 3 and 9; 0x800 sections 4 and 10.
+    static bool IsNamedByChannelBits(int bits, int section);
+
     // Item number helpers.
     static bool IsOutputItem(int item, int* channel, int* offset);
     static bool IsTableItem(int item, int* table, int* offset);

@@ -199,6 +199,11 @@ bool CParTypeV::IsSectionSelected(int selection, int section, bool upload)
         return true;
     if (upload && section >= 20 && section <= 24)
         return true;
+    return IsNamedByChannelBits(bits, section);
+}
+
+bool CParTypeV::IsNamedByChannelBits(int bits, int section)
+{
     switch (section) {
     case 1:
     case 6:

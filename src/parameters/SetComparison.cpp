@@ -2,30 +2,11 @@
 
 #include "language/ResourceDatabase.h"
 #include "parameters/Catalogue.h"
-#include "parameters/ParBase.h"
+#include "parameters/ParTypeV.h"
 
 bool IsSectionCompared(int section, int flags)
 {
-    switch (section) {
-    case 0:
-    case 5:
-        return true;
-    case 1:
-    case 6:
-    case 7:
-        return (flags & 0x100) != 0;
-    case 2:
-    case 8:
-        return (flags & 0x200) != 0;
-    case 3:
-    case 9:
-        return (flags & 0x400) != 0;
-    case 4:
-    case 10:
-        return (flags & 0x800) != 0;
-    default:
-        return false;
-    }
+    return section == 0 || section == 5 || CParTypeV::IsNamedByChannelBits(flags, section);
 }
 
 COMPARERESULT CompareParameterSets(const CParBase& first, const CParBase& second, int flags)

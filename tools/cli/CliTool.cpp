@@ -230,24 +230,13 @@ void CCliTool::OpenLink()
     if (settings.m_strCOMPortDisplayName.isEmpty())
         settings.m_strCOMPortDisplayName = settings.m_strCOMPortName;
     m_pComm = std::make_unique<CCommInterface>();
-    DevicePhase([&] {
-        std::scoped_lock lock(m_pComm->m_mutex);
-        m_pComm->m_nCurrentGroup = -1;
-        m_pComm->m_serial.m_settings = settings;
-        m_pComm->m_serial.Open();
-        m_pComm->m_bOpen = true;
-    });
+    DevicePhase([&] { m_pComm->Connect(settings); });
 }
 
 int CCliTool::IdentifyLocked(QString* identity)
 {
     return DevicePhase([&] {
-        m_pComm->SelectGroup(5);
-        const QString answer = m_pComm->WriteItem(0, QStringLiteral("2"));
-        qsizetype start = 0;
-        while (start < answer.size() && answer.at(start).isSpace())
-            ++start;
-        *identity = answer.mid(start);
+        *identity = CDeviceInterface::ReadIdentityText(*m_pComm);
         CDeviceType types;
         const CParBase* prototype = types.Find(*identity);
         if (!prototype)
