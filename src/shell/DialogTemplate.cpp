@@ -198,8 +198,7 @@ void CreateDialogControls(QWidget* dialog, const DIALOGTEMPLATE& tmpl, const std
         const auto member = members.find(c.nId);
         QWidget* w = member != members.end() && member->second ? member->second : MakeControl(c);
         w->setParent(dialog);
-        w->setProperty(kIdProperty, c.nId);
-        w->setObjectName(QStringLiteral("ctl%1").arg(c.nId));
+        SetControlId(w, c.nId);
         if (*c.pszText)
             SetControlText(w, QCoreApplication::translate(tmpl.pszContext, c.pszText));
         w->setEnabled(!(c.nStyle & DLGS_DISABLED));
@@ -240,6 +239,12 @@ int ControlId(const QWidget* control)
         return -1;
     const QVariant id = control->property(kIdProperty);
     return id.isValid() ? id.toInt() : -1;
+}
+
+void SetControlId(QWidget* control, int id)
+{
+    control->setProperty(kIdProperty, id);
+    control->setObjectName(QStringLiteral("ctl%1").arg(id));
 }
 
 QWidget* DlgItem(const QWidget* dialog, int id)
