@@ -3,8 +3,10 @@
 #include "ViewTestSupport.h"
 #include "device/DeviceInterface.h"
 #include "parameters/ParTypeV.h"
+#include "platform/AppProfile.h"
 #include "shell/DialogTemplate.h"
 #include "support/SimLink.h"
+#include "views/ComSettingDialog.h"
 #include "views/DeviceSummaryPage.h"
 #include "views/InputSettingPage.h"
 
@@ -60,7 +62,35 @@ void ShootListPages(const QString& suffix)
     EXPECT_LE(file.SectionButton()->sizeHint().width(), file.SectionButton()->width()) << "button text clipped";
     ViewTest::SaveScreenshot(&file, QStringLiteral("file-list-page-") + suffix);
 }
+void ShootPortDialog(const QString& suffix)
+{
+    const CComPortList ports(
+        {SYSTEMPORT{QStringLiteral("ttyS0"), QStringLiteral("/dev/ttyS0"), QString()}},
+        {SYSTEMPORT{QStringLiteral("ttyUSB0"),
+                    QStringLiteral("/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0"),
+                    QStringLiteral("FT232R USB UART")}});
+    AppProfile::WriteString(QStringLiteral("ComSettings"), QStringLiteral("COMPortName"), ports.GetPath(16));
+    CComSettingDialog dialog(ports);
+    dialog.show();
+    ExpectControlsWhereTheTemplatePutsThem(dialog, {1087, 1, 2});
+    const QRect combo = DlgItem(&dialog, 1057)->geometry();
+    EXPECT_EQ(combo.topLeft(), MapDialogRect(&dialog, QRect(52, 10, 202, 120)).topLeft());
+    for (int id : {1087, 1, 2})
+        EXPECT_LE(DlgItem(&dialog, id)->sizeHint().width(), DlgItem(&dialog, id)->width() + 2) << id << " clipped";
+    ViewTest::SaveScreenshot(&dialog, QStringLiteral("port-dialog-") + suffix);
+}
 } // namespace
+
+TEST(Screenshots, PortDialogInEnglish)
+{
+    ShootPortDialog(QStringLiteral("en"));
+}
+
+TEST(Screenshots, PortDialogInJapanese)
+{
+    ViewTest::CJapanese japanese;
+    ShootPortDialog(QStringLiteral("ja"));
+}
 
 TEST(Screenshots, ListPagesInEnglish)
 {
