@@ -7,9 +7,11 @@
 #include "shell/DialogTemplate.h"
 #include "support/SimLink.h"
 #include "views/ComSettingDialog.h"
+#include "views/CompareDialog.h"
 #include "views/DeviceSummaryPage.h"
 #include "views/InputSettingPage.h"
 
+#include <QLabel>
 #include <QPushButton>
 #include <gtest/gtest.h>
 
@@ -79,7 +81,33 @@ void ShootPortDialog(const QString& suffix)
         EXPECT_LE(DlgItem(&dialog, id)->sizeHint().width(), DlgItem(&dialog, id)->width() + 2) << id << " clipped";
     ViewTest::SaveScreenshot(&dialog, QStringLiteral("port-dialog-") + suffix);
 }
+void ShootCompareDialog(const QString& suffix)
+{
+    CParTypeV device, file;
+    device.m_bDeviceSide = true;
+    file.SetItemValue(52, 50000, true);
+    file.SetItemValue(58, 5, true);
+    file.SetItemValue(1152, 160000, true);
+    CCompareDialog dialog(&device, &file, 0x0F00);
+    dialog.show();
+    ExpectControlsWhereTheTemplatePutsThem(dialog, {1004, 1055, 2});
+    EXPECT_EQ(dialog.m_list.rowAt(0), dialog.FirstDifferenceRow());
+    EXPECT_LE(dialog.ResultLine()->sizeHint().width(), dialog.ResultLine()->width()) << "result line clipped";
+    EXPECT_LE(DlgItem(&dialog, 2)->sizeHint().width(), DlgItem(&dialog, 2)->width() + 2) << "Close clipped";
+    ViewTest::SaveScreenshot(&dialog, QStringLiteral("compare-dialog-") + suffix);
+}
 } // namespace
+
+TEST(Screenshots, CompareDialogInEnglish)
+{
+    ShootCompareDialog(QStringLiteral("en"));
+}
+
+TEST(Screenshots, CompareDialogInJapanese)
+{
+    ViewTest::CJapanese japanese;
+    ShootCompareDialog(QStringLiteral("ja"));
+}
 
 TEST(Screenshots, PortDialogInEnglish)
 {
