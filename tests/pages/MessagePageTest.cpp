@@ -3,9 +3,11 @@
 #include "pages/Templates.h"
 
 #include "language/LanguageModule.h"
+#include "platform/ProgramFolder.h"
 
 #include <QFontMetrics>
 #include <QLabel>
+#include <QTranslator>
 #include <gtest/gtest.h>
 
 TEST(MessagePage, ShowsTheTemplateTextCentredWhereTheTemplatePutsIt)
@@ -48,4 +50,20 @@ TEST(MessagePage, HostBlinksItByShowingAndHiding)
     EXPECT_EQ(banner->geometry().topLeft(), QPoint(20, 100));
     banner->setVisible(!banner->isVisible());
     EXPECT_FALSE(banner->isVisible());
+}
+
+TEST(MessagePage, JapaneseModuleCarriesEveryTextOfTheMonitoringTemplates)
+{
+    QTranslator module;
+    ASSERT_TRUE(module.load(ProgramFolder() + QStringLiteral("/ORVANTO_jpn.qm")));
+    for (const DIALOGTEMPLATE* tmpl : {&g_dlgMeterPage, &g_dlgMessagePage}) {
+        if (*tmpl->pszCaption) {
+            EXPECT_FALSE(module.translate(tmpl->pszContext, tmpl->pszCaption).isEmpty()) << tmpl->nId;
+        }
+        for (const TEMPLATECONTROL& c : tmpl->vecControls) {
+            if (*c.pszText) {
+                EXPECT_FALSE(module.translate(tmpl->pszContext, c.pszText).isEmpty()) << tmpl->nId << "/" << c.nId;
+            }
+        }
+    }
 }
