@@ -99,7 +99,6 @@ QWidget* MakeControl(const TEMPLATECONTROL& c)
         auto* label = new QLabel;
         label->setTextFormat(Qt::PlainText);
         label->setWordWrap(true);
-        label->setAlignment(Qt::AlignTop | ((c.nStyle & DLGS_CENTRE) ? Qt::AlignHCenter : Qt::AlignLeft));
         return label;
     }
     case DlgClass::Frame: {
@@ -107,28 +106,19 @@ QWidget* MakeControl(const TEMPLATECONTROL& c)
         frame->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
         return frame;
     }
-    case DlgClass::PushButton: {
-        auto* button = new QPushButton;
-        if (c.nStyle & DLGS_DEFAULT)
-            button->setDefault(true);
-        return button;
-    }
+    case DlgClass::PushButton:
+        return new QPushButton;
     case DlgClass::CheckBox:
         return new QCheckBox;
     case DlgClass::GroupBox:
         return new QGroupBox;
-    case DlgClass::Edit: {
-        auto* edit = new QLineEdit;
-        edit->setReadOnly(c.nStyle & DLGS_READONLY);
-        return edit;
-    }
+    case DlgClass::Edit:
+        return new QLineEdit;
     case DlgClass::DropList:
         return new QComboBox;
     case DlgClass::ListView: {
         auto* list = new QTableWidget;
         list->verticalHeader()->hide();
-        if (c.nStyle & DLGS_NOHEADER)
-            list->horizontalHeader()->hide();
         return list;
     }
     case DlgClass::TabControl:
@@ -142,6 +132,21 @@ QWidget* MakeControl(const TEMPLATECONTROL& c)
         break;
     }
     return new QWidget;
+}
+
+// Style bits act on the dialog's own widgets as on the built ones.
+void ApplyStyle(QWidget* w, const TEMPLATECONTROL& c)
+{
+    if (auto* label = qobject_cast<QLabel*>(w))
+        label->setAlignment(Qt::AlignTop | ((c.nStyle & DLGS_CENTRE) ? Qt::AlignHCenter : Qt::AlignLeft));
+    if (auto* button = qobject_cast<QPushButton*>(w); button && (c.nStyle & DLGS_DEFAULT))
+        button->setDefault(true);
+    if (auto* edit = qobject_cast<QLineEdit*>(w); edit && (c.nStyle & DLGS_READONLY))
+        edit->setReadOnly(true);
+    if (auto* table = qobject_cast<QTableView*>(w); table && (c.nStyle & DLGS_NOHEADER))
+        table->horizontalHeader()->hide();
+    w->setEnabled(!(c.nStyle & DLGS_DISABLED));
+    w->setVisible(!(c.nStyle & DLGS_HIDDEN));
 }
 } // namespace
 
@@ -198,12 +203,10 @@ void CreateDialogControls(QWidget* dialog, const DIALOGTEMPLATE& tmpl, const std
         const auto member = members.find(c.nId);
         QWidget* w = member != members.end() && member->second ? member->second : MakeControl(c);
         w->setParent(dialog);
-        w->setProperty(kIdProperty, c.nId);
-        w->setObjectName(QStringLiteral("ctl%1").arg(c.nId));
+        SetControlId(w, c.nId);
         if (*c.pszText)
             SetControlText(w, QCoreApplication::translate(tmpl.pszContext, c.pszText));
-        w->setEnabled(!(c.nStyle & DLGS_DISABLED));
-        w->setVisible(!(c.nStyle & DLGS_HIDDEN));
+        ApplyStyle(w, c);
         if (auto* box = qobject_cast<QDialog*>(dialog)) {
             if (auto* button = qobject_cast<QAbstractButton*>(w)) {
                 if (c.nId == 1)
@@ -240,6 +243,12 @@ int ControlId(const QWidget* control)
         return -1;
     const QVariant id = control->property(kIdProperty);
     return id.isValid() ? id.toInt() : -1;
+}
+
+void SetControlId(QWidget* control, int id)
+{
+    control->setProperty(kIdProperty, id);
+    control->setObjectName(QStringLiteral("ctl%1").arg(id));
 }
 
 QWidget* DlgItem(const QWidget* dialog, int id)

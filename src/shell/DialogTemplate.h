@@ -117,6 +117,8 @@ const DIALOGTEMPLATE* DialogTemplateOf(const QWidget* dialog);
 
 // The control id of a widget built from a template, or -1.
 int ControlId(const QWidget* control);
+// Gives a widget made outside a template (an in-place editor) a control id.
+void SetControlId(QWidget* control, int id);
 
 // The direct child of dialog with the control id, or nullptr.
 QWidget* DlgItem(const QWidget* dialog, int id);

@@ -67,7 +67,10 @@ const char* Suffix(int language)
 
 QString ShotPath(const char* name, int language)
 {
-    const QString folder = ProgramFolder() + QStringLiteral("/screenshots");
+    // The test programs run from the build folder's bin; the pictures go
+    // beside the other windows' in the build folder's screenshots.
+    const QString folder =
+        QDir(ProgramFolder() + QStringLiteral("/..")).absoluteFilePath(QStringLiteral("screenshots"));
     QDir().mkpath(folder);
     return folder + QStringLiteral("/%1-%2.png").arg(QLatin1String(name), QLatin1String(Suffix(language)));
 }
