@@ -189,7 +189,8 @@ TEST(Graph, PenWidthsFollowTheClientWidth)
         // The grid line of x = 0 crosses the row just above the x labels.
         const QRect plot = v.graph.PlotRect();
         const int zero = plot.left() + int(7.0 / 114 * plot.width());
-        const int gridPixels = Count(image, Qt::black, QRect(zero - 5, plot.bottom() - 5, 11, 1));
+        const int gridPixels =
+            Count(image, v.graph.palette().color(QPalette::Text), QRect(zero - 5, plot.bottom() - 5, 11, 1));
         EXPECT_EQ(gridPixels, width / 1000 + 1) << width;
     }
 }

@@ -104,7 +104,7 @@ TEST(Meter, DisabledChannelShowsTheEmptyBarAndOnlyTheCaption)
     // The bar is all grey, no level and no tick line.
     EXPECT_EQ(Count(image, f.meter.EmptyColor(), bar), bar.width() * bar.height());
     EXPECT_EQ(Count(image, f.meter.LevelColor()), 0);
-    EXPECT_EQ(Count(image, Qt::black, bar), 0);
+    EXPECT_EQ(Count(image, f.meter.palette().color(QPalette::ButtonText), bar), 0);
     // Below the bar: white, without the value lines.
     const QRect below(0, bar.bottom() + 2, 180, 200 - bar.bottom() - 2);
     EXPECT_EQ(Count(image, Qt::white, below), below.width() * below.height());
@@ -122,7 +122,7 @@ TEST(Meter, FullScaleValueFillsTheWholeBarInTheLevelColour)
     const QImage image = Picture(f.meter);
     const QRect bar = f.meter.BarRect();
     const int level = Count(image, f.meter.LevelColor(), bar);
-    const int lines = Count(image, Qt::black, bar);
+    const int lines = Count(image, f.meter.palette().color(QPalette::ButtonText), bar);
     // Every pixel of the bar is level colour or a tick line crossing it.
     EXPECT_EQ(level + lines, bar.width() * bar.height());
     EXPECT_GT(level, bar.width() * bar.height() * 9 / 10);
