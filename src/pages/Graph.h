@@ -18,9 +18,10 @@ double GraphStep(double w, int* digits);
 
 // A plot of one line through (x, y) points over a grid with numeric labels
 // on both axes. A dialog puts it in the place of its frame control by
-// handing it to its template as the member widget of that control. The owner lays out the ranges, fills the points and
-// asks for a repaint; the picture is drawn off-screen only when m_bRedraw is set and copied to the screen at every
-// paint. It takes no mouse or keys.
+// handing it to its template as the member widget of that control. The
+// owner lays out the ranges, fills the points and asks for a repaint; the
+// picture is drawn off-screen only when m_bRedraw is set and copied to the
+// screen at every paint. It takes no mouse or keys.
 class CGraph : public QWidget
 {
     Q_OBJECT
