@@ -3,11 +3,15 @@
 #include "ViewTestSupport.h"
 #include "device/DeviceInterface.h"
 #include "parameters/ParTypeV.h"
+#include "platform/AppProfile.h"
 #include "shell/DialogTemplate.h"
 #include "support/SimLink.h"
+#include "views/ComSettingDialog.h"
+#include "views/CompareDialog.h"
 #include "views/DeviceSummaryPage.h"
 #include "views/InputSettingPage.h"
 
+#include <QLabel>
 #include <QPushButton>
 #include <gtest/gtest.h>
 
@@ -60,7 +64,61 @@ void ShootListPages(const QString& suffix)
     EXPECT_LE(file.SectionButton()->sizeHint().width(), file.SectionButton()->width()) << "button text clipped";
     ViewTest::SaveScreenshot(&file, QStringLiteral("file-list-page-") + suffix);
 }
+void ShootPortDialog(const QString& suffix)
+{
+    const CComPortList ports(
+        {SYSTEMPORT{QStringLiteral("ttyS0"), QStringLiteral("/dev/ttyS0"), QString()}},
+        {SYSTEMPORT{QStringLiteral("ttyUSB0"),
+                    QStringLiteral("/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0"),
+                    QStringLiteral("FT232R USB UART")}});
+    AppProfile::WriteString(QStringLiteral("ComSettings"), QStringLiteral("COMPortName"), ports.GetPath(16));
+    CComSettingDialog dialog(ports);
+    dialog.show();
+    ExpectControlsWhereTheTemplatePutsThem(dialog, {1087, 1, 2});
+    const QRect combo = DlgItem(&dialog, 1057)->geometry();
+    EXPECT_EQ(combo.topLeft(), MapDialogRect(&dialog, QRect(52, 10, 202, 120)).topLeft());
+    for (int id : {1087, 1, 2})
+        EXPECT_LE(DlgItem(&dialog, id)->sizeHint().width(), DlgItem(&dialog, id)->width() + 2) << id << " clipped";
+    ViewTest::SaveScreenshot(&dialog, QStringLiteral("port-dialog-") + suffix);
+}
+void ShootCompareDialog(const QString& suffix)
+{
+    CParTypeV device, file;
+    device.m_bDeviceSide = true;
+    file.SetItemValue(52, 50000, true);
+    file.SetItemValue(58, 5, true);
+    file.SetItemValue(1152, 160000, true);
+    CCompareDialog dialog(&device, &file, 0x0F00);
+    dialog.show();
+    ExpectControlsWhereTheTemplatePutsThem(dialog, {1004, 1055, 2});
+    EXPECT_EQ(dialog.m_list.rowAt(0), dialog.FirstDifferenceRow());
+    EXPECT_LE(dialog.ResultLine()->sizeHint().width(), dialog.ResultLine()->width()) << "result line clipped";
+    EXPECT_LE(DlgItem(&dialog, 2)->sizeHint().width(), DlgItem(&dialog, 2)->width() + 2) << "Close clipped";
+    ViewTest::SaveScreenshot(&dialog, QStringLiteral("compare-dialog-") + suffix);
+}
 } // namespace
+
+TEST(Screenshots, CompareDialogInEnglish)
+{
+    ShootCompareDialog(QStringLiteral("en"));
+}
+
+TEST(Screenshots, CompareDialogInJapanese)
+{
+    ViewTest::CJapanese japanese;
+    ShootCompareDialog(QStringLiteral("ja"));
+}
+
+TEST(Screenshots, PortDialogInEnglish)
+{
+    ShootPortDialog(QStringLiteral("en"));
+}
+
+TEST(Screenshots, PortDialogInJapanese)
+{
+    ViewTest::CJapanese japanese;
+    ShootPortDialog(QStringLiteral("ja"));
+}
 
 TEST(Screenshots, ListPagesInEnglish)
 {
