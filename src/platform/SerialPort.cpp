@@ -159,16 +159,14 @@ int CSerialPort::ReadByte(unsigned char* byte)
 {
     if (m_fd < 0)
         return -1;
-    for (;;) {
-        const ssize_t n = ::read(m_fd, byte, 1);
-        if (n == 1)
-            return 1;
-        if (n == 0)
-            return 0;
-        if (errno == EINTR)
-            continue;
-        return -1;
-    }
+    const ssize_t n = ::read(m_fd, byte, 1);
+    if (n == 1)
+        return 1;
+    // A signal that interrupts the wait (a tool being stopped) ends it like
+    // the time-out; the reader then sees its abort flag.
+    if (n == 0 || errno == EINTR)
+        return 0;
+    return -1;
 }
 
 void CSerialPort::Write(const QByteArray& bytes)

@@ -9,6 +9,7 @@
 #include "views/ComSettingDialog.h"
 #include "views/CompareDialog.h"
 #include "views/DeviceSummaryPage.h"
+#include "views/EditText.h"
 #include "views/InputSettingPage.h"
 #include "views/TableFileDialog.h"
 
@@ -65,6 +66,16 @@ void ShootListPages(const QString& suffix)
     EXPECT_TRUE(file.SectionButton()->isVisible());
     EXPECT_LE(file.SectionButton()->sizeHint().width(), file.SectionButton()->width()) << "button text clipped";
     ViewTest::SaveScreenshot(&file, QStringLiteral("file-list-page-") + suffix);
+
+    // The text editor over a value cell, and the list editor.
+    file.ShowSection(&fileSet, 0);
+    ViewTest::ProcessEvents(); // the scroll bar of the long section goes
+    file.m_list.selectRow(2);
+    file.m_list.StartEdit(-1, QChar());
+    ASSERT_TRUE(file.m_list.m_editors.m_pTextEdit->isVisible());
+    EXPECT_GE(file.m_list.m_editors.m_pTextEdit->height(), file.m_list.fontMetrics().height());
+    ViewTest::SaveScreenshot(&file, QStringLiteral("file-list-page-editing-") + suffix);
+    file.m_list.HideEditors();
 }
 void ShootPortDialog(const QString& suffix)
 {
