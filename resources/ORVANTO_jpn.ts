@@ -143,4 +143,27 @@
         <translation>100%</translation>
     </message>
 </context>
+<context>
+    <name>CTableFileDialog</name>
+    <message>
+        <source>Linearization Table</source>
+        <translation>リニアライズテーブル</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>キャンセル</translation>
+    </message>
+    <message>
+        <source>Open File</source>
+        <translation>ファイル読込</translation>
+    </message>
+    <message>
+        <source>Save File</source>
+        <translation>ファイル保存</translation>
+    </message>
+</context>
 </TS>
