@@ -1,5 +1,6 @@
 #include "device/DeviceInterface.h"
 
+#include "device/AsFoundBackup.h"
 #include "link/CommInterface.h"
 #include "parameters/ValueConversion.h"
 
@@ -151,11 +152,32 @@ void CDeviceInterface::UploadSettings(int selection)
     m_pParSet->SetItemString(61005, QString(), false);
 }
 
-void CDeviceInterface::DownloadSettings(const CParBase& source, int selection)
+void CDeviceInterface::DownloadSettings(const CParBase& source, int selection, CAsFoundBackup* backup)
 {
     std::scoped_lock lock(m_pComm->m_mutex);
     ReplaceSet(source.Clone());
+    if (!backup) {
+        m_pParSet->ResetProgress();
+        m_pParSet->SetProgressTotal(selection);
+        m_pParSet->Download(*m_pComm, selection);
+        return;
+    }
+    // The next transfer on this object counts from a clean bar again.
+    struct PartReset
+    {
+        CTransferProgress& progress;
+        ~PartReset() { progress.EndParts(); }
+    } reset{m_progress};
+    // The download's step count, learnt without showing it yet.
+    CTransferProgress probe;
+    m_pParSet->SetProgressSink(&probe);
     m_pParSet->ResetProgress();
     m_pParSet->SetProgressTotal(selection);
+    const int downloadSteps = probe.Total();
+    m_progress.StartPart(0, 0, downloadSteps);
+    backup->Save(*m_pComm, m_pParSet->m_nType, &m_progress);
+    m_progress.StartPart(m_progress.Total(), downloadSteps, 0);
+    m_pParSet->SetProgressSink(&m_progress);
+    m_pParSet->ResetProgress();
     m_pParSet->Download(*m_pComm, selection);
 }
