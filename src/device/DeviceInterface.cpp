@@ -144,6 +144,7 @@ void CDeviceInterface::SendAdjustment(const CAdjustInfo& request)
 void CDeviceInterface::UploadSettings(int selection)
 {
     std::scoped_lock lock(m_pComm->m_mutex);
+    m_progress.EndParts();
     // An unknown identity leaves the set's class as it is.
     ReadIdentity();
     m_pParSet->ResetProgress();
@@ -155,6 +156,7 @@ void CDeviceInterface::UploadSettings(int selection)
 void CDeviceInterface::DownloadSettings(const CParBase& source, int selection, CAsFoundBackup* backup)
 {
     std::scoped_lock lock(m_pComm->m_mutex);
+    m_progress.EndParts();
     ReplaceSet(source.Clone());
     if (!backup) {
         m_pParSet->ResetProgress();
@@ -162,12 +164,6 @@ void CDeviceInterface::DownloadSettings(const CParBase& source, int selection, C
         m_pParSet->Download(*m_pComm, selection);
         return;
     }
-    // The next transfer on this object counts from a clean bar again.
-    struct PartReset
-    {
-        CTransferProgress& progress;
-        ~PartReset() { progress.EndParts(); }
-    } reset{m_progress};
     // The download's step count, learnt without showing it yet.
     CTransferProgress probe;
     m_pParSet->SetProgressSink(&probe);
@@ -180,4 +176,7 @@ void CDeviceInterface::DownloadSettings(const CParBase& source, int selection, C
     m_pParSet->SetProgressSink(&m_progress);
     m_pParSet->ResetProgress();
     m_pParSet->Download(*m_pComm, selection);
+    // A failure above leaves the bar where it stopped; a finished
+    // download is one whole transfer again.
+    m_progress.EndParts();
 }
