@@ -48,10 +48,10 @@ QString CsvField(const QString& text)
     QString field = text;
     if (!field.isEmpty()) {
         const QChar first = field.front();
-        const bool formula = first == QLatin1Char('=') || first == QLatin1Char('+') || first == QLatin1Char('@') ||
-                             first == QLatin1Char('\t') || first == QLatin1Char('\r') ||
-                             (first == QLatin1Char('-') &&
-                              !(field.size() > 1 && (field.at(1).isDigit() || field.at(1) == QLatin1Char('.'))));
+        const bool number = field.size() > 1 && (field.at(1).isDigit() || field.at(1) == QLatin1Char('.'));
+        const bool formula = first == QLatin1Char('=') || first == QLatin1Char('@') || first == QLatin1Char('\t') ||
+                             first == QLatin1Char('\r') ||
+                             ((first == QLatin1Char('+') || first == QLatin1Char('-')) && !number);
         if (formula)
             field.prepend(QLatin1Char('\''));
     }
@@ -260,7 +260,7 @@ QString CReportWriter::HtmlBody() const
 
 QString CReportWriter::Html() const
 {
-    QString html = QStringLiteral("<!DOCTYPE html>\n<html lang=\"%1\">\n<head>\n<meta charset=\"utf-8\">\n")
+    QString html = QStringLiteral("<!DOCTYPE html>\n<html lang=\"%1\">\n<head>\n<meta charset=\"utf-8\" />\n")
                        .arg(Escaped(Text("IDS_REPORT_HTML_LANG")));
     html += QStringLiteral("<title>%1</title>\n").arg(Escaped(HeadLine()));
     // Everything the page needs is in this one file.
