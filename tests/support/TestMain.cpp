@@ -14,6 +14,10 @@
 #ifdef ORV_TEST_WIDGETS
 #include <QApplication>
 using TestApplication = QApplication;
+#elif __has_include(<QGuiApplication>)
+// Binaries that lay out text (the report's PDF) without widgets.
+#include <QGuiApplication>
+using TestApplication = QGuiApplication;
 #else
 #include <QCoreApplication>
 using TestApplication = QCoreApplication;
