@@ -146,6 +146,7 @@ TEST_F(Installed, LaysOutTheProgramFolderCommandsAndDesktopFilesAndNothingElse)
         binDir + QStringLiteral("orvanto-devsim"),
         DataDir() + QStringLiteral("/applications/orvanto.desktop"),
         DataDir() + QStringLiteral("/icons/hicolor/scalable/apps/orvanto.svg"),
+        ManDir() + QStringLiteral("/man1/orvanto.1.gz"),
         ManDir() + QStringLiteral("/man1/orvanto-cli.1.gz"),
         ManDir() + QStringLiteral("/man1/orvanto-devsim.1.gz"),
         DataDir() + QStringLiteral("/doc/orvanto/serial-ports.txt"),
@@ -186,7 +187,7 @@ TEST_F(Installed, LaysOutTheProgramFolderCommandsAndDesktopFilesAndNothingElse)
         << icon.toStdString();
 
     // Each manual page unpacks to a page of its own command.
-    for (const char* name : {"orvanto-cli", "orvanto-devsim"}) {
+    for (const char* name : {"orvanto", "orvanto-cli", "orvanto-devsim"}) {
         const QString page = At(ManDir() + QStringLiteral("/man1/") + QLatin1String(name) + QStringLiteral(".1.gz"));
         const RunResult unpacked =
             RunProgram(QStringLiteral("gzip"), {QStringLiteral("-dc"), page}, m_work.path(), m_profile.path());
@@ -254,7 +255,7 @@ TEST_F(Installed, ProgramShowsTheConnectedMainWindowInBothLanguages)
             RunInstalled("orvanto", {QStringLiteral("--port"), simulator.PortPath(), QStringLiteral("--connect"),
                                      QStringLiteral("--screenshot"), picture});
         simulator.Stop();
-        ASSERT_TRUE(run.bFinished);
+        ASSERT_TRUE(run.bFinished) << run.err.toStdString();
         EXPECT_EQ(run.nExitCode, 0) << run.err.toStdString();
         // Connected: the program spoke to the device before the picture.
         EXPECT_GT(simulator.CommandCount(), 0u);
