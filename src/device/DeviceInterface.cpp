@@ -170,10 +170,10 @@ void CDeviceInterface::DownloadSettings(const CParBase& source, int selection, C
     m_pParSet->ResetProgress();
     m_pParSet->SetProgressTotal(selection);
     const int downloadSteps = probe.Total();
+    m_pParSet->SetProgressSink(&m_progress);
     m_progress.StartPart(0, 0, downloadSteps);
     backup->Save(*m_pComm, m_pParSet->m_nType, &m_progress);
     m_progress.StartPart(m_progress.Total(), downloadSteps, 0);
-    m_pParSet->SetProgressSink(&m_progress);
     m_pParSet->ResetProgress();
     m_pParSet->Download(*m_pComm, selection);
     // A failure above leaves the bar where it stopped; a finished

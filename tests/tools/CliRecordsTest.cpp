@@ -476,3 +476,39 @@ TEST(CliReport, FilesOfOtherModelsAndWrongNamesAreRefusedBeforeTheDevice)
     EXPECT_TRUE(name.strErr.startsWith(English("IDS_CLI_ERR_REPORT_FORMAT", {dir.filePath(QStringLiteral("r.txt"))})));
     EXPECT_FALSE(QFile::exists(out));
 }
+
+TEST(CliBackup, ADownloadThatFailsHalfWayNamesTheBackupThatPutsTheDeviceBack)
+{
+    CSimOptions options;
+    options.m_chType = 'V';
+    // The reading below takes about 1300 commands; the tool's run then goes
+    // silent about 1800 commands in: past the identification, the status
+    // check and the backup's reading (about 1350), inside the writing.
+    options.m_nNoAnswerAfter = 3100;
+    auto simulator = StartSimulator(options);
+    simulator->SetValue(1, 71, "5");
+    simulator->SetFaults(false);
+    const auto before = UploadDirectly(*simulator);
+    ASSERT_LT(simulator->CommandCount(), 1400u);
+    simulator->SetFaults(true);
+
+    QTemporaryDir dir;
+    const QString path = SaveEditedFile(dir);
+    const CliProfile profile;
+    const CliResult run =
+        RunCli({QStringLiteral("--port"), simulator->PortPath(), QStringLiteral("download"), path}, profile);
+    EXPECT_EQ(run.nExitCode, 3);
+    EXPECT_EQ(run.strErr.trimmed(), LangMessage(QStringLiteral("IDS_MSG_GICOMMAND_NOT_RESPONDING")));
+    EXPECT_FALSE(simulator->ModeHistory().empty()); // the writing had begun
+    const QString folder = profile.BackupFolder(QStringLiteral("ZN4KV-1"));
+    ASSERT_EQ(FilesIn(folder).size(), 1);
+    const QString backup = folder + QLatin1Char('/') + FilesIn(folder).first();
+    EXPECT_EQ(run.OutLines(), QStringList{English("IDS_CLI_BACKUP_DONE", {backup})});
+
+    simulator->SetFaults(false);
+    const CliResult restore = RunCli({QStringLiteral("--port"), simulator->PortPath(), QStringLiteral("download"),
+                                      QStringLiteral("--no-backup"), backup},
+                                     profile);
+    ASSERT_EQ(restore.nExitCode, 0) << restore.strErr.toStdString();
+    EXPECT_EQ(SettingStrings(*UploadDirectly(*simulator)), SettingStrings(*before));
+}

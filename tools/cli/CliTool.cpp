@@ -507,6 +507,9 @@ int CCliTool::Download()
         // A backup folder that cannot be written is a file failure.
         if (withBackup && backup.m_bSettingsRead && backup.m_strLastPath.isEmpty())
             throw CCliFailure(kCliExitFile, failure.m_strText);
+        // A device left half-written is put back from the backup: say where it is.
+        if (withBackup && !backup.m_strLastPath.isEmpty())
+            m_out << CliText("IDS_CLI_BACKUP_DONE", {backup.m_strLastPath}) << '\n';
         throw;
     }
     if (withBackup)
