@@ -12,9 +12,9 @@
 #include <QTemporaryDir>
 #include <cstdio>
 #include <gtest/gtest.h>
+#include <thread>
 #include <memory>
 #include <signal.h>
-#include <thread>
 
 namespace
 {
