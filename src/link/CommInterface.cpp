@@ -4,6 +4,9 @@
 #include "platform/CodePage.h"
 #include "platform/Exception.h"
 
+#include <chrono>
+#include <thread>
+
 namespace
 {
 
@@ -85,6 +88,10 @@ QString CCommInterface::ReadSelected(const QString& command)
 void CCommInterface::RestoreNormalMode() noexcept
 {
     try {
+        // An adapter that dropped off (a loose plug, a hub reset) is often
+        // back within a moment: the attempt waits a little for it.
+        if (m_serial.PortLost() && !ReopenWithin(kPortReturnMs))
+            return;
         // A late answer would otherwise be taken for the group selection's.
         if (m_bLastUnanswered)
             m_serial.WaitForQuietLine(m_serial.m_nReadTimeout, 3 * m_serial.m_nReadTimeout);
@@ -99,6 +106,23 @@ QString CCommInterface::WriteItem(int item, const QString& value)
 {
     SelectItem(item);
     return Transact(QLatin1Char('D') + value + QLatin1Char('\r')).mid(1);
+}
+
+bool CCommInterface::ReopenWithin(int milliseconds)
+{
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point end = Clock::now() + std::chrono::milliseconds(milliseconds);
+    for (;;) {
+        try {
+            m_nCurrentGroup = -1;
+            m_serial.Reopen();
+            return true;
+        } catch (const CException&) {
+        }
+        if (CSerialIO::AbortRequested() || Clock::now() >= end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
 }
 
 void CCommInterface::Connect()

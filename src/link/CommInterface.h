@@ -34,8 +34,9 @@ public:
 
     // One attempt to put the device back into normal operation (operating
     // mode 0) after a sequence that switched it to the setting or adjustment
-    // mode failed. After an unanswered command it first lets a late answer
-    // pass. Its own failure is swallowed: the caller reports the first one.
+    // mode failed. A port that was lost is opened again first (for up to
+    // three seconds); after an unanswered command a late answer is let pass.
+    // Its own failure is swallowed: the caller reports the first one.
     void RestoreNormalMode() noexcept;
 
     // Connect opens the port of the profile's settings; Close and Reopen
@@ -59,6 +60,9 @@ public:
 
 private:
     [[noreturn]] void Fail(const char* key);
+    // Opens the lost port again, trying for up to milliseconds.
+    bool ReopenWithin(int milliseconds);
+    static constexpr int kPortReturnMs = 3000;
 
     std::atomic<unsigned long> m_nCommandCount{0};
     // The last command went unanswered (its answer may still come).

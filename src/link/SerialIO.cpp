@@ -50,6 +50,7 @@ void CSerialIO::OpenPort()
 void CSerialIO::OpenByName(const QString& displayName)
 {
     Close();
+    m_bPortLost = false;
     const QString path = SerialDevicePath(m_strPortName);
     int error = 0;
     if (m_hComm.Open(path, &error))
@@ -89,14 +90,21 @@ void CSerialIO::RestoreState()
 void CSerialIO::ResetReadTimeout()
 {
     m_nReadTimeout = 1000;
-    if (!m_hComm.SetReadTimeout(m_nReadTimeout))
+    if (!m_hComm.SetReadTimeout(m_nReadTimeout)) {
+        m_bPortLost = true;
         throw CPrivateException(LangMessage(QStringLiteral("IDS_MSG_CANNOT_COM_SETTING")));
+    }
 }
 
 bool CSerialIO::ReadChar(QChar& c)
 {
     unsigned char byte = 0;
-    if (ReadsAborted() || m_hComm.ReadByte(&byte) != 1)
+    if (ReadsAborted())
+        return false;
+    const int read = m_hComm.ReadByte(&byte);
+    if (read < 0)
+        m_bPortLost = true;
+    if (read != 1)
         return false;
     // One byte is one character on the link (see CodePage.h).
     c = FromDeviceByte(byte);
@@ -120,6 +128,11 @@ QString CSerialIO::ReadLine()
 void CSerialIO::Write(const QByteArray& bytes)
 {
     m_hComm.Write(bytes);
+}
+
+bool CSerialIO::AbortRequested()
+{
+    return ReadsAborted();
 }
 
 void CSerialIO::DiscardInput()

@@ -56,6 +56,12 @@ public:
     // being stopped, a tool being interrupted). Other threads' sequences on
     // the same link are not touched. Null removes the thread's flag.
     static void SetThreadAbortFlag(const std::atomic<bool>* flag);
+    // Whether the calling thread's abort flag is set.
+    static bool AbortRequested();
+
+    // The port itself failed since it was last opened (an adapter pulled
+    // out), as opposed to a device that did not answer in time.
+    bool PortLost() const { return m_bPortLost; }
 
     CSerialPort m_hComm;
     int m_nReadTimeout = 1000; // ms without a byte that ends a read
@@ -65,4 +71,6 @@ public:
 
 private:
     void OpenByName(const QString& displayName);
+
+    bool m_bPortLost = false;
 };

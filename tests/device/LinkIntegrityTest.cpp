@@ -238,6 +238,20 @@ TEST(LinkIntegrity, TheReturnToNormalOperationWaitsForALateAnswerToPass)
     EXPECT_EQ(link.Sim().OperatingMode(), 0);
 }
 
+TEST(LinkIntegrity, AnAdapterThatDropsOffAndReturnsDuringADownloadGetsTheDeviceBackToNormal)
+{
+    const quint64 number = NumberOfCommand(
+        'V', [](CCommInterface& comm) { DownloadDefaults(comm, 'V'); },
+        [](const QByteArray& c) { return c.startsWith("DX20D"); });
+    CSimLink link(Faulty('V', [&](CSimOptions& o) {
+        o.m_nHangupAfter = static_cast<int>(number);
+        o.m_nReturnAfterMs = 800;
+    }));
+    EXPECT_FALSE(FailureOf([&] { DownloadDefaults(link.Comm(), 'V'); }).startsWith(QLatin1String("<no")));
+    EXPECT_TRUE(link.Sim().IsPresent());
+    EXPECT_EQ(link.Sim().OperatingMode(), 0);
+}
+
 TEST(LinkIntegrity, ADeviceThatWentSilentGetsOneAttemptAndTheFirstFailure)
 {
     const quint64 number = NumberOfCommand(
