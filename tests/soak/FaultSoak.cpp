@@ -113,18 +113,28 @@ Run RunCli(const QStringList& args, const QString& profileFolder)
 std::unique_ptr<CParBase> TrueSettings(CDeviceSimulator& sim)
 {
     sim.SetFaults(false);
-    for (int i = 0; i < 100 && !sim.IsPresent(); ++i)
-        QThread::msleep(50);
-    AppProfile::WriteString(QStringLiteral("ComSettings"), QStringLiteral("COMPortName"), sim.PortPath());
-    CCommInterface comm;
-    comm.Connect();
-    CDeviceInterface device;
-    device.m_pComm = &comm;
-    device.UploadSettings(kAllChannels);
-    std::unique_ptr<CParBase> set = std::move(device.m_pParSet);
-    set->SetProgressSink(nullptr);
-    sim.SetFaults(true);
-    return set;
+    // A hang-up the tool's last command set off may still take the port away
+    // once: read again when it is back.
+    for (int attempt = 1;; ++attempt) {
+        for (int i = 0; i < 100 && !sim.IsPresent(); ++i)
+            QThread::msleep(50);
+        try {
+            AppProfile::WriteString(QStringLiteral("ComSettings"), QStringLiteral("COMPortName"), sim.PortPath());
+            CCommInterface comm;
+            comm.Connect();
+            CDeviceInterface device;
+            device.m_pComm = &comm;
+            device.UploadSettings(kAllChannels);
+            std::unique_ptr<CParBase> set = std::move(device.m_pParSet);
+            set->SetProgressSink(nullptr);
+            sim.SetFaults(true);
+            return set;
+        } catch (const CException&) {
+            if (attempt == 3)
+                throw;
+            QThread::msleep(500);
+        }
+    }
 }
 
 std::unique_ptr<CParBase> Load(const QString& path, int type)
@@ -228,7 +238,9 @@ void SoakCase(const Fault& fault, char type, int seconds, const QString& folder,
             ++tally.failed;
             Check(tally, run.exitCode >= 1 && run.exitCode <= 4,
                   label + QStringLiteral(": exit code %1").arg(run.exitCode));
-            Check(tally, !run.err.trimmed().isEmpty(), label + QStringLiteral(": failed without a message"));
+            // Differences found (exit 1) are listed on the standard output.
+            const bool message = !run.err.trimmed().isEmpty() || (run.exitCode == 1 && !run.out.trimmed().isEmpty());
+            Check(tally, message, label + QStringLiteral(": failed without a message"));
             if (operation == QLatin1String("upload"))
                 Check(tally, !QFile::exists(target), label + QStringLiteral(": a failed upload left a file"));
         }
