@@ -526,6 +526,12 @@ void CNVXDlg::OnTimer()
         m_messagePage.hide();
 }
 
+void CNVXDlg::ShowSteadyLinkState()
+{
+    LinkState()->setText(LangText(m_bConnect ? QStringLiteral("IDS_COM_STATE2") : QStringLiteral("IDS_COM_STATE1")));
+    SetLinkStateLook();
+}
+
 void CNVXDlg::StartOperationThread()
 {
     m_pOperationThread = std::make_unique<CDeviceInterfaceThread>(&m_CommInterface);

@@ -77,6 +77,8 @@ public:
     void OnAbout();
     // The 500 ms timer's work.
     void OnTimer();
+    // The link state's text in its steady phase (for a picture).
+    void ShowSteadyLinkState();
 
     // A close request: held while an operation runs (done when it ends);
     // with ask, the user is asked first whether outputs left fixed go back
