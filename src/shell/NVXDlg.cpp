@@ -392,20 +392,43 @@ void CNVXDlg::OnStatusPolled()
     }
     if (m_bClosing)
         return;
+    if (m_bShowingPoll) {
+        // A message box of a page runs an event loop inside the update of
+        // the poll before: that update posts the next poll when it is done.
+        m_bPollOwedAfterShow = true;
+        return;
+    }
 
-    // Whatever the pages do with it, the next poll follows.
+    // Everything the window needs from the thread is copied now; the pages
+    // get the copy, which no later poll touches.
+    const bool online = device.m_bOnline;
+    std::unique_ptr<CParBase> snapshot = online ? device.m_pParSet->Clone() : nullptr;
+    if (online) {
+        m_adjust = device.m_adjust;
+        device.m_nDevicePage = SelectedDeviceTab();
+        device.m_nDisplayChannel = m_nDisplayChannel;
+    }
+    if (m_bFullReadOwed) {
+        device.m_bOnline = false;
+        device.m_adjust.m_bValid = false;
+        m_bFullReadOwed = false;
+    }
+    // The next poll runs while the pages are updated, unless the loop test
+    // page has values to write: those take the link, which a running poll
+    // would hold.
+    const bool postFirst = !m_aoTestPage.m_bPending;
+    if (postFirst) {
+        s_bPollPending = false;
+        thread.PostCommand(1);
+    }
+
+    m_bShowingPoll = true;
     Guard([&] {
-        if (device.m_bOnline) {
-            // The pages get a copy: the thread's own set is written by the
-            // next poll while they draw.
-            std::unique_ptr<CParBase> snapshot = device.m_pParSet->Clone();
-            m_adjust = device.m_adjust;
+        if (online) {
             const bool oldFixed = m_bOutputFixed;
             const bool oldLocked = m_bLocked;
             if (m_nState != 2)
                 UpdateControls(2);
-            device.m_nDevicePage = SelectedDeviceTab();
-            device.m_nDisplayChannel = m_nDisplayChannel;
             for (auto& page : m_aDevicePages)
                 page.m_list.m_pSet = snapshot.get();
             m_pDeviceSet = std::move(snapshot);
@@ -437,15 +460,14 @@ void CNVXDlg::OnStatusPolled()
             }
         }
     });
+    m_bShowingPoll = false;
 
-    // Written only now, between this poll's end and the next one's start.
-    if (m_bFullReadOwed) {
-        device.m_bOnline = false;
-        device.m_adjust.m_bValid = false;
-        m_bFullReadOwed = false;
+    // Whatever the pages did, the next poll follows.
+    if ((!postFirst || m_bPollOwedAfterShow) && !m_bClosing && m_pStatusThread && m_nState != 3) {
+        m_bPollOwedAfterShow = false;
+        s_bPollPending = false;
+        m_pStatusThread->PostCommand(1);
     }
-    s_bPollPending = false;
-    thread.PostCommand(1);
     if (m_onPolled)
         m_onPolled();
 }

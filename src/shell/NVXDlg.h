@@ -197,6 +197,10 @@ private:
     std::unique_ptr<CParBase> m_pEmptySet;
     // The next poll is to read everything (a device-side value changed).
     bool m_bFullReadOwed = false;
+    // The pages are being given a poll's result; a notification meanwhile
+    // (from a message box's event loop) leaves the next poll to that update.
+    bool m_bShowingPoll = false;
+    bool m_bPollOwedAfterShow = false;
 
     QColor m_brushConnected;
     QColor m_brushUnconnected;
