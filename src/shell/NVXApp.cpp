@@ -98,8 +98,12 @@ int CNVXApp::InitInstance()
     return RunMainWindow(options);
 }
 
-int CNVXApp::RunMainWindow(const CAppOptions& options)
+int CNVXApp::RunMainWindow(const CAppOptions& options, const std::function<void(CNVXDlg&)>& onShowing)
 {
+    // The main window is shown again after a language switch: the moment
+    // between two showings, with no window, is no reason to end.
+    const bool quitOnLastWindow = QGuiApplication::quitOnLastWindowClosed();
+    QGuiApplication::setQuitOnLastWindowClosed(false);
     const bool picture = !options.m_strScreenshot.isEmpty();
     if (picture) {
         // Nobody answers a message box in a picture run.
@@ -117,10 +121,13 @@ int CNVXApp::RunMainWindow(const CAppOptions& options)
         if (first && options.m_bConnect)
             window.OnConnect();
         first = false;
+        if (onShowing)
+            onShowing(window);
         result = window.exec();
         if (run)
             code = run->ExitCode() < 0 ? 0 : run->ExitCode();
     } while (result == QDialog::Accepted);
     g_StaticBuffer.m_pFileSet.reset();
+    QGuiApplication::setQuitOnLastWindowClosed(quitOnLastWindow);
     return code;
 }

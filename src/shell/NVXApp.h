@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QApplication>
+#include <functional>
 
 class CAppOptions;
+class CNVXDlg;
 
 // The program: chooses the language and the file pane's model from the
 // profile (or this run's command line), then shows the main window, again
@@ -19,6 +21,8 @@ public:
     // could not be opened or 4 when the picture could not be written.
     int InitInstance();
 
-private:
-    int RunMainWindow(const CAppOptions& options);
+    // Shows the main window as long as it ends with the OK result; each new
+    // window is handed to onShowing before it runs. Returns the exit code
+    // of a picture run, else 0.
+    static int RunMainWindow(const CAppOptions& options, const std::function<void(CNVXDlg&)>& onShowing = {});
 };

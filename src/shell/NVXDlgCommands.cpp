@@ -291,7 +291,7 @@ void CNVXDlg::OnChooseModel(int type)
 void CNVXDlg::OnLanguage()
 {
     // Only with the port closed: the window is rebuilt.
-    if (m_nState != 0 || m_bConnect || m_pOperationThread)
+    if (m_bClosing || m_nState != 0 || m_bConnect || m_pOperationThread)
         return;
     m_bClosing = true;
     if (m_nTimerId) {

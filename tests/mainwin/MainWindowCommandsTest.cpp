@@ -153,7 +153,19 @@ TEST(MainWindowCommands, DownloadWritesACopyOfTheFilePane)
     EXPECT_EQ(window->StatusLine()->text(), Message("IDS_MSG_DOWNLOAD"));
     EXPECT_TRUE(window->m_fileSettingPage.m_list.m_bReadOnly);
     EXPECT_FALSE(window->m_fileSettingPage.SectionButton()->isEnabled());
-    ASSERT_TRUE(window.WaitForOperationEnd(60000));
+    // The timer moves the progress bar from the transfer's own counters.
+    int progress = 0;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            if (window->OperationThread()) {
+                window->OnTimer();
+                progress = std::max(progress, window->ProgressBar()->value());
+            }
+            return !window->OperationThread() && window->State() != 3;
+        },
+        60000));
+    EXPECT_GT(progress, 0);
+    EXPECT_LE(progress, 100);
     EXPECT_TRUE(device.Sim().Value(1, 12).endsWith(" 120000")) << device.Sim().Value(1, 12).constData();
     EXPECT_EQ(device.Sim().OperatingMode(), 0);
     EXPECT_FALSE(window->m_fileSettingPage.m_list.m_bReadOnly);
