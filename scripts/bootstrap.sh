@@ -11,6 +11,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libgl-dev
   fonts-ipafont-gothic
+  poppler-utils
   xvfb xauth
 )
 

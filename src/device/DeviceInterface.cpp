@@ -1,5 +1,6 @@
 #include "device/DeviceInterface.h"
 
+#include "device/AsFoundBackup.h"
 #include "link/CommInterface.h"
 #include "parameters/ValueConversion.h"
 
@@ -143,6 +144,7 @@ void CDeviceInterface::SendAdjustment(const CAdjustInfo& request)
 void CDeviceInterface::UploadSettings(int selection)
 {
     std::scoped_lock lock(m_pComm->m_mutex);
+    m_progress.EndParts();
     // An unknown identity leaves the set's class as it is.
     ReadIdentity();
     m_pParSet->ResetProgress();
@@ -151,11 +153,30 @@ void CDeviceInterface::UploadSettings(int selection)
     m_pParSet->SetItemString(61005, QString(), false);
 }
 
-void CDeviceInterface::DownloadSettings(const CParBase& source, int selection)
+void CDeviceInterface::DownloadSettings(const CParBase& source, int selection, CAsFoundBackup* backup)
 {
     std::scoped_lock lock(m_pComm->m_mutex);
+    m_progress.EndParts();
     ReplaceSet(source.Clone());
+    if (!backup) {
+        m_pParSet->ResetProgress();
+        m_pParSet->SetProgressTotal(selection);
+        m_pParSet->Download(*m_pComm, selection);
+        return;
+    }
+    // The download's step count, learnt without showing it yet.
+    CTransferProgress probe;
+    m_pParSet->SetProgressSink(&probe);
     m_pParSet->ResetProgress();
     m_pParSet->SetProgressTotal(selection);
+    const int downloadSteps = probe.Total();
+    m_pParSet->SetProgressSink(&m_progress);
+    m_progress.StartPart(0, 0, downloadSteps);
+    backup->Save(*m_pComm, m_pParSet->m_nType, &m_progress);
+    m_progress.StartPart(m_progress.Total(), downloadSteps, 0);
+    m_pParSet->ResetProgress();
     m_pParSet->Download(*m_pComm, selection);
+    // A failure above leaves the bar where it stopped; a finished
+    // download is one whole transfer again.
+    m_progress.EndParts();
 }

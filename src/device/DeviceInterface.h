@@ -6,6 +6,7 @@
 
 #include <memory>
 
+class CAsFoundBackup;
 class CCommInterface;
 
 // The four device operations, each one sequence of commands under the
@@ -23,7 +24,11 @@ public:
     void PollDevice();
     void SendAdjustment(const CAdjustInfo& request);
     void UploadSettings(int selection);
-    void DownloadSettings(const CParBase& source, int selection);
+    // Writes a copy of source. With a backup, first saves what the device
+    // holds now (CAsFoundBackup::Save) inside the same locked sequence; a
+    // failed backup throws before anything is written. m_progress then
+    // covers both halves, each weighted by its step count.
+    void DownloadSettings(const CParBase& source, int selection, CAsFoundBackup* backup = nullptr);
 
     // Asks group 5 for the model code and, when it names another type than
     // the set's, replaces the set by a set of that type. The caller holds

@@ -154,7 +154,7 @@ void CDeviceInterfaceThread::Download()
     // Nothing to write is a failure of the caller, not a finished download.
     if (!m_pDownloadSet)
         throw CPrivateException(LangMessage(QStringLiteral("IDS_MSG_UNEXPECTED_FAILURE")));
-    m_device.DownloadSettings(*m_pDownloadSet, m_nSelection);
+    m_device.DownloadSettings(*m_pDownloadSet, m_nSelection, m_pBackup.get());
 }
 
 void CDeviceInterfaceThread::SendIfDue()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "device/AsFoundBackup.h"
 #include "device/DeviceInterface.h"
 #include "platform/Exception.h"
 #include "platform/Observer.h"
@@ -39,6 +40,10 @@ public:
     int m_nSelection = 0;
     // The set command 4 writes: a copy handed over by the window, owned here.
     std::unique_ptr<CParBase> m_pDownloadSet;
+    // When set, command 4 first saves the device's settings as found (the
+    // window sets it when CAsFoundBackup::IsEnabled()); afterwards its
+    // m_strLastPath names the backup file. Owned here.
+    std::unique_ptr<CAsFoundBackup> m_pBackup;
     std::unique_ptr<CPrivateException> m_pException;
     CDeviceInterface m_device;
 

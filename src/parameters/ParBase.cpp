@@ -125,15 +125,25 @@ void CParBase::SaveFile(const QString& path) const
 
 void CParBase::SaveRows(const QString& path, bool withModel) const
 {
+    QString error;
+    if (!WriteRows(path, withModel, &error))
+        throw CPrivateException(
+            FormatMessageText(LangMessage(QStringLiteral("IDS_MSG_SAVE_PAR_FAILED")), {path, error}));
+}
+
+bool CParBase::WriteParameterFile(const QString& path, QString* error) const
+{
+    return WriteRows(path, true, error);
+}
+
+bool CParBase::WriteRows(const QString& path, bool withModel, QString* error) const
+{
     CProfileFile file;
     WalkRows(
         [&](int item) { file.Write(QStringLiteral("SETTING"), QStringLiteral("P%1").arg(item), GetItemString(item)); });
     if (withModel)
         file.Write(QStringLiteral("HEAD"), QStringLiteral("MODEL"), m_strModel);
-    QString error;
-    if (!file.Save(path, &error))
-        throw CPrivateException(
-            FormatMessageText(LangMessage(QStringLiteral("IDS_MSG_SAVE_PAR_FAILED")), {path, error}));
+    return file.Save(path, error);
 }
 
 void CParBase::LoadFile(const QString& path)

@@ -85,6 +85,11 @@ public:
     void WalkRows(const std::function<void(int item)>& visit) const;
     int CountWalkedRows() const;
 
+    // Writes the parameter file every concrete type saves (the rows of the
+    // walk and the model code), whole and atomically. Unlike SaveFile it
+    // reports a failure: false with the system's reason in *error.
+    bool WriteParameterFile(const QString& path, QString* error) const;
+
     // Reads [SETTING] P<item> of file and stores it like a typed value; a
     // missing key throws "IDS_MSG_LOAD_PAR_DIF_MODEL".
     void LoadItem(const CProfileFile& file, int item);
@@ -110,6 +115,7 @@ protected:
     // Writes the setting string of every walked row (and the model code when
     // asked) to path, whole and atomically; throws when it cannot.
     void SaveRows(const QString& path, bool withModel) const;
+    bool WriteRows(const QString& path, bool withModel, QString* error) const;
 
     CTransferProgress* m_pProgressSink = nullptr;
 };

@@ -1,6 +1,7 @@
 // Both language files must answer every lookup the program can make.
 #include "language/ResourceDatabase.h"
 #include "parameters/Catalogue.h"
+#include "platform/FileDialog.h"
 
 #include <QDirIterator>
 #include <QFile>
@@ -57,7 +58,7 @@ QString Lookup(const CResourceDatabase& db, const QString& key)
         return db.GetParameterText(QStringLiteral("PARAMETER"), key);
     if (key.startsWith(QLatin1String("IDS_MSG_")) || key.startsWith(QLatin1String("IDS_ERROR_")) ||
         key.startsWith(QLatin1String("IDS_CMP_")) || key.startsWith(QLatin1String("IDS_TFE_")) ||
-        key == QLatin1String("IDS_TABLE") || key == QLatin1String("IDS_FILTER"))
+        key == QLatin1String("IDS_TABLE") || key.startsWith(QLatin1String("IDS_FILTER")))
         return db.GetMessage(key);
     return db.GetText(key);
 }
@@ -130,6 +131,9 @@ TEST_P(LanguageFiles, FormattedMessagesCarryTheirInserts)
         {"IDS_MSG_COM_NO_PERMISSION", {"%1!s!"}},
         {"IDS_MSG_INVALID_USER_UINT_CHR", {"%1!s!"}},
         {"IDS_MSG_SAVE_PAR_FAILED", {"%1!s!", "%2!s!"}},
+        {"IDS_MSG_BACKUP_FAILED", {"%1!s!", "%2!s!"}},
+        {"IDS_MSG_BACKUP_READ_FAILED", {"%1!s!"}},
+        {"IDS_MSG_REPORT_SAVE_FAILED", {"%1!s!", "%2!s!"}},
     };
     for (const Signature& s : signatures) {
         QSet<QString> found = Inserts(m_db.GetMessage(QString::fromLatin1(s.key)));
@@ -143,6 +147,20 @@ TEST_P(LanguageFiles, FormattedMessagesCarryTheirInserts)
         found.remove(QStringLiteral("%n"));
         EXPECT_TRUE(found.isEmpty()) << key;
     }
+}
+
+TEST_P(LanguageFiles, SaveFilterOffersTheParameterFileFirstThenTheReports)
+{
+    const QStringList open = FileDialogNameFilters(m_db.GetMessage(QStringLiteral("IDS_FILTER")));
+    const QStringList save = FileDialogNameFilters(m_db.GetMessage(QStringLiteral("IDS_FILTER_SAVE")));
+    ASSERT_EQ(open.size(), 2);
+    ASSERT_EQ(save.size(), 5);
+    // The parameter-file filter stays what Open shows, and comes first.
+    EXPECT_EQ(save.first(), open.first());
+    EXPECT_EQ(save.last(), open.last());
+    const char* patterns[] = {"(*.cfg)", "(*.pdf)", "(*.html)", "(*.csv)", "(*)"};
+    for (int i = 0; i < 5; ++i)
+        EXPECT_TRUE(save[i].endsWith(QLatin1String(patterns[i]))) << save[i].toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(BothLanguages, LanguageFiles, ::testing::Values("English.lng", "Japanese.lng"));

@@ -92,6 +92,7 @@ Run RunCli(const QStringList& args, const QString& profileFolder)
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), profileFolder);
+    env.insert(QStringLiteral("XDG_DATA_HOME"), profileFolder + QStringLiteral("/data"));
     process.setProcessEnvironment(env);
     process.start(Cli(), args);
     Run run;

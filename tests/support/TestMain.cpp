@@ -14,6 +14,10 @@
 #ifdef ORV_TEST_WIDGETS
 #include <QApplication>
 using TestApplication = QApplication;
+#elif __has_include(<QGuiApplication>)
+// Binaries that lay out text (the report's PDF) without widgets.
+#include <QGuiApplication>
+using TestApplication = QGuiApplication;
 #else
 #include <QCoreApplication>
 using TestApplication = QCoreApplication;
@@ -21,8 +25,11 @@ using TestApplication = QCoreApplication;
 
 int main(int argc, char** argv)
 {
+    // Profile and data (backups) in private folders, never the user's.
     QTemporaryDir profileDir;
     qputenv("XDG_CONFIG_HOME", profileDir.path().toLocal8Bit());
+    QTemporaryDir dataDir;
+    qputenv("XDG_DATA_HOME", dataDir.path().toLocal8Bit());
     qputenv("QT_QPA_PLATFORM", "offscreen");
     ::testing::InitGoogleTest(&argc, argv);
     // Against a real transmitter only the tests written for one run; the

@@ -9,6 +9,7 @@
 #include "platform/AppProfile.h"
 #include "platform/MessageFormat.h"
 #include "support/TestSupport.h"
+#include "tools/CliRun.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -27,168 +28,7 @@
 #include <thread>
 #include <unistd.h>
 
-namespace
-{
-struct CliResult
-{
-    int nExitCode = -1;
-    bool bNormalExit = false;
-    QString strOut;
-    QString strErr;
-
-    QStringList OutLines() const { return strOut.split(QLatin1Char('\n'), Qt::SkipEmptyParts); }
-};
-
-// A private profile folder for the child, so it neither reads nor writes
-// the user's (or another test's) settings.
-class CliProfile
-{
-public:
-    CliProfile() { EXPECT_TRUE(m_dir.isValid()); }
-    QString Folder() const { return m_dir.path(); }
-    QString ProfileFile() const { return m_dir.filePath(QStringLiteral("Vesnari/ORVANTO.conf")); }
-    void Write(const QByteArray& text) const
-    {
-        QDir().mkpath(m_dir.filePath(QStringLiteral("Vesnari")));
-        QFile file(ProfileFile());
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(text);
-    }
-    QByteArray Read() const
-    {
-        QFile file(ProfileFile());
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
-
-private:
-    QTemporaryDir m_dir;
-};
-
-QString CliExecutable()
-{
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/orvanto-cli");
-}
-
-void StartCli(QProcess& process, const QStringList& args, const CliProfile& profile)
-{
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), profile.Folder());
-    process.setProcessEnvironment(env);
-    process.start(CliExecutable(), args);
-}
-
-CliResult RunCli(const QStringList& args, const CliProfile& profile)
-{
-    QProcess process;
-    StartCli(process, args, profile);
-    CliResult result;
-    if (!process.waitForFinished(60000)) {
-        process.kill();
-        process.waitForFinished();
-        ADD_FAILURE() << "orvanto-cli did not finish: " << args.join(QLatin1Char(' ')).toStdString();
-        return result;
-    }
-    result.nExitCode = process.exitCode();
-    result.bNormalExit = process.exitStatus() == QProcess::NormalExit;
-    result.strOut = QString::fromUtf8(process.readAllStandardOutput());
-    result.strErr = QString::fromUtf8(process.readAllStandardError());
-    return result;
-}
-
-CliResult RunCli(const QStringList& args)
-{
-    const CliProfile profile;
-    return RunCli(args, profile);
-}
-
-std::unique_ptr<CDeviceSimulator> StartSimulator(const CSimOptions& options)
-{
-    auto simulator = std::make_unique<CDeviceSimulator>(options);
-    QString error;
-    EXPECT_TRUE(simulator->Start(&error)) << error.toStdString();
-    return simulator;
-}
-
-std::unique_ptr<CDeviceSimulator> StartSimulator(char type)
-{
-    CSimOptions options;
-    options.m_chType = type;
-    return StartSimulator(options);
-}
-
-// Reads every setting of the simulated device as the program does, over
-// the port the child used (it is closed again before the next child runs).
-std::unique_ptr<CParBase> UploadDirectly(const CDeviceSimulator& simulator)
-{
-    AppProfile::WriteString(QStringLiteral("ComSettings"), QStringLiteral("COMPortName"), simulator.PortPath());
-    CCommInterface comm;
-    comm.Connect();
-    CDeviceInterface device;
-    device.m_pComm = &comm;
-    device.UploadSettings(0x0F00);
-    std::unique_ptr<CParBase> set = std::move(device.m_pParSet);
-    set->SetProgressSink(nullptr);
-    return set;
-}
-
-std::vector<std::pair<int, QString>> SettingStrings(const CParBase& set)
-{
-    std::vector<std::pair<int, QString>> strings;
-    set.WalkRows([&](int item) { strings.emplace_back(item, set.GetItemString(item)); });
-    return strings;
-}
-
-QByteArray ReadFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-int TypeOfLetter(char letter)
-{
-    return static_cast<int>(QByteArrayView("VTRMS").indexOf(letter));
-}
-
-QString CliText(const CResourceDatabase& db, const char* key, std::initializer_list<CFormatArg> args = {})
-{
-    return FormatMessageText(db.GetText(QString::fromLatin1(key)), args);
-}
-
-QString English(const char* key, std::initializer_list<CFormatArg> args = {})
-{
-    return FormatMessageText(LangText(QString::fromLatin1(key)), args);
-}
-
-// Splits one CSV line with quoted fields.
-QStringList CsvFields(const QString& line)
-{
-    QStringList fields;
-    QString field;
-    bool quoted = false;
-    for (qsizetype i = 0; i < line.size(); ++i) {
-        const QChar c = line.at(i);
-        if (quoted) {
-            if (c == QLatin1Char('"') && i + 1 < line.size() && line.at(i + 1) == QLatin1Char('"')) {
-                field += c;
-                ++i;
-            } else if (c == QLatin1Char('"')) {
-                quoted = false;
-            } else {
-                field += c;
-            }
-        } else if (c == QLatin1Char('"')) {
-            quoted = true;
-        } else if (c == QLatin1Char(',')) {
-            fields << field;
-            field.clear();
-        } else {
-            field += c;
-        }
-    }
-    fields << field;
-    return fields;
-}
-} // namespace
+using namespace clitest;
 
 TEST(CliTransfer, UploadOfEveryTypeWritesTheFileTheProgramWrites)
 {
@@ -235,11 +75,17 @@ TEST(CliTransfer, DownloadVerifyOfAnEditedFileLeavesItsValuesInTheDevice)
 
     auto simulator = StartSimulator('V');
     ASSERT_NE(simulator->Value(1, 71), QByteArray("7"));
-    const CliResult run = RunCli({QStringLiteral("--port"), simulator->PortPath(), QStringLiteral("download"),
-                                  QStringLiteral("--verify"), path});
+    const CliProfile profile;
+    const CliResult run = RunCli(
+        {QStringLiteral("--port"), simulator->PortPath(), QStringLiteral("download"), QStringLiteral("--verify"), path},
+        profile);
     ASSERT_EQ(run.nExitCode, 0) << run.strErr.toStdString();
+    const QStringList backups = QDir(profile.BackupFolder(QStringLiteral("ZN4KV-1"))).entryList(QDir::Files);
+    ASSERT_EQ(backups.size(), 1);
+    const QString backup = profile.BackupFolder(QStringLiteral("ZN4KV-1")) + QLatin1Char('/') + backups.first();
     EXPECT_EQ(run.OutLines(),
-              (QStringList{English("IDS_CLI_DOWNLOAD_DONE", {path}), LangMessage(QStringLiteral("IDS_CMP_MSG01"))}));
+              (QStringList{English("IDS_CLI_BACKUP_DONE", {backup}), English("IDS_CLI_DOWNLOAD_DONE", {path}),
+                           LangMessage(QStringLiteral("IDS_CMP_MSG01"))}));
 
     EXPECT_EQ(simulator->Value(1, 71), QByteArray("7"));
     const auto device = UploadDirectly(*simulator);
@@ -269,10 +115,11 @@ TEST(CliTransfer, VerifyReportsSettingsTheDeviceDidNotTake)
                                   QStringLiteral("--verify"), path});
     EXPECT_EQ(run.nExitCode, 1) << run.strErr.toStdString();
     const QStringList lines = run.OutLines();
-    ASSERT_EQ(lines.size(), 3) << run.strOut.toStdString();
-    EXPECT_EQ(lines[0], English("IDS_CLI_DOWNLOAD_DONE", {path}));
-    EXPECT_TRUE(lines[1].contains(file->GetItemCaption(58))) << lines[1].toStdString();
-    EXPECT_EQ(lines[2], FormatMessageText(LangMessage(QStringLiteral("IDS_CMP_MSG02")), {1}));
+    ASSERT_EQ(lines.size(), 4) << run.strOut.toStdString();
+    EXPECT_TRUE(lines[0].startsWith(English("IDS_CLI_BACKUP_DONE", {QString()}).section(QLatin1Char('"'), 0, 0)));
+    EXPECT_EQ(lines[1], English("IDS_CLI_DOWNLOAD_DONE", {path}));
+    EXPECT_TRUE(lines[2].contains(file->GetItemCaption(58))) << lines[2].toStdString();
+    EXPECT_EQ(lines[3], FormatMessageText(LangMessage(QStringLiteral("IDS_CMP_MSG02")), {1}));
     EXPECT_EQ(simulator->Value(1, 71), kept);
 }
 
@@ -440,6 +287,7 @@ TEST(CliTransfer, AFileSizeLimitIsAFileFailureThatLeavesNoTemporaryFile)
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), profile.Folder());
+    env.insert(QStringLiteral("XDG_DATA_HOME"), profile.DataFolder());
     process.setProcessEnvironment(env);
     // 4 blocks of 512 bytes: far less than a type V file.
     process.start(QStringLiteral("/bin/sh"),
@@ -460,8 +308,9 @@ TEST(CliTransfer, DeviceThatStopsAnsweringHalfWayFailsTheDownload)
     options.m_chType = 'V';
     options.m_nNoAnswerAfter = 40;
     auto simulator = StartSimulator(options);
+    // Without the backup, whose reading would meet the silence first.
     const CliResult run = RunCli({QStringLiteral("--port"), simulator->PortPath(), QStringLiteral("download"),
-                                  QStringLiteral("--verify"), path});
+                                  QStringLiteral("--verify"), QStringLiteral("--no-backup"), path});
     EXPECT_EQ(run.nExitCode, 3);
     EXPECT_EQ(run.strErr.trimmed(), LangMessage(QStringLiteral("IDS_MSG_GICOMMAND_NOT_RESPONDING")));
     EXPECT_TRUE(run.strOut.isEmpty()) << run.strOut.toStdString();
@@ -705,6 +554,11 @@ TEST(CliUsage, WrongCommandLinesExitWithTwo)
         {QStringLiteral("identify"), QStringLiteral("--port")},
         {QStringLiteral("--frobnicate"), QStringLiteral("ports")},
         {QStringLiteral("help"), QStringLiteral("bogus")},
+        {QStringLiteral("report")},
+        {QStringLiteral("report"), QStringLiteral("settings.txt")},
+        {QStringLiteral("report"), QStringLiteral("--file")},
+        {QStringLiteral("upload"), QStringLiteral("--no-backup"), QStringLiteral("a.cfg")},
+        {QStringLiteral("compare"), QStringLiteral("--compare"), QStringLiteral("b.cfg"), QStringLiteral("a.cfg")},
     };
     for (const QStringList& args : cases) {
         const CliResult run = RunCli(args);
@@ -721,7 +575,7 @@ TEST(CliUsage, HelpListsEveryCommandAndTheExitCodes)
         const CliResult run = RunCli({QString::fromLatin1(option)});
         EXPECT_EQ(run.nExitCode, 0) << option;
         EXPECT_EQ(run.strOut.trimmed(), English("IDS_CLI_USAGE"));
-        for (const char* command : {"ports", "identify", "monitor", "upload", "download", "compare", "help"})
+        for (const char* command : {"ports", "identify", "monitor", "upload", "download", "compare", "report", "help"})
             EXPECT_TRUE(run.strOut.contains(QStringLiteral("  ") + QLatin1String(command) + QLatin1Char(' ')))
                 << command;
     }

@@ -2,6 +2,7 @@
 
 #include "CliTable.h"
 #include "language/ResourceDatabase.h"
+#include "report/ReportWriter.h"
 
 namespace
 {
@@ -14,6 +15,9 @@ enum EOption : unsigned {
     kOptInterval = 1u << 5,
     kOptVerify = 1u << 6,
     kOptJson = 1u << 7,
+    kOptNoBackup = 1u << 8,
+    kOptFile = 1u << 9,
+    kOptCompare = 1u << 10,
 };
 
 constexpr unsigned kGlobalOptions = kOptPort | kOptLang | kOptHelp;
@@ -30,7 +34,8 @@ const OptionRow kOptions[] = {
     {"--help", kOptHelp, false},        {"-h", kOptHelp, false},
     {"--csv", kOptCsv, false},          {"--count", kOptCount, true},
     {"--interval", kOptInterval, true}, {"--verify", kOptVerify, false},
-    {"--json", kOptJson, false},
+    {"--json", kOptJson, false},        {"--no-backup", kOptNoBackup, false},
+    {"--file", kOptFile, true},         {"--compare", kOptCompare, true},
 };
 
 struct CommandRow
@@ -45,8 +50,9 @@ const CommandRow kCommands[] = {
     {"identify", 0, 0},
     {"monitor", kOptCsv | kOptCount | kOptInterval, 0},
     {"upload", 0, 1},
-    {"download", kOptVerify, 1},
+    {"download", kOptVerify | kOptNoBackup, 1},
     {"compare", kOptJson, 1},
+    {"report", kOptFile | kOptCompare, 1},
     {"table", 0, 4},
     {"help", 0, -1},
 };
@@ -169,6 +175,15 @@ bool ParseCliArguments(const QStringList& args, CCliOptions* out, QString* error
         case kOptJson:
             options.m_bJson = true;
             break;
+        case kOptNoBackup:
+            options.m_bNoBackup = true;
+            break;
+        case kOptFile:
+        case kOptCompare:
+            if (value.isEmpty())
+                return fail(CliText("IDS_CLI_ERR_BAD_VALUE", {name, value}));
+            (row->option == kOptFile ? options.m_strFile : options.m_strCompare) = value;
+            break;
         }
     }
 
@@ -206,7 +221,14 @@ bool ParseCliArguments(const QStringList& args, CCliOptions* out, QString* error
     if (!positional.isEmpty())
         options.m_strArgument = positional.first();
     else if (command->nArguments == 1 && !options.m_bHelp)
-        return fail(CliText("IDS_CLI_ERR_MISSING_FILE", {options.m_strCommand}));
+        return fail(options.m_strCommand == QLatin1String("report")
+                        ? CliText("IDS_CLI_ERR_MISSING_REPORT")
+                        : CliText("IDS_CLI_ERR_MISSING_FILE", {options.m_strCommand}));
+    // The format of a report follows its name; a wrong one is known before
+    // the device is asked anything.
+    if (options.m_strCommand == QLatin1String("report") && !options.m_bHelp &&
+        CReportWriter::FormatOfPath(options.m_strArgument) == EReportFormat::Unknown)
+        return fail(CliText("IDS_CLI_ERR_REPORT_FORMAT", {options.m_strArgument}));
 
     if (options.m_strCommand == QLatin1String("help") && !options.m_strArgument.isEmpty()) {
         const CommandRow* topic = FindCommand(options.m_strArgument);

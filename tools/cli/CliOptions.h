@@ -22,8 +22,8 @@ QString CliText(const char* key, std::initializer_list<CFormatArg> args = {});
 class CCliOptions
 {
 public:
-    QString m_strCommand;        // "ports", "identify", "monitor", "upload", "download", "compare", "table", "help"
-    QString m_strArgument;       // FILE of a transfer, COMMAND of help
+    QString m_strCommand;  // "ports", "identify", "monitor", "upload", "download", "compare", "report", "table", "help"
+    QString m_strArgument; // FILE of a transfer, OUT of report, COMMAND of help
     QStringList m_listArguments; // every argument after the command
     QString m_strPort;           // --port; empty: the profile's port
     QString m_strLanguage;       // --lang: "en", "ja" or empty
@@ -31,6 +31,9 @@ public:
     bool m_bCsv = false;         // monitor --csv
     bool m_bJson = false;        // compare --json
     bool m_bVerify = false;      // download --verify
+    bool m_bNoBackup = false;    // download --no-backup
+    QString m_strFile;           // report --file: a parameter file instead of the device
+    QString m_strCompare;        // report --compare
     int m_nCount = -1;           // monitor --count; -1: until interrupted
     int m_nIntervalMs = 1000;
 };

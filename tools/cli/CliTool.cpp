@@ -1,5 +1,6 @@
 #include "CliTool.h"
 
+#include "device/AsFoundBackup.h"
 #include "device/DeviceInterface.h"
 #include "device/DeviceType.h"
 #include "language/ResourceDatabase.h"
@@ -45,6 +46,7 @@ const HelpRow kHelp[] = {
     {"upload", "IDS_CLI_HELP_UPLOAD"},
     {"download", "IDS_CLI_HELP_DOWNLOAD"},
     {"compare", "IDS_CLI_HELP_COMPARE"},
+    {"report", "IDS_CLI_HELP_REPORT"},
     {"table", "IDS_CLI_HELP_TABLE"},
     {"help", "IDS_CLI_HELP_HELP"},
 };
@@ -194,6 +196,8 @@ int CCliTool::Run()
             code = Download();
         else if (command == QLatin1String("compare"))
             code = Compare();
+        else if (command == QLatin1String("report"))
+            code = Report();
         else if (command == QLatin1String("table"))
             code = Table();
         else
@@ -234,6 +238,7 @@ void CCliTool::OpenLink()
     if (settings.m_strCOMPortDisplayName.isEmpty())
         settings.m_strCOMPortDisplayName = settings.m_strCOMPortName;
     m_pComm = std::make_unique<CCommInterface>();
+    m_strPortName = settings.m_strCOMPortName;
     DevicePhase([&] { m_pComm->Connect(settings); });
 }
 
@@ -489,11 +494,26 @@ int CCliTool::Download()
     if (type != file->m_nType)
         throw CCliFailure(kCliExitFile, LangMessage(QStringLiteral("IDS_MSG_DIF_DEVIE_DOWNLOAD_ERROR")));
     RefuseIfDeviceTakesNoSettings(type);
-    {
+    // What the device holds is saved before anything is written, unless the
+    // run or the profile says not to.
+    const bool withBackup = !m_options.m_bNoBackup && CAsFoundBackup::IsEnabled();
+    CAsFoundBackup backup;
+    try {
         CDeviceInterface device;
         device.m_pComm = m_pComm.get();
-        RunTransfer(device, "IDS_MSG_DOWNLOAD", [&] { device.DownloadSettings(*file, kAllChannels); });
+        RunTransfer(device, "IDS_MSG_DOWNLOAD",
+                    [&] { device.DownloadSettings(*file, kAllChannels, withBackup ? &backup : nullptr); });
+    } catch (const CCliFailure& failure) {
+        // A backup folder that cannot be written is a file failure.
+        if (withBackup && backup.m_bSettingsRead && backup.m_strLastPath.isEmpty())
+            throw CCliFailure(kCliExitFile, failure.m_strText);
+        // A device left half-written is put back from the backup: say where it is.
+        if (withBackup && !backup.m_strLastPath.isEmpty())
+            m_out << CliText("IDS_CLI_BACKUP_DONE", {backup.m_strLastPath}) << '\n';
+        throw;
     }
+    if (withBackup)
+        m_out << CliText("IDS_CLI_BACKUP_DONE", {backup.m_strLastPath}) << '\n';
     m_out << CliText("IDS_CLI_DOWNLOAD_DONE", {m_options.m_strArgument}) << '\n';
     m_out.flush(); // before the progress of the verification
     if (!m_options.m_bVerify)

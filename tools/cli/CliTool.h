@@ -56,6 +56,8 @@ private:
     int Upload();
     int Download();
     int Compare();
+    // report [--file FILE] [--compare FILE] OUT (CliReport.cpp).
+    int Report();
     // table export|import (CliTable.cpp).
     int Table();
 
@@ -93,6 +95,8 @@ private:
     QTextStream& m_out;
     QTextStream& m_err;
     std::unique_ptr<CCommInterface> m_pComm;
+    // The port OpenLink opened.
+    QString m_strPortName;
 };
 
 // The letter of a type number (0 V, 1 T, 2 R, 3 M, 4 S), or "?".

@@ -8,18 +8,46 @@
 #include "platform/Exception.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QIODevice>
 #include <QTextStream>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
+#include <memory>
 #include <unistd.h>
+
+namespace
+{
+// The tool's own texts are its output; Qt's notes about the platform (such
+// as a missing runtime folder of the offscreen platform) would only blur
+// them. Failures still reach stderr.
+void QuietMessages(QtMsgType type, const QMessageLogContext&, const QString& message)
+{
+    if (type == QtCriticalMsg || type == QtFatalMsg)
+        std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+}
+} // namespace
 
 int main(int argc, char** argv)
 {
+    qInstallMessageHandler(QuietMessages);
     // A file-size limit is an ordinary write failure (the atomic writer then
     // removes its temporary file), not the end of the process.
     ::signal(SIGXFSZ, SIG_IGN);
-    QCoreApplication app(argc, argv);
+    // Only a report lays out text and fonts (its PDF), which needs the GUI
+    // application; the offscreen platform gives it without a display, so
+    // the tool runs the same on a headless machine.
+    bool report = false;
+    for (int i = 1; i < argc; ++i)
+        report = report || std::strcmp(argv[i], "report") == 0;
+    std::unique_ptr<QCoreApplication> app;
+    if (report) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        app = std::make_unique<QGuiApplication>(argc, argv);
+    } else {
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    }
     // The program's own profile: its port and its language.
     AppProfile::SetApplicationName(QStringLiteral("ORVANTO"));
     const QStringList args = QCoreApplication::arguments().mid(1);

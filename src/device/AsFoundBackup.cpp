@@ -1,0 +1,176 @@
+#include "device/AsFoundBackup.h"
+
+#include "device/DeviceInterface.h"
+#include "device/DeviceType.h"
+#include "language/ResourceDatabase.h"
+#include "link/CommInterface.h"
+#include "parameters/TransferProgress.h"
+#include "platform/AppProfile.h"
+#include "platform/Exception.h"
+#include "platform/MessageFormat.h"
+#include "platform/MessageFormatter.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+#include <cerrno>
+#include <fcntl.h>
+#include <filesystem>
+#include <mutex>
+#include <unistd.h>
+
+namespace
+{
+// Every setting the program transfers: the channel bits of all four channels.
+constexpr int kAllChannels = 0x0F00;
+constexpr int kMaxNamePart = 64;
+
+[[noreturn]] void ThrowFolderFailure(const QString& folder, const QString& reason)
+{
+    throw CPrivateException(FormatMessageText(LangMessage(QStringLiteral("IDS_MSG_BACKUP_FAILED")), {folder, reason}));
+}
+
+QString SystemReason(int code)
+{
+    const QString text = CMessageFormatter(code).m_strMessage;
+    return text.isEmpty() ? QString::number(code) : text;
+}
+
+void MakeFolder(const QString& folder)
+{
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(QFile::encodeName(folder).toStdString()), ec);
+    if (ec)
+        ThrowFolderFailure(folder, SystemReason(ec.value()));
+}
+
+// Claims a name nobody uses yet (O_EXCL), so an earlier backup is never
+// replaced. The empty file is then replaced by the atomic save.
+QString ClaimFile(const QString& folder, const QString& name)
+{
+    const QString stem = name.chopped(4); // ".cfg"
+    for (int n = 1; n < 1000; ++n) {
+        const QString candidate = folder + QLatin1Char('/') + (n == 1 ? name : stem + QStringLiteral("-%1.cfg").arg(n));
+        const int fd = ::open(QFile::encodeName(candidate).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            ::close(fd);
+            return candidate;
+        }
+        if (errno != EEXIST)
+            ThrowFolderFailure(folder, SystemReason(errno));
+    }
+    ThrowFolderFailure(folder, SystemReason(EEXIST));
+}
+
+// The rename of the save is only durable once the folder is on disk too.
+void FlushFolder(const QString& folder)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        ThrowFolderFailure(folder, SystemReason(errno));
+    const int result = ::fsync(fd);
+    const int code = errno;
+    ::close(fd);
+    if (result != 0 && code != EINVAL)
+        ThrowFolderFailure(folder, SystemReason(code));
+}
+} // namespace
+
+bool CAsFoundBackup::IsEnabled()
+{
+    return AppProfile::GetInt(QStringLiteral("Settings"), QStringLiteral("BackupBeforeDownload"), 1) != 0;
+}
+
+void CAsFoundBackup::SetEnabled(bool enabled)
+{
+    AppProfile::WriteInt(QStringLiteral("Settings"), QStringLiteral("BackupBeforeDownload"), enabled ? 1 : 0);
+}
+
+QString CAsFoundBackup::DefaultRoot()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Vesnari/") +
+           AppProfile::ApplicationName() + QStringLiteral("/backups");
+}
+
+QString CAsFoundBackup::ModelFolder(const QString& root, const QString& modelCode)
+{
+    return root + QLatin1Char('/') + SafeFileNamePart(modelCode);
+}
+
+QString CAsFoundBackup::SafeFileNamePart(const QString& text)
+{
+    QString safe;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        const bool keep =
+            (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || u == '.' || u == '-';
+        if (keep)
+            safe += c;
+        else if (!safe.endsWith(QLatin1Char('_')))
+            safe += QLatin1Char('_');
+    }
+    auto trimmable = [](QChar c) { return c == QLatin1Char('_') || c == QLatin1Char('.'); };
+    while (!safe.isEmpty() && trimmable(safe.front()))
+        safe.remove(0, 1);
+    while (!safe.isEmpty() && trimmable(safe.back()))
+        safe.chop(1);
+    if (safe.size() > kMaxNamePart) {
+        safe.truncate(kMaxNamePart);
+        while (!safe.isEmpty() && trimmable(safe.back()))
+            safe.chop(1);
+    }
+    return safe.isEmpty() ? QStringLiteral("unknown") : safe;
+}
+
+QString CAsFoundBackup::FileName(const QString& modelCode, const QString& identity, const QDateTime& localTime)
+{
+    return SafeFileNamePart(modelCode) + QLatin1Char('_') + SafeFileNamePart(identity) + QLatin1Char('_') +
+           localTime.toString(QStringLiteral("yyyyMMdd-HHmmss")) + QStringLiteral(".cfg");
+}
+
+CAsFoundBackup::CAsFoundBackup(QString root) : m_strRoot(std::move(root))
+{
+}
+
+QString CAsFoundBackup::Save(CCommInterface& comm, int expectedType, CTransferProgress* progress)
+{
+    std::scoped_lock lock(comm.m_mutex);
+    m_strLastPath.clear();
+    m_bSettingsRead = false;
+    std::unique_ptr<CParBase> set;
+    QString identity;
+    try {
+        identity = CDeviceInterface::ReadIdentityText(comm);
+        CDeviceType types;
+        const CParBase* prototype = types.Find(identity);
+        if (prototype && prototype->m_nType != expectedType)
+            throw CPrivateException(LangMessage(QStringLiteral("IDS_MSG_DIF_DEVIE_DOWNLOAD_ERROR")));
+        set = prototype ? prototype->Clone() : CreateParameterSet(expectedType);
+        if (!set)
+            throw CPrivateException(LangMessage(QStringLiteral("IDS_MSG_UNEXPECTED_FAILURE")));
+        set->m_bDeviceSide = true;
+        set->SetProgressSink(progress);
+        set->ResetProgress();
+        set->SetProgressTotal(kAllChannels);
+        set->Upload(comm, kAllChannels);
+        set->SetItemString(61005, QString(), false);
+        set->SetProgressSink(nullptr);
+    } catch (const CException& e) {
+        throw CPrivateException(
+            FormatMessageText(LangMessage(QStringLiteral("IDS_MSG_BACKUP_READ_FAILED")), {e.GetErrorText()}));
+    }
+
+    m_bSettingsRead = true;
+
+    const QString folder = ModelFolder(m_strRoot, set->m_strModel);
+    MakeFolder(folder);
+    const QString path = ClaimFile(folder, FileName(set->m_strModel, identity, QDateTime::currentDateTime()));
+    QString reason;
+    if (!set->WriteParameterFile(path, &reason)) {
+        QFile::remove(path);
+        ThrowFolderFailure(folder, reason);
+    }
+    FlushFolder(folder);
+    m_strLastPath = path;
+    return path;
+}

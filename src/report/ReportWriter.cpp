@@ -1,0 +1,341 @@
+#include "report/ReportWriter.h"
+
+#include "language/ResourceDatabase.h"
+#include "parameters/Catalogue.h"
+#include "parameters/ParBase.h"
+#include "platform/AtomicFile.h"
+#include "platform/Exception.h"
+#include "platform/MessageFormat.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QBuffer>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QTextDocument>
+
+namespace
+{
+// Every setting the program transfers: the channel bits of all four channels.
+constexpr int kAllChannels = 0x0F00;
+// Light red of a differing value, as the compare results show it.
+const char* const kDifferingColour = "#ff9696";
+const char* const kHeadingColour = "#e8e8e8";
+
+QString Text(const char* key)
+{
+    return LangText(QString::fromLatin1(key));
+}
+
+QString Escaped(const QString& text)
+{
+    return text.toHtmlEscaped();
+}
+
+QString TimeText(const QDateTime& time)
+{
+    return time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+// RFC 4180 quoting. A field that a spreadsheet would run as a formula
+// (device texts and file names are outside input) gets a leading
+// apostrophe; negative numbers stay numbers.
+QString CsvField(const QString& text)
+{
+    QString field = text;
+    if (!field.isEmpty()) {
+        const QChar first = field.front();
+        const bool number = field.size() > 1 && (field.at(1).isDigit() || field.at(1) == QLatin1Char('.'));
+        const bool formula = first == QLatin1Char('=') || first == QLatin1Char('@') || first == QLatin1Char('\t') ||
+                             first == QLatin1Char('\r') ||
+                             ((first == QLatin1Char('+') || first == QLatin1Char('-')) && !number);
+        if (formula)
+            field.prepend(QLatin1Char('\''));
+    }
+    if (field.contains(QLatin1Char(',')) || field.contains(QLatin1Char('"')) || field.contains(QLatin1Char('\n')) ||
+        field.contains(QLatin1Char('\r'))) {
+        field.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+        field = QLatin1Char('"') + field + QLatin1Char('"');
+    }
+    return field;
+}
+
+QString CsvLine(const QStringList& fields)
+{
+    QStringList quoted;
+    for (const QString& f : fields)
+        quoted << CsvField(f);
+    return quoted.join(QLatin1Char(',')) + QStringLiteral("\r\n");
+}
+} // namespace
+
+CReportWriter::CReportWriter(const CParBase& set, REPORTHEAD head, const CParBase* compared)
+    : m_head(std::move(head)), m_strModel(set.m_strModel), m_bCompared(compared != nullptr)
+{
+    // The one comparison walk decides the rows and their marks; without a
+    // second set the set is compared with itself, so nothing differs.
+    m_result = CompareParameterSets(set, compared ? *compared : set, kAllChannels);
+    size_t next = 0;
+    for (int section = 0; set.GetItemCount(section) > 0; ++section) {
+        if (!IsSectionCompared(section, kAllChannels))
+            continue;
+        SECTION s;
+        s.nSection = section;
+        s.strName = LangText(QStringLiteral("IDS_SEC%1").arg(section + 1));
+        for (int i = 0; i < set.GetItemCount(section); ++i) {
+            const int item = set.GetItemId(section, i);
+            ROW row;
+            row.nItem = item;
+            if (set.GetEditKind(item) == PARKIND_HEADING) {
+                row.bHeading = true;
+                row.strCaption = set.GetItemCaption(item);
+            } else if (next < m_result.vecRows.size() && m_result.vecRows[next].nItem == item &&
+                       m_result.vecRows[next].nSection == section) {
+                const COMPAREROW& c = m_result.vecRows[next++];
+                row.strCaption = c.strCaption;
+                row.strValue = c.strFirstText;
+                row.strCompared = c.strSecondText;
+                row.bDiffers = c.bDiffers;
+            } else {
+                continue;
+            }
+            s.vecRows.push_back(std::move(row));
+        }
+        m_vecSections.push_back(std::move(s));
+    }
+}
+
+EReportFormat CReportWriter::FormatOfPath(const QString& path)
+{
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix == QLatin1String("pdf"))
+        return EReportFormat::Pdf;
+    if (suffix == QLatin1String("html"))
+        return EReportFormat::Html;
+    if (suffix == QLatin1String("csv"))
+        return EReportFormat::Csv;
+    return EReportFormat::Unknown;
+}
+
+QByteArray CReportWriter::Render(EReportFormat format) const
+{
+    switch (format) {
+    case EReportFormat::Pdf:
+        return Pdf();
+    case EReportFormat::Html:
+        return Html().toUtf8();
+    case EReportFormat::Csv:
+        return Csv();
+    case EReportFormat::Unknown:
+        break;
+    }
+    return {};
+}
+
+void CReportWriter::Save(const QString& path, EReportFormat format) const
+{
+    if (format == EReportFormat::Unknown)
+        throw CPrivateException(LangMessage(QStringLiteral("IDS_MSG_UNEXPECTED_FAILURE")));
+    const QByteArray bytes = Render(format);
+    QString error;
+    if (!WriteFileAtomically(path, bytes, &error))
+        throw CPrivateException(
+            FormatMessageText(LangMessage(QStringLiteral("IDS_MSG_REPORT_SAVE_FAILED")), {path, error}));
+}
+
+QByteArray CReportWriter::Csv() const
+{
+    QStringList header{LangText(QStringLiteral("IDS_LIST_COL5")), Text("IDS_REPORT_COL_ITEM"),
+                       LangText(QStringLiteral("IDS_LIST_COL6")), Text("IDS_REPORT_COL_VALUE")};
+    if (m_bCompared)
+        header << Text("IDS_REPORT_COL_COMPARED") << Text("IDS_REPORT_COL_DIFFERS");
+    // Each row carries where it came from, so rows of several reports can
+    // be put together in one sheet.
+    header << Text("IDS_REPORT_MODEL") << Text("IDS_REPORT_IDENTITY") << Text("IDS_REPORT_DATE")
+           << (m_head.strFile.isEmpty() ? Text("IDS_REPORT_PORT") : Text("IDS_REPORT_FILE"));
+    if (m_bCompared)
+        header << Text("IDS_REPORT_COMPARED_WITH");
+    const QString source = m_head.strFile.isEmpty() ? m_head.strPort : m_head.strFile;
+    const QString time = TimeText(m_head.dtTime);
+    const QString mark = Text("IDS_REPORT_DIFFERS_MARK");
+
+    QString text = CsvLine(header);
+    for (const SECTION& section : m_vecSections) {
+        for (const ROW& row : section.vecRows) {
+            if (row.bHeading)
+                continue;
+            QStringList fields{section.strName, QString::number(row.nItem), row.strCaption, row.strValue};
+            if (m_bCompared)
+                fields << row.strCompared << (row.bDiffers ? mark : QString());
+            fields << m_strModel << m_head.strIdentity << time << source;
+            if (m_bCompared)
+                fields << m_head.strCompareFile;
+            text += CsvLine(fields);
+        }
+    }
+    // The byte order mark tells spreadsheets the file is UTF-8, so the
+    // Japanese texts read right.
+    return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
+}
+
+QString CReportWriter::HeadLine() const
+{
+    QStringList parts{Text("IDS_REPORT_TITLE"), m_strModel};
+    if (!m_head.strIdentity.isEmpty())
+        parts << m_head.strIdentity;
+    parts << TimeText(m_head.dtTime);
+    return parts.join(QStringLiteral("  |  "));
+}
+
+// The body both the HTML file and the PDF show. Plain tables with inline
+// attributes, which browsers and the PDF's text layout read alike.
+QString CReportWriter::HtmlBody() const
+{
+    QString html;
+    html += QStringLiteral("<h1>%1</h1>\n").arg(Escaped(Text("IDS_REPORT_TITLE")));
+    html += QStringLiteral("<table class=\"head\" cellspacing=\"0\" cellpadding=\"2\">\n");
+    auto field = [&](const char* key, const QString& value) {
+        if (!value.isEmpty())
+            html += QStringLiteral("<tr><th align=\"left\">%1</th><td>%2</td></tr>\n")
+                        .arg(Escaped(Text(key)), Escaped(value));
+    };
+    field("IDS_REPORT_MODEL", m_strModel);
+    field("IDS_REPORT_IDENTITY", m_head.strIdentity);
+    field("IDS_REPORT_DATE", TimeText(m_head.dtTime));
+    field("IDS_REPORT_PORT", m_head.strPort);
+    field("IDS_REPORT_FILE", m_head.strFile);
+    field("IDS_REPORT_COMPARED_WITH", m_head.strCompareFile);
+    html += QStringLiteral("</table>\n");
+    if (m_bCompared) {
+        const QString summary =
+            m_result.nDiffering > 0
+                ? FormatMessageText(LangMessage(QStringLiteral("IDS_CMP_MSG02")), {m_result.nDiffering})
+                : LangMessage(QStringLiteral("IDS_CMP_MSG01"));
+        html += QStringLiteral("<p class=\"summary\"><b>%1</b></p>\n").arg(Escaped(summary));
+    }
+
+    const int columns = m_bCompared ? 5 : 3;
+    for (const SECTION& section : m_vecSections) {
+        // The section's name heads its table, so a table that goes on over
+        // a page break is named again on the next page.
+        html += QStringLiteral("<p></p>\n<table id=\"section-%1\" class=\"settings\" border=\"1\" cellspacing=\"0\" "
+                               "cellpadding=\"2\" width=\"100%\">\n<thead>\n")
+                    .arg(section.nSection);
+        html += QStringLiteral("<tr><th class=\"section\" align=\"left\" colspan=\"%1\"><big>%2</big></th></tr>\n<tr>")
+                    .arg(columns)
+                    .arg(Escaped(section.strName));
+        html += QStringLiteral("<th align=\"left\">%1</th>").arg(Escaped(Text("IDS_REPORT_COL_ITEM")));
+        html += QStringLiteral("<th align=\"left\">%1</th>").arg(Escaped(LangText(QStringLiteral("IDS_LIST_COL6"))));
+        html += QStringLiteral("<th align=\"left\">%1</th>").arg(Escaped(Text("IDS_REPORT_COL_VALUE")));
+        if (m_bCompared)
+            html += QStringLiteral("<th align=\"left\">%1</th><th align=\"left\">%2</th>")
+                        .arg(Escaped(Text("IDS_REPORT_COL_COMPARED")), Escaped(Text("IDS_REPORT_COL_DIFFERS")));
+        html += QStringLiteral("</tr></thead>\n<tbody>\n");
+        for (const ROW& row : section.vecRows) {
+            if (row.bHeading) {
+                html += QStringLiteral("<tr class=\"heading\"><th align=\"left\" colspan=\"%1\" bgcolor=\"%2\">%3</th>"
+                                       "</tr>\n")
+                            .arg(columns)
+                            .arg(QLatin1String(kHeadingColour), Escaped(row.strCaption));
+                continue;
+            }
+            const QString shade =
+                row.bDiffers ? QStringLiteral(" bgcolor=\"%1\"").arg(QLatin1String(kDifferingColour)) : QString();
+            html += row.bDiffers ? QStringLiteral("<tr class=\"differs\">") : QStringLiteral("<tr>");
+            html += QStringLiteral("<td>%1</td><td>%2</td><td%3>%4</td>")
+                        .arg(QString::number(row.nItem), Escaped(row.strCaption), shade, Escaped(row.strValue));
+            if (m_bCompared)
+                html += QStringLiteral("<td%1>%2</td><td>%3</td>")
+                            .arg(shade, Escaped(row.strCompared),
+                                 row.bDiffers ? Escaped(Text("IDS_REPORT_DIFFERS_MARK")) : QString());
+            html += QStringLiteral("</tr>\n");
+        }
+        html += QStringLiteral("</tbody>\n</table>\n");
+    }
+    return html;
+}
+
+QString CReportWriter::Html() const
+{
+    QString html = QStringLiteral("<!DOCTYPE html>\n<html lang=\"%1\">\n<head>\n<meta charset=\"utf-8\" />\n")
+                       .arg(Escaped(Text("IDS_REPORT_HTML_LANG")));
+    html += QStringLiteral("<title>%1</title>\n").arg(Escaped(HeadLine()));
+    // Everything the page needs is in this one file.
+    html += QStringLiteral("<style>\n"
+                           "body { font-family: sans-serif; font-size: 10pt; margin: 2em; }\n"
+                           "h1 { font-size: 16pt; }\n"
+                           "table.settings { border-collapse: collapse; margin-top: 1.5em; }\n"
+                           "table.settings th.section { border: none; font-size: 12pt; padding: 0.3em 0; }\n"
+                           "table.settings th, table.settings td { border: 1px solid #999; text-align: left; }\n"
+                           "table.head th { padding-right: 1em; text-align: left; }\n"
+                           "tr.heading th { background: #e8e8e8; }\n"
+                           "@media print { thead { display: table-header-group; } tr { break-inside: avoid; } }\n"
+                           "</style>\n</head>\n<body>\n");
+    html += HtmlBody();
+    html += QStringLiteral("</body>\n</html>\n");
+    return html;
+}
+
+QByteArray CReportWriter::Pdf() const
+{
+    // Fonts and text layout need the GUI application; without one Qt ends
+    // the process, so refuse instead.
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        throw CPrivateException(LangMessage(QStringLiteral("IDS_MSG_UNEXPECTED_FAILURE")));
+
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
+    writer.setResolution(300);
+    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(15, 12, 15, 12),
+                                     QPageLayout::Millimeter));
+    writer.setTitle(HeadLine());
+    writer.setCreator(QStringLiteral("ORVANTO"));
+
+    QFont font(QStringLiteral("sans-serif"));
+    font.setStyleHint(QFont::SansSerif);
+    font.setPointSizeF(9);
+    QFont small = font;
+    small.setPointSizeF(8);
+
+    const QRect page = writer.pageLayout().paintRectPixels(writer.resolution());
+    const int width = page.width();
+    const int lineHeight = QFontMetrics(small, &writer).height();
+    const int headerHeight = lineHeight * 2;
+    const int footerHeight = lineHeight * 2;
+    const int bodyHeight = page.height() - headerHeight - footerHeight;
+
+    QTextDocument document;
+    document.documentLayout()->setPaintDevice(&writer);
+    document.setDefaultFont(font);
+    document.setHtml(HtmlBody());
+    document.setPageSize(QSizeF(width, bodyHeight));
+    const int pages = document.pageCount();
+    m_nPages = pages;
+
+    QPainter painter(&writer);
+    const QString headLine = HeadLine();
+    for (int n = 0; n < pages; ++n) {
+        if (n > 0)
+            writer.newPage();
+        painter.setFont(small);
+        painter.setPen(Qt::black);
+        painter.drawText(QRect(0, 0, width, lineHeight), Qt::AlignLeft | Qt::AlignVCenter,
+                         QFontMetrics(small, &writer).elidedText(headLine, Qt::ElideRight, width));
+        painter.drawLine(0, lineHeight + lineHeight / 3, width, lineHeight + lineHeight / 3);
+        const QString number = FormatMessageText(LangText(QStringLiteral("IDS_REPORT_PAGE")), {n + 1, pages});
+        painter.drawText(QRect(0, page.height() - lineHeight, width, lineHeight), Qt::AlignHCenter | Qt::AlignVCenter,
+                         number);
+
+        painter.save();
+        painter.translate(0, headerHeight - n * bodyHeight);
+        document.drawContents(&painter, QRectF(0, n * bodyHeight, width, bodyHeight));
+        painter.restore();
+    }
+    painter.end();
+    return bytes;
+}

@@ -1,0 +1,514 @@
+// orvanto-cli download's as-found backup and the report command.
+#include "parameters/Catalogue.h"
+#include "parameters/SetComparison.h"
+#include "platform/MessageFormatter.h"
+#include "tools/CliRun.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QSet>
+#include <QXmlStreamReader>
+#include <cerrno>
+#include <gtest/gtest.h>
+
+using namespace clitest;
+
+namespace
+{
+QStringList FilesIn(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+QString SaveEditedFile(const QTemporaryDir& dir)
+{
+    const QString path = dir.filePath(QStringLiteral("edited.cfg"));
+    auto file = CreateParameterSet(0);
+    file->SetItemString(58, QStringLiteral("7"), true);
+    file->SetItemString(30009, QStringLiteral("45"), true);
+    file->SaveFile(path);
+    return path;
+}
+
+// The rows a report holds: every walked row that is not a heading.
+int SettingRows(const CParBase& set)
+{
+    return static_cast<int>(CompareParameterSets(set, set, 0x0F00).vecRows.size());
+}
+
+struct Pdf
+{
+    QByteArray bytes;
+    int pages = 0;
+    QStringList pageTexts;
+};
+
+// Reads a PDF with the poppler tools: its page count and each page's text.
+Pdf ReadPdf(const QString& path)
+{
+    Pdf pdf;
+    pdf.bytes = ReadFile(path);
+    QProcess info;
+    info.start(QStringLiteral("pdfinfo"), {path});
+    EXPECT_TRUE(info.waitForFinished(30000));
+    const QString text = QString::fromUtf8(info.readAllStandardOutput());
+    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(text);
+    EXPECT_TRUE(m.hasMatch()) << text.toStdString() << info.readAllStandardError().toStdString();
+    pdf.pages = m.captured(1).toInt();
+    QProcess toText;
+    toText.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
+    EXPECT_TRUE(toText.waitForFinished(30000));
+    // The layout sets "ff" and "fi" as ligatures; compatibility
+    // normalisation spells them out again.
+    pdf.pageTexts = QString::fromUtf8(toText.readAllStandardOutput())
+                        .normalized(QString::NormalizationForm_KC)
+                        .split(QLatin1Char('\f'));
+    if (!pdf.pageTexts.isEmpty() && pdf.pageTexts.last().trimmed().isEmpty())
+        pdf.pageTexts.removeLast();
+    return pdf;
+}
+
+// The CSV rows after the header, split into fields; checks the BOM and CR LF.
+std::vector<QStringList> CsvRows(const QByteArray& bytes, QStringList* header)
+{
+    EXPECT_TRUE(bytes.startsWith("\xEF\xBB\xBF"));
+    const QString text = QString::fromUtf8(bytes.mid(3));
+    EXPECT_TRUE(text.endsWith(QStringLiteral("\r\n")));
+    QStringList lines = text.split(QStringLiteral("\r\n"));
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    std::vector<QStringList> rows;
+    for (const QString& line : lines)
+        rows.push_back(CsvFields(line));
+    if (!rows.empty()) {
+        *header = rows.front();
+        rows.erase(rows.begin());
+    }
+    return rows;
+}
+} // namespace
+
+TEST(CliBackup, DownloadSavesTheSettingsFoundBeforeWriting)
+{
+    auto simulator = StartSimulator('V');
+    simulator->SetValue(1, 71, "5");
+    const auto before = UploadDirectly(*simulator);
+    QTemporaryDir dir;
+    const QString path = SaveEditedFile(dir);
+    const CliProfile profile;
+    const CliResult run =
+        RunCli({QStringLiteral("--port"), simulator->PortPath(), QStringLiteral("download"), path}, profile);
+    ASSERT_EQ(run.nExitCode, 0) << run.strErr.toStdString();
+
+    const QString folder = profile.BackupFolder(QStringLiteral("ZN4KV-1"));
+    const QStringList files = FilesIn(folder);
+    ASSERT_EQ(files.size(), 1);
+    const QString backup = folder + QLatin1Char('/') + files.first();
+    EXPECT_EQ(run.OutLines(),
+              (QStringList{English("IDS_CLI_BACKUP_DONE", {backup}), English("IDS_CLI_DOWNLOAD_DONE", {path})}));
+    auto saved = CreateParameterSet(0);
+    ASSERT_NO_THROW(saved->LoadFile(backup));
+    EXPECT_EQ(SettingStrings(*saved), SettingStrings(*before));
+    EXPECT_EQ(saved->GetItemString(58), QStringLiteral("5"));
+    // And then the file was written.
+    EXPECT_EQ(simulator->Value(1, 71), QByteArray("7"));
+
+    // A restore is a download of the backup.
+    const CliResult restore =
+        RunCli({QStringLiteral("--port"), simulator->PortPath(), QStringLiteral("download"), backup}, profile);
+    ASSERT_EQ(restore.nExitCode, 0) << restore.strErr.toStdString();
+    EXPECT_EQ(SettingStrings(*UploadDirectly(*simulator)), SettingStrings(*before));
+    EXPECT_EQ(FilesIn(folder).size(), 2); // the first backup is kept
+}
+
+TEST(CliBackup, BackupFolderThatCannotBeMadeStopsTheDownloadBeforeAnyWrite)
+{
+    auto simulator = StartSimulator('V');
+    const QByteArray kept = simulator->Value(1, 71);
+    QTemporaryDir dir;
+    const QString path = SaveEditedFile(dir);
+    const CliProfile profile;
+    // A regular file where the backups folder should be: fails for root too.
+    const QString backups = profile.DataFolder() + QStringLiteral("/Vesnari/ORVANTO/backups");
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(backups).path()));
+    {
+        QFile file(backups);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    const CliResult run =
+        RunCli({QStringLiteral("--port"), simulator->PortPath(), QStringLiteral("download"), path}, profile);
+    EXPECT_EQ(run.nExitCode, 4);
+    EXPECT_EQ(run.strErr.trimmed(),
+              FormatMessageText(LangMessage(QStringLiteral("IDS_MSG_BACKUP_FAILED")),
+                                {backups + QStringLiteral("/ZN4KV-1"), CMessageFormatter(ENOTDIR).m_strMessage}));
+    EXPECT_TRUE(run.strOut.isEmpty()) << run.strOut.toStdString();
+    EXPECT_TRUE(simulator->ModeHistory().empty());
+    EXPECT_EQ(simulator->Value(1, 71), kept);
+}
+
+TEST(CliBackup, ADeviceThatFallsSilentDuringTheBackupIsLeftUntouched)
+{
+    CSimOptions options;
+    options.m_chType = 'V';
+    options.m_nNoAnswerAfter = 200;
+    auto simulator = StartSimulator(options);
+    QTemporaryDir dir;
+    const QString path = SaveEditedFile(dir);
+    const CliProfile profile;
+    const CliResult run =
+        RunCli({QStringLiteral("--port"), simulator->PortPath(), QStringLiteral("download"), path}, profile);
+    EXPECT_EQ(run.nExitCode, 3);
+    EXPECT_EQ(run.strErr.trimmed(),
+              FormatMessageText(LangMessage(QStringLiteral("IDS_MSG_BACKUP_READ_FAILED")),
+                                {LangMessage(QStringLiteral("IDS_MSG_GICOMMAND_NOT_RESPONDING"))}));
+    EXPECT_TRUE(simulator->ModeHistory().empty());
+    EXPECT_TRUE(FilesIn(profile.BackupFolder(QStringLiteral("ZN4KV-1"))).isEmpty());
+}
+
+TEST(CliBackup, SwitchedOffByOptionOrProfileTheDownloadWritesWithoutReading)
+{
+    struct Case
+    {
+        const char* name;
+        bool option;
+        QByteArray profileText;
+    };
+    const Case cases[] = {
+        {"--no-backup", true, QByteArray()},
+        {"profile", false, "[Settings]\nBackupBeforeDownload=0\n"},
+    };
+    QTemporaryDir dir;
+    const QString path = SaveEditedFile(dir);
+    for (const Case& c : cases) {
+        auto simulator = StartSimulator('V');
+        const CliProfile profile;
+        if (!c.profileText.isEmpty())
+            profile.Write(c.profileText);
+        QStringList args{QStringLiteral("--port"), simulator->PortPath(), QStringLiteral("download")};
+        if (c.option)
+            args << QStringLiteral("--no-backup");
+        args << path;
+        const CliResult run = RunCli(args, profile);
+        ASSERT_EQ(run.nExitCode, 0) << c.name << " " << run.strErr.toStdString();
+        EXPECT_EQ(run.OutLines(), QStringList{English("IDS_CLI_DOWNLOAD_DONE", {path})}) << c.name;
+        EXPECT_FALSE(QFileInfo::exists(profile.DataFolder() + QStringLiteral("/Vesnari"))) << c.name;
+        // "D" alone asks for a value: the download itself reads a couple,
+        // a backup reads every setting.
+        const auto commands = simulator->Commands();
+        EXPECT_LT(std::count(commands.begin(), commands.end(), QByteArray("D")), 100) << c.name;
+        EXPECT_EQ(simulator->Value(1, 71), QByteArray("7")) << c.name;
+    }
+}
+
+TEST(CliReport, CsvHoldsOneRowPerSettingWithTheValuesTheListsShow)
+{
+    auto simulator = StartSimulator('V');
+    simulator->SetValue(1, 71, "5");
+    QTemporaryDir dir;
+    const QString out = dir.filePath(QStringLiteral("report.csv"));
+    const CliResult run = RunCli({QStringLiteral("--port"), simulator->PortPath(), QStringLiteral("report"), out});
+    ASSERT_EQ(run.nExitCode, 0) << run.strErr.toStdString();
+    EXPECT_EQ(run.OutLines(), QStringList{English("IDS_CLI_REPORT_DONE", {out})});
+    const auto device = UploadDirectly(*simulator);
+
+    QStringList header;
+    const std::vector<QStringList> rows = CsvRows(ReadFile(out), &header);
+    ASSERT_EQ(static_cast<int>(rows.size()), SettingRows(*device));
+    EXPECT_EQ(header.mid(0, 4),
+              (QStringList{LangText(QStringLiteral("IDS_LIST_COL5")), English("IDS_REPORT_COL_ITEM"),
+                           LangText(QStringLiteral("IDS_LIST_COL6")), English("IDS_REPORT_COL_VALUE")}));
+    QSet<int> items;
+    for (const QStringList& row : rows) {
+        ASSERT_EQ(row.size(), header.size());
+        const int item = row[1].toInt();
+        items.insert(item);
+        EXPECT_EQ(row[2], device->GetItemCaption(item)) << item;
+        EXPECT_EQ(row[3], device->FormatItemValue(item, device->GetItemValue(item), true)) << item;
+        EXPECT_EQ(row[4], QStringLiteral("ZN4KV-1"));
+        EXPECT_EQ(row[5], QStringLiteral("ZN4KV-1 Ver1.05"));
+        EXPECT_EQ(row[7], simulator->PortPath());
+    }
+    EXPECT_EQ(items.size(), static_cast<qsizetype>(rows.size())); // each setting once
+    EXPECT_TRUE(items.contains(58));
+    EXPECT_FALSE(items.contains(65000)); // headings are no settings
+}
+
+TEST(CliReport, JapaneseRunWritesJapaneseTextsThatSpreadsheetsRead)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("file.cfg"));
+    CreateParameterSet(0)->SaveFile(file);
+    const QString out = dir.filePath(QStringLiteral("report.csv"));
+    const CliResult run = RunCli({QStringLiteral("--lang"), QStringLiteral("ja"), QStringLiteral("report"),
+                                  QStringLiteral("--file"), file, out});
+    ASSERT_EQ(run.nExitCode, 0) << run.strErr.toStdString();
+    CResourceDatabase japanese;
+    japanese.Load(QStringLiteral("Japanese.lng"));
+    QStringList header;
+    const std::vector<QStringList> rows = CsvRows(ReadFile(out), &header);
+    ASSERT_FALSE(rows.empty());
+    EXPECT_EQ(header.first(), japanese.GetText(QStringLiteral("IDS_LIST_COL5")));
+    EXPECT_EQ(rows.front().first(), japanese.GetText(QStringLiteral("IDS_SEC1")));
+    EXPECT_EQ(rows.front()[2],
+              japanese.GetParameterText(QStringLiteral("PARAMETER"), QStringLiteral("IDS_CAP_INPUT_TYPE")));
+    EXPECT_EQ(header.last(), japanese.GetText(QStringLiteral("IDS_REPORT_FILE")));
+    EXPECT_EQ(rows.front().last(), file);
+}
+
+TEST(CliReport, HtmlIsOneWellFormedPageHoldingEverySection)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("file.cfg"));
+    auto set = CreateParameterSet(0);
+    // Text a browser must not take for markup.
+    set->SetItemString(57, QStringLiteral("<b>&"), true);
+    set->SaveFile(file);
+    const QString out = dir.filePath(QStringLiteral("report.html"));
+    const CliResult run = RunCli({QStringLiteral("report"), QStringLiteral("--file"), file, out});
+    ASSERT_EQ(run.nExitCode, 0) << run.strErr.toStdString();
+
+    const QByteArray html = ReadFile(out);
+    ASSERT_TRUE(html.startsWith("<!DOCTYPE html>"));
+    // Self-contained: nothing is fetched from elsewhere.
+    for (const char* reference : {"src=", "href=", "url(", "@import"})
+        EXPECT_FALSE(html.contains(reference)) << reference;
+
+    QXmlStreamReader xml(html);
+    QStringList sectionTables;
+    QStringList texts;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement() && xml.name() == QLatin1String("table") &&
+            xml.attributes().value(QStringLiteral("class")) == QLatin1String("settings"))
+            sectionTables << xml.attributes().value(QStringLiteral("id")).toString();
+        if (xml.isCharacters())
+            texts << xml.text().toString();
+    }
+    ASSERT_FALSE(xml.hasError()) << xml.errorString().toStdString() << " at line " << xml.lineNumber();
+    QStringList expected;
+    for (int section = 0; set->GetItemCount(section) > 0; ++section) {
+        expected << QStringLiteral("section-%1").arg(section);
+        EXPECT_TRUE(texts.contains(LangText(QStringLiteral("IDS_SEC%1").arg(section + 1)))) << section;
+    }
+    EXPECT_EQ(sectionTables, expected);
+    EXPECT_EQ(sectionTables.size(), 11);
+    EXPECT_TRUE(texts.contains(set->FormatItemValue(57, set->GetItemValue(57), true)));
+    EXPECT_TRUE(texts.contains(set->GetItemCaption(24223)));
+    EXPECT_TRUE(texts.contains(file));
+}
+
+TEST(CliReport, PdfHasAHeaderOnEveryPageAndAsManyPagesAsItsRowsNeed)
+{
+    QTemporaryDir dir;
+    struct Case
+    {
+        int type;
+        int pages;
+    };
+    std::vector<Case> results;
+    for (int type : {0, 3}) {
+        const QString file = dir.filePath(QStringLiteral("file%1.cfg").arg(type));
+        auto set = CreateParameterSet(type);
+        set->SaveFile(file);
+        const QString out = dir.filePath(QStringLiteral("report%1.pdf").arg(type));
+        const CliResult run = RunCli({QStringLiteral("report"), QStringLiteral("--file"), file, out});
+        ASSERT_EQ(run.nExitCode, 0) << run.strErr.toStdString();
+        const Pdf pdf = ReadPdf(out);
+        ASSERT_TRUE(pdf.bytes.startsWith("%PDF"));
+        ASSERT_GE(pdf.pages, 1);
+        ASSERT_EQ(pdf.pageTexts.size(), pdf.pages);
+        for (int n = 0; n < pdf.pages; ++n) {
+            const QString& page = pdf.pageTexts[n];
+            const QRegularExpression header(QRegularExpression::escape(English("IDS_REPORT_TITLE")) +
+                                            QStringLiteral("\\s+\\|\\s+") +
+                                            QRegularExpression::escape(set->m_strModel));
+            EXPECT_TRUE(page.section(QLatin1Char('\n'), 0, 0).contains(header)) << "page " << n + 1;
+            EXPECT_TRUE(page.contains(English("IDS_REPORT_PAGE", {n + 1, pdf.pages}))) << "page " << n + 1;
+        }
+        // Every setting is there, none twice, and the last one ends the last
+        // page: no page is empty and none is missing.
+        const QString all = pdf.pageTexts.join(QLatin1Char('\n'));
+        const COMPARERESULT rows = CompareParameterSets(*set, *set, 0x0F00);
+        for (const COMPAREROW& row : rows.vecRows) {
+            const QRegularExpression line(
+                QStringLiteral("(^|\\n)\\s*%1\\s+%2").arg(row.nItem).arg(QRegularExpression::escape(row.strCaption)));
+            EXPECT_EQ(all.count(line), 1) << row.nItem;
+        }
+        EXPECT_TRUE(pdf.pageTexts.last().contains(rows.vecRows.back().strCaption));
+        for (const QString& page : pdf.pageTexts)
+            EXPECT_TRUE(page.count(QLatin1Char('\n')) > 5);
+        results.push_back({type, pdf.pages});
+    }
+    // The four-channel type with its five tables needs far more pages.
+    EXPECT_GT(results[0].pages, 3 * results[1].pages);
+}
+
+TEST(CliReport, CompareMarksExactlyTheRowsCompareReports)
+{
+    auto simulator = StartSimulator('V');
+    const CliProfile profile;
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("device.cfg"));
+    const QString port = simulator->PortPath();
+    ASSERT_EQ(RunCli({QStringLiteral("--port"), port, QStringLiteral("upload"), file}, profile).nExitCode, 0);
+    simulator->SetValue(1, 71, "9");  // filter time
+    simulator->SetValue(5, 10, "45"); // a display setting
+
+    const CliResult compare =
+        RunCli({QStringLiteral("--port"), port, QStringLiteral("compare"), QStringLiteral("--json"), file}, profile);
+    ASSERT_EQ(compare.nExitCode, 1) << compare.strErr.toStdString();
+    QSet<int> compared;
+    for (const QJsonValue& row :
+         QJsonDocument::fromJson(compare.strOut.toUtf8()).object().value(QStringLiteral("rows")).toArray())
+        compared.insert(row.toObject().value(QStringLiteral("item")).toInt());
+    ASSERT_GE(compared.size(), 2);
+
+    const QString csv = dir.filePath(QStringLiteral("report.csv"));
+    const QString html = dir.filePath(QStringLiteral("report.html"));
+    const QString pdf = dir.filePath(QStringLiteral("report.pdf"));
+    for (const QString& out : {csv, html, pdf}) {
+        const CliResult run =
+            RunCli({QStringLiteral("--port"), port, QStringLiteral("report"), QStringLiteral("--compare"), file, out},
+                   profile);
+        EXPECT_EQ(run.nExitCode, 1) << out.toStdString() << run.strErr.toStdString();
+        EXPECT_EQ(run.OutLines(), (QStringList{English("IDS_CLI_REPORT_DONE", {out}),
+                                               FormatMessageText(LangMessage(QStringLiteral("IDS_CMP_MSG02")),
+                                                                 {static_cast<int>(compared.size())})}));
+    }
+
+    QStringList header;
+    QSet<int> marked;
+    for (const QStringList& row : CsvRows(ReadFile(csv), &header))
+        if (!row[5].isEmpty()) {
+            EXPECT_EQ(row[5], English("IDS_REPORT_DIFFERS_MARK"));
+            marked.insert(row[1].toInt());
+        }
+    EXPECT_EQ(header[5], English("IDS_REPORT_COL_DIFFERS"));
+    EXPECT_EQ(marked, compared);
+
+    QSet<int> htmlMarked;
+    QXmlStreamReader xml(ReadFile(html));
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement() && xml.name() == QLatin1String("tr") &&
+            xml.attributes().value(QStringLiteral("class")) == QLatin1String("differs")) {
+            xml.readNextStartElement(); // the item's cell
+            htmlMarked.insert(xml.readElementText().toInt());
+        }
+    }
+    ASSERT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+    EXPECT_EQ(htmlMarked, compared);
+
+    const Pdf read = ReadPdf(pdf);
+    const QString summary =
+        FormatMessageText(LangMessage(QStringLiteral("IDS_CMP_MSG02")), {static_cast<int>(compared.size())});
+    EXPECT_TRUE(read.pageTexts.first().contains(summary));
+    EXPECT_EQ(read.pageTexts.join(QLatin1Char('\n')).count(English("IDS_REPORT_DIFFERS_MARK")), compared.size());
+}
+
+TEST(CliReport, ReportThatCannotBeWrittenFailsWithFourAndLeavesNoFile)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("file.cfg"));
+    CreateParameterSet(0)->SaveFile(file);
+    const QString missingFolder = dir.filePath(QStringLiteral("no-such-folder/report.pdf"));
+    const QString folderAsReport = dir.filePath(QStringLiteral("folder.html"));
+    ASSERT_TRUE(QDir().mkpath(folderAsReport));
+    for (const QString& out : {missingFolder, folderAsReport}) {
+        const CliResult run = RunCli({QStringLiteral("report"), QStringLiteral("--file"), file, out});
+        EXPECT_EQ(run.nExitCode, 4) << out.toStdString();
+        EXPECT_TRUE(run.strErr.contains(out)) << run.strErr.toStdString();
+        EXPECT_TRUE(run.strOut.isEmpty());
+    }
+    EXPECT_TRUE(QFileInfo(folderAsReport).isDir());
+    EXPECT_EQ(FilesIn(dir.path()), QStringList{QStringLiteral("file.cfg")});
+
+    // A file-size limit cuts the write short: no partial report, no
+    // temporary file, and an earlier report stays as it was.
+    const QString out = dir.filePath(QStringLiteral("report.pdf"));
+    {
+        QFile earlier(out);
+        ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+        earlier.write("earlier report");
+    }
+    const CliProfile profile;
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), profile.Folder());
+    env.insert(QStringLiteral("XDG_DATA_HOME"), profile.DataFolder());
+    process.setProcessEnvironment(env);
+    process.start(QStringLiteral("/bin/sh"),
+                  {QStringLiteral("-c"), QStringLiteral("ulimit -f 8; exec \"$0\" \"$@\""), CliExecutable(),
+                   QStringLiteral("report"), QStringLiteral("--file"), file, out});
+    ASSERT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 4) << process.readAllStandardError().toStdString();
+    EXPECT_EQ(ReadFile(out), QByteArray("earlier report"));
+    EXPECT_EQ(FilesIn(dir.path()), (QStringList{QStringLiteral("file.cfg"), QStringLiteral("report.pdf")}));
+}
+
+TEST(CliReport, FilesOfOtherModelsAndWrongNamesAreRefusedBeforeTheDevice)
+{
+    QTemporaryDir dir;
+    const QString typeV = dir.filePath(QStringLiteral("v.cfg"));
+    const QString typeM = dir.filePath(QStringLiteral("m.cfg"));
+    CreateParameterSet(0)->SaveFile(typeV);
+    CreateParameterSet(3)->SaveFile(typeM);
+    const QString out = dir.filePath(QStringLiteral("r.csv"));
+
+    const CliResult files =
+        RunCli({QStringLiteral("report"), QStringLiteral("--file"), typeV, QStringLiteral("--compare"), typeM, out});
+    EXPECT_EQ(files.nExitCode, 4);
+    EXPECT_EQ(files.strErr.trimmed(), English("IDS_CLI_FILES_OF_OTHER_MODELS", {typeV, typeM}));
+
+    auto simulator = StartSimulator('V');
+    const CliResult device = RunCli({QStringLiteral("--port"), simulator->PortPath(), QStringLiteral("report"),
+                                     QStringLiteral("--compare"), typeM, out});
+    EXPECT_EQ(device.nExitCode, 4);
+    EXPECT_EQ(device.strErr.trimmed(), LangMessage(QStringLiteral("IDS_MSG_DIF_DEVIE_COMPARE_ERROR")));
+    EXPECT_LE(simulator->CommandCount(), 3u); // the identification only
+
+    const CliResult name = RunCli({QStringLiteral("--port"), simulator->PortPath(), QStringLiteral("report"),
+                                   dir.filePath(QStringLiteral("r.txt"))});
+    EXPECT_EQ(name.nExitCode, 2);
+    EXPECT_TRUE(name.strErr.startsWith(English("IDS_CLI_ERR_REPORT_FORMAT", {dir.filePath(QStringLiteral("r.txt"))})));
+    EXPECT_FALSE(QFile::exists(out));
+}
+
+TEST(CliBackup, ADownloadThatFailsHalfWayNamesTheBackupThatPutsTheDeviceBack)
+{
+    CSimOptions options;
+    options.m_chType = 'V';
+    // The reading below takes about 1300 commands; the tool's run then goes
+    // silent about 1800 commands in: past the identification, the status
+    // check and the backup's reading (about 1350), inside the writing.
+    options.m_nNoAnswerAfter = 3100;
+    auto simulator = StartSimulator(options);
+    simulator->SetValue(1, 71, "5");
+    simulator->SetFaults(false);
+    const auto before = UploadDirectly(*simulator);
+    ASSERT_LT(simulator->CommandCount(), 1400u);
+    simulator->SetFaults(true);
+
+    QTemporaryDir dir;
+    const QString path = SaveEditedFile(dir);
+    const CliProfile profile;
+    const CliResult run =
+        RunCli({QStringLiteral("--port"), simulator->PortPath(), QStringLiteral("download"), path}, profile);
+    EXPECT_EQ(run.nExitCode, 3);
+    EXPECT_EQ(run.strErr.trimmed(), LangMessage(QStringLiteral("IDS_MSG_GICOMMAND_NOT_RESPONDING")));
+    EXPECT_FALSE(simulator->ModeHistory().empty()); // the writing had begun
+    const QString folder = profile.BackupFolder(QStringLiteral("ZN4KV-1"));
+    ASSERT_EQ(FilesIn(folder).size(), 1);
+    const QString backup = folder + QLatin1Char('/') + FilesIn(folder).first();
+    EXPECT_EQ(run.OutLines(), QStringList{English("IDS_CLI_BACKUP_DONE", {backup})});
+
+    simulator->SetFaults(false);
+    const CliResult restore = RunCli({QStringLiteral("--port"), simulator->PortPath(), QStringLiteral("download"),
+                                      QStringLiteral("--no-backup"), backup},
+                                     profile);
+    ASSERT_EQ(restore.nExitCode, 0) << restore.strErr.toStdString();
+    EXPECT_EQ(SettingStrings(*UploadDirectly(*simulator)), SettingStrings(*before));
+}

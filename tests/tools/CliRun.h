@@ -1,0 +1,191 @@
+#pragma once
+
+// Running orvanto-cli as a user runs it: a child process with its own
+// profile and data folders, talking to a simulated transmitter over a
+// pseudo-terminal.
+#include "device/DeviceInterface.h"
+#include "device/DeviceType.h"
+#include "devsim/DeviceSimulator.h"
+#include "language/ResourceDatabase.h"
+#include "link/CommInterface.h"
+#include "platform/AppProfile.h"
+#include "platform/MessageFormat.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace clitest
+{
+struct CliResult
+{
+    int nExitCode = -1;
+    bool bNormalExit = false;
+    QString strOut;
+    QString strErr;
+
+    QStringList OutLines() const { return strOut.split(QLatin1Char('\n'), Qt::SkipEmptyParts); }
+};
+
+// A private profile folder for the child, so it neither reads nor writes
+// the user's (or another test's) settings, and a private data folder for
+// its backups.
+class CliProfile
+{
+public:
+    CliProfile() { EXPECT_TRUE(m_dir.isValid()); }
+    QString Folder() const { return m_dir.path(); }
+    QString DataFolder() const { return m_dir.filePath(QStringLiteral("data")); }
+    // Where the child keeps the backups of a model.
+    QString BackupFolder(const QString& model) const
+    {
+        return DataFolder() + QStringLiteral("/Vesnari/ORVANTO/backups/") + model;
+    }
+    QString ProfileFile() const { return m_dir.filePath(QStringLiteral("Vesnari/ORVANTO.conf")); }
+    void Write(const QByteArray& text) const
+    {
+        QDir().mkpath(m_dir.filePath(QStringLiteral("Vesnari")));
+        QFile file(ProfileFile());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    }
+    QByteArray Read() const
+    {
+        QFile file(ProfileFile());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+inline QString CliExecutable()
+{
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/orvanto-cli");
+}
+
+inline void StartCli(QProcess& process, const QStringList& args, const CliProfile& profile)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), profile.Folder());
+    env.insert(QStringLiteral("XDG_DATA_HOME"), profile.DataFolder());
+    process.setProcessEnvironment(env);
+    process.start(CliExecutable(), args);
+}
+
+inline CliResult RunCli(const QStringList& args, const CliProfile& profile)
+{
+    QProcess process;
+    StartCli(process, args, profile);
+    CliResult result;
+    if (!process.waitForFinished(60000)) {
+        process.kill();
+        process.waitForFinished();
+        ADD_FAILURE() << "orvanto-cli did not finish: " << args.join(QLatin1Char(' ')).toStdString();
+        return result;
+    }
+    result.nExitCode = process.exitCode();
+    result.bNormalExit = process.exitStatus() == QProcess::NormalExit;
+    result.strOut = QString::fromUtf8(process.readAllStandardOutput());
+    result.strErr = QString::fromUtf8(process.readAllStandardError());
+    return result;
+}
+
+inline CliResult RunCli(const QStringList& args)
+{
+    const CliProfile profile;
+    return RunCli(args, profile);
+}
+
+inline std::unique_ptr<CDeviceSimulator> StartSimulator(const CSimOptions& options)
+{
+    auto simulator = std::make_unique<CDeviceSimulator>(options);
+    QString error;
+    EXPECT_TRUE(simulator->Start(&error)) << error.toStdString();
+    return simulator;
+}
+
+inline std::unique_ptr<CDeviceSimulator> StartSimulator(char type)
+{
+    CSimOptions options;
+    options.m_chType = type;
+    return StartSimulator(options);
+}
+
+// Reads every setting of the simulated device as the program does, over
+// the port the child used (it is closed again before the next child runs).
+inline std::unique_ptr<CParBase> UploadDirectly(const CDeviceSimulator& simulator)
+{
+    AppProfile::WriteString(QStringLiteral("ComSettings"), QStringLiteral("COMPortName"), simulator.PortPath());
+    CCommInterface comm;
+    comm.Connect();
+    CDeviceInterface device;
+    device.m_pComm = &comm;
+    device.UploadSettings(0x0F00);
+    std::unique_ptr<CParBase> set = std::move(device.m_pParSet);
+    set->SetProgressSink(nullptr);
+    return set;
+}
+
+inline std::vector<std::pair<int, QString>> SettingStrings(const CParBase& set)
+{
+    std::vector<std::pair<int, QString>> strings;
+    set.WalkRows([&](int item) { strings.emplace_back(item, set.GetItemString(item)); });
+    return strings;
+}
+
+inline QByteArray ReadFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+inline int TypeOfLetter(char letter)
+{
+    return static_cast<int>(QByteArrayView("VTRMS").indexOf(letter));
+}
+
+inline QString CliText(const CResourceDatabase& db, const char* key, std::initializer_list<CFormatArg> args = {})
+{
+    return FormatMessageText(db.GetText(QString::fromLatin1(key)), args);
+}
+
+inline QString English(const char* key, std::initializer_list<CFormatArg> args = {})
+{
+    return FormatMessageText(LangText(QString::fromLatin1(key)), args);
+}
+
+// Splits one CSV line with quoted fields.
+inline QStringList CsvFields(const QString& line)
+{
+    QStringList fields;
+    QString field;
+    bool quoted = false;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        const QChar c = line.at(i);
+        if (quoted) {
+            if (c == QLatin1Char('"') && i + 1 < line.size() && line.at(i + 1) == QLatin1Char('"')) {
+                field += c;
+                ++i;
+            } else if (c == QLatin1Char('"')) {
+                quoted = false;
+            } else {
+                field += c;
+            }
+        } else if (c == QLatin1Char('"')) {
+            quoted = true;
+        } else if (c == QLatin1Char(',')) {
+            fields << field;
+            field.clear();
+        } else {
+            field += c;
+        }
+    }
+    fields << field;
+    return fields;
+}
+} // namespace clitest

@@ -1,0 +1,59 @@
+// report: a commissioning report of the device or of a parameter file.
+#include "CliTool.h"
+
+#include "language/ResourceDatabase.h"
+#include "parameters/ParBase.h"
+#include "platform/Exception.h"
+#include "report/ReportWriter.h"
+
+namespace
+{
+// Every setting the program transfers: the channel bits of all four channels.
+constexpr int kAllChannels = 0x0F00;
+} // namespace
+
+int CCliTool::Report()
+{
+    const QString& out = m_options.m_strArgument;
+    std::unique_ptr<CParBase> compared;
+    if (!m_options.m_strCompare.isEmpty())
+        compared = LoadParameterFile(m_options.m_strCompare);
+
+    REPORTHEAD head;
+    head.strCompareFile = m_options.m_strCompare;
+    std::unique_ptr<CParBase> set;
+    if (!m_options.m_strFile.isEmpty()) {
+        set = LoadParameterFile(m_options.m_strFile);
+        head.strFile = m_options.m_strFile;
+        if (compared && compared->m_nType != set->m_nType)
+            throw CCliFailure(kCliExitFile,
+                              CliText("IDS_CLI_FILES_OF_OTHER_MODELS", {m_options.m_strFile, m_options.m_strCompare}));
+    } else {
+        OpenLink();
+        QString identity;
+        const int type = IdentifyDevice(&identity);
+        // As compare refuses it, before the settings are read.
+        if (compared && compared->m_nType != type)
+            throw CCliFailure(kCliExitFile, LangMessage(QStringLiteral("IDS_MSG_DIF_DEVIE_COMPARE_ERROR")));
+        set = UploadAll(type);
+        head.strIdentity = identity;
+        head.strPort = m_strPortName;
+    }
+    head.dtTime = QDateTime::currentDateTime();
+
+    const CReportWriter writer(*set, head, compared.get());
+    try {
+        writer.Save(out, CReportWriter::FormatOfPath(out));
+    } catch (const CException& e) {
+        throw CCliFailure(kCliExitFile, e.GetErrorText());
+    }
+    m_out << CliText("IDS_CLI_REPORT_DONE", {out}) << '\n';
+    if (!compared)
+        return kCliExitOk;
+    const int differing = writer.Result().nDiffering;
+    if (differing > 0)
+        m_out << FormatMessageText(LangMessage(QStringLiteral("IDS_CMP_MSG02")), {differing}) << '\n';
+    else
+        m_out << LangMessage(QStringLiteral("IDS_CMP_MSG01")) << '\n';
+    return differing > 0 ? kCliExitDifferences : kCliExitOk;
+}
