@@ -166,4 +166,78 @@
         <translation>ファイル保存</translation>
     </message>
 </context>
+<context>
+    <name>CNVXDlg</name>
+    <message>
+        <source>Device Configuration.</source>
+        <translation>機器の設定</translation>
+    </message>
+    <message>
+        <source>Connect.</source>
+        <translation>接続</translation>
+    </message>
+    <message>
+        <source>Settings.</source>
+        <translation>通信設定</translation>
+    </message>
+    <message>
+        <source>Editting.</source>
+        <translation>編集許可</translation>
+    </message>
+    <message>
+        <source>Upload. &gt;</source>
+        <translation>読出し &gt;</translation>
+    </message>
+    <message>
+        <source>&lt; Download.</source>
+        <translation>&lt; 書込み</translation>
+    </message>
+    <message>
+        <source>Compare.</source>
+        <translation>比較</translation>
+    </message>
+    <message>
+        <source>Japanese.</source>
+        <translation>English.</translation>
+    </message>
+    <message>
+        <source>File Configuration.</source>
+        <translation>ファイルの設定</translation>
+    </message>
+    <message>
+        <source>Open File.</source>
+        <translation>ファイル読込</translation>
+    </message>
+    <message>
+        <source>Save File.</source>
+        <translation>ファイル保存</translation>
+    </message>
+    <message>
+        <source>Model.</source>
+        <translation>機種</translation>
+    </message>
+    <message>
+        <source>Select.</source>
+        <translation>選択</translation>
+    </message>
+</context>
+<context>
+    <name>CAboutDlg</name>
+    <message>
+        <source>About ORVANTO</source>
+        <translation>ORVANTO のバージョン情報</translation>
+    </message>
+    <message>
+        <source>ORVANTO</source>
+        <translation>ORVANTO</translation>
+    </message>
+    <message>
+        <source>Version</source>
+        <translation>バージョン</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+</context>
 </TS>

@@ -65,3 +65,10 @@ void AppProfile::WriteString(const QString& section, const QString& value, const
     s.setValue(Key(section, value), data);
     s.sync();
 }
+
+void AppProfile::Remove(const QString& section, const QString& value)
+{
+    QSettings s = OpenProfile();
+    s.remove(Key(section, value));
+    s.sync();
+}

@@ -15,4 +15,6 @@ int GetInt(const QString& section, const QString& value, int defaultValue);
 QString GetString(const QString& section, const QString& value, const QString& defaultValue = {});
 void WriteInt(const QString& section, const QString& value, int data);
 void WriteString(const QString& section, const QString& value, const QString& data);
+// Removes a value; nothing happens when there is none.
+void Remove(const QString& section, const QString& value);
 } // namespace AppProfile

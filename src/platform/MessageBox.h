@@ -7,7 +7,8 @@
 // shows a real window; tests install one that records the call, so no test
 // ever waits on a modal window. Without a handler the text goes to stderr
 // and the default button is taken.
-enum class MessageIcon { Error, Warning, Information, Question };
+// None: a plain box without an icon.
+enum class MessageIcon { Error, Warning, Information, Question, None };
 enum class MessageButtons { Ok, OkCancel, YesNo, YesNoCancel };
 
 enum MessageResult { IDOK = 1, IDCANCEL = 2, IDYES = 6, IDNO = 7 };

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class QCommandLineParser;
+
+// The program's command line. Everything it sets holds for this run only;
+// the profile is not changed.
+class CAppOptions
+{
+public:
+    QString m_strPort;       // --port PATH
+    bool m_bConnect = false; // --connect
+    int m_nLanguage = -1;    // --lang en|ja: 0 or 1; -1 the profile's choice
+    int m_nDeviceTab = -1;   // --tab N: 0..5; -1 the first tab
+    QString m_strScreenshot; // --screenshot FILE
+};
+
+// The --lang value of args ("en", "ja"), or "" when none is given; read
+// before the language texts, which the help and the errors speak in.
+QString FindLanguageArgument(const QStringList& args);
+
+// Parses args (the program name first). On a usage error returns false
+// with the message in *error. --help and --version are answered by the
+// parser itself (it prints and ends the process).
+bool ParseAppOptions(const QStringList& args, CAppOptions* options, QString* error);

@@ -1,0 +1,690 @@
+// The main window: start-up, states, following the device and closing. The
+// user's commands are in NVXDlgCommands.cpp.
+#include "shell/NVXDlg.h"
+
+#include "device/DeviceType.h"
+#include "language/LanguageModule.h"
+#include "platform/AppProfile.h"
+#include "platform/Exception.h"
+#include "platform/MessageBox.h"
+#include "platform/MessageFormat.h"
+#include "shell/AboutDlg.h"
+#include "shell/DialogTexts.h"
+#include "shell/ProgramIcon.h"
+#include "shell/StaticBuffer.h"
+#include "shell/Templates.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QTimerEvent>
+#include <algorithm>
+#include <utility>
+
+namespace
+{
+constexpr int kDeviceTabs = 6;
+constexpr int kFileTabs = 11;
+constexpr int kStatusOutputFixed = 1 << 2;
+constexpr int kStatusLocked = 1 << 3;
+
+// The main controls that every state shows.
+const int kMainControls[] = {1069, 1059, 1048, 1047, 1050, 1051, 1005, 1013, 1070, 1042,
+                             1043, 1071, 1060, 1061, 1006, 1045, 1046, 1044, 1055};
+} // namespace
+
+bool CNVXDlg::s_bPollPending = false;
+
+CNVXDlg::CNVXDlg(QWidget* parent) : CObserverDialog(parent)
+{
+    // The language texts of this window's life; the previous database comes
+    // back when it is gone.
+    m_pPreviousDatabase = g_pResourceDatabase;
+    g_pResourceDatabase = &m_database;
+
+    CreateDialogControls(this, g_dlgMain, {{1073, &m_meterPanel}, {1005, &m_deviceTab}, {1006, &m_fileTab}});
+    // The channel box stands in the meter panel's corner, above it.
+    ChannelBox()->raise();
+    m_runModal = [](QDialog& dialog) { return dialog.exec(); };
+    m_runMenu = [](QMenu& menu, const QPoint& pos) { return menu.exec(pos); };
+
+    const std::pair<int, void (CNVXDlg::*)()> buttons[] = {
+        {1048, &CNVXDlg::OnConnect},  {1047, &CNVXDlg::OnSettings},    {1045, &CNVXDlg::OnUpload},
+        {1046, &CNVXDlg::OnDownload}, {1044, &CNVXDlg::OnCompare},     {1042, &CNVXDlg::OnOpenFile},
+        {1043, &CNVXDlg::OnSaveFile}, {1061, &CNVXDlg::OnSelectModel}, {1055, &CNVXDlg::OnLanguage},
+    };
+    for (const auto& [id, handler] : buttons) {
+        connect(Button(id), &QPushButton::clicked, this,
+                [this, handler = handler] { Guard([this, handler] { (this->*handler)(); }); });
+    }
+    connect(EditingBox(), &QCheckBox::clicked, this, [this] { Guard([this] { OnEditing(); }); });
+    connect(ChannelBox(), &QComboBox::activated, this, [this](int index) { OnDisplayChannel(index); });
+    connect(&m_deviceTab, &QTabWidget::currentChanged, this,
+            [this](int index) { Guard([this, index] { OnDeviceTab(index); }); });
+    connect(&m_fileTab, &QTabWidget::currentChanged, this,
+            [this](int index) { Guard([this, index] { OnFileTab(index); }); });
+
+    OnInitDialog();
+}
+
+CNVXDlg::~CNVXDlg()
+{
+    if (m_nTimerId)
+        killTimer(m_nTimerId);
+    StopThread(m_pOperationThread);
+    StopThread(m_pStatusThread);
+    // The lists must not keep pointers to sets that go before them.
+    for (auto& page : m_aDevicePages)
+        page.m_list.m_pSet = nullptr;
+    m_fileSettingPage.m_pSet = nullptr;
+    m_fileSettingPage.m_list.m_pSet = nullptr;
+    g_pResourceDatabase = m_pPreviousDatabase;
+}
+
+QLabel* CNVXDlg::LinkState() const
+{
+    return DlgItem<QLabel>(this, 1059);
+}
+
+QLabel* CNVXDlg::StatusLine() const
+{
+    return DlgItem<QLabel>(this, 1013);
+}
+
+QCheckBox* CNVXDlg::EditingBox() const
+{
+    return DlgItem<QCheckBox>(this, 1050);
+}
+
+QProgressBar* CNVXDlg::ProgressBar() const
+{
+    return DlgItem<QProgressBar>(this, 1051);
+}
+
+QComboBox* CNVXDlg::ChannelBox() const
+{
+    return DlgItem<QComboBox>(this, 1098);
+}
+
+QLineEdit* CNVXDlg::ModelName() const
+{
+    return DlgItem<QLineEdit>(this, 1060);
+}
+
+QPushButton* CNVXDlg::Button(int id) const
+{
+    return DlgItem<QPushButton>(this, id);
+}
+
+void CNVXDlg::OnInitDialog()
+{
+    const QIcon icon = ProgramIcon();
+    setWindowIcon(icon);
+
+    m_database.Create();
+    LoadLanguageTexts();
+    SetCaptionFromVersion();
+    // F1 does nothing while the program runs (there is no help to open).
+    qApp->installEventFilter(this);
+
+    m_pFileSet = std::move(g_StaticBuffer.m_pFileSet);
+    if (!m_pFileSet)
+        m_pFileSet = CreateParameterSet(0);
+    m_nFileTab = std::clamp(g_StaticBuffer.m_nFileTab, 0, kFileTabs - 1);
+    m_bConnect = false;
+    Button(1048)->setText(LangText(QStringLiteral("IDS_CONNECT1")));
+    m_nState = -1;
+
+    {
+        const QSignalBlocker block(&m_deviceTab);
+        for (int i = 0; i < kDeviceTabs; ++i)
+            m_deviceTab.InsertItem(i, LangText(QStringLiteral("IDS_SEC%1").arg(20 + i)));
+        m_deviceTab.setCurrentIndex(std::clamp(g_StaticBuffer.m_nDeviceTab, 0, kDeviceTabs - 1));
+    }
+
+    m_meterPanel.CreatePages();
+
+    for (auto& page : m_aDevicePages) {
+        page.m_list.AddObserver(this);
+        page.setParent(this);
+        PlacePageInTab(m_deviceTab, page);
+    }
+    m_aDevicePages[0].show();
+
+    m_adjustPage.setParent(this);
+    PlacePageInTab(m_deviceTab, m_adjustPage);
+    m_adjustPage.AddObserver(this);
+
+    m_aoTestPage.setParent(this);
+    m_aoTestPage.m_pComm = &m_CommInterface;
+    PlacePageInTab(m_deviceTab, m_aoTestPage);
+
+    m_messagePage.setParent(this);
+    PlaceBanner();
+    m_messagePage.hide();
+
+    m_bOutputFixed = false;
+    m_bLocked = true;
+
+    {
+        const QSignalBlocker block(&m_fileTab);
+        for (int i = 0; i < kFileTabs; ++i)
+            m_fileTab.InsertItem(i, LangText(QStringLiteral("IDS_SEC%1").arg(1 + i)));
+        m_fileSettingPage.setParent(this);
+        PlacePageInTab(m_fileTab, m_fileSettingPage);
+        RefreshFileView();
+        m_fileSettingPage.show();
+        m_fileTab.setCurrentIndex(m_nFileTab);
+    }
+
+    m_pEmptySet = CreateParameterSet(0);
+    m_pStatusThread = std::make_unique<CDeviceInterfaceThread>(&m_CommInterface);
+    m_pStatusThread->AddObserver(this);
+    m_pStatusThread->start(QThread::NormalPriority);
+    m_pStatusThread->PostCommand(1);
+
+    ProgressBar()->setRange(0, 100);
+    m_pOperationThread.reset();
+
+    m_brushConnected = QColor(180, 180, 255);
+    m_brushUnconnected = QColor(255, 255, 180);
+    EditingBox()->setChecked(false);
+
+    UpdateControls(-1);
+
+    for (auto& page : m_aDevicePages)
+        page.m_list.m_pLink = &m_CommInterface;
+
+    QFont stateFont(QStringLiteral("Arial"));
+    stateFont.setStyleHint(QFont::SansSerif);
+    stateFont.setPointSizeF(9.5);
+    QLabel* linkState = LinkState();
+    linkState->setFont(stateFont);
+    linkState->setAlignment(Qt::AlignCenter);
+    linkState->setAutoFillBackground(true);
+    SetLinkStateLook();
+
+    QComboBox* channels = ChannelBox();
+    channels->clear();
+    for (int i = 0; i < 4; ++i)
+        channels->addItem(LangText(QStringLiteral("IDS_DSP_CH_SELECT_V1_%1").arg(i + 1)));
+    channels->setCurrentIndex(0);
+    m_nDisplayChannel = 0;
+    m_nTransferFlags = 0x0F00;
+
+    // The desktop gives a dialog no menu of its own: the about box is on
+    // the window's context menu.
+    const QString about = LangText(QStringLiteral("IDS_ABOUTBOX"));
+    if (!about.isEmpty()) {
+        m_pAboutAction = new QAction(about, this);
+        connect(m_pAboutAction, &QAction::triggered, this, [this] { Guard([this] { OnAbout(); }); });
+        addAction(m_pAboutAction);
+        setContextMenuPolicy(Qt::ActionsContextMenu);
+    }
+
+    m_nTimerId = startTimer(500);
+}
+
+void CNVXDlg::LoadLanguageTexts()
+{
+    try {
+        m_database.Load(QString::fromLatin1(LanguageFileName()));
+    } catch (const CException& e) {
+        ShowMessageBox(e.GetErrorText(), MessageIcon::Error);
+    }
+    ApplyDialogTexts(102, this);
+}
+
+void CNVXDlg::SetCaptionFromVersion()
+{
+    const QString name = CAboutDlg::ProductName();
+    if (!name.isEmpty())
+        setWindowTitle(name);
+}
+
+void CNVXDlg::PlacePageInTab(CTabCtrl& tab, QWidget& page)
+{
+    const QRect display = tab.DisplayRect();
+    page.setGeometry(QRect(tab.mapTo(this, display.topLeft()), display.size()));
+    page.raise();
+    page.hide();
+}
+
+void CNVXDlg::PlaceBanner()
+{
+    const QRect panel = m_meterPanel.geometry();
+    m_messagePage.move(panel.left(), panel.top() + panel.height() / 2);
+}
+
+int CNVXDlg::SelectedDeviceTab() const
+{
+    return m_deviceTab.currentIndex();
+}
+
+void CNVXDlg::ShowDevicePage()
+{
+    const int i = SelectedDeviceTab();
+    QWidget* pages[kDeviceTabs] = {&m_aDevicePages[0], &m_aDevicePages[1], &m_aDevicePages[2],
+                                   &m_aDevicePages[3], &m_adjustPage,      &m_aoTestPage};
+    for (int k = 0; k < kDeviceTabs; ++k)
+        if (k != i)
+            pages[k]->hide();
+    if (i >= 0 && i < kDeviceTabs)
+        pages[i]->show();
+}
+
+void CNVXDlg::UpdateControls(int state)
+{
+    for (int id : kMainControls)
+        DlgItem(this, id)->show();
+    m_aDevicePages[0].show();
+
+    if (state >= 0)
+        m_nState = state;
+    const bool editing = EditingBox()->isChecked();
+    const bool online = m_nState == 2;
+    const bool busy = m_nState == 3;
+
+    m_meterPanel.setVisible(online);
+    ChannelBox()->setVisible(online);
+    m_messagePage.raise();
+
+    Button(1045)->setEnabled(online);
+    Button(1044)->setEnabled(online);
+    Button(1046)->setEnabled(online && editing);
+    // A language switch rebuilds the window: only with the port closed.
+    Button(1055)->setEnabled(m_nState == 0 && !m_bConnect);
+    for (int id : {1042, 1043, 1047, 1048, 1061})
+        Button(id)->setEnabled(!busy);
+    EditingBox()->setEnabled(!busy);
+    m_aoTestPage.setEnabled(online && !editing);
+
+    StatusLine()->setVisible(!online);
+    ProgressBar()->setVisible(busy);
+
+    const bool writable = editing && online;
+    for (auto& page : m_aDevicePages) {
+        if (page.m_list.m_bReadOnly != !writable) {
+            page.m_list.m_bReadOnly = !writable;
+            if (!writable)
+                page.m_list.HideEditors();
+            page.m_list.viewport()->update();
+        }
+    }
+    m_adjustPage.m_bAllowChanges = writable;
+
+    if (m_nState == 0 || m_nState == 1 || m_nState == 3)
+        EmptyDevicePane();
+    ApplyFileListLock();
+    ShowDevicePage();
+}
+
+void CNVXDlg::EmptyDevicePane()
+{
+    for (auto& page : m_aDevicePages) {
+        page.m_list.HideEditors();
+        page.m_list.m_pSet = nullptr;
+        page.m_list.Refresh();
+    }
+    m_adjustPage.ShowAdjust(CAdjustInfo());
+    m_aoTestPage.ShowDevice(*m_pEmptySet);
+}
+
+void CNVXDlg::ApplyFileListLock()
+{
+    // While a transfer runs, the file set is not edited: a Download has
+    // taken a copy of it, an Upload is about to replace it.
+    const bool busy = m_nState == 3;
+    CParameterListCtrl& list = m_fileSettingPage.m_list;
+    if (list.m_bReadOnly != busy) {
+        list.m_bReadOnly = busy;
+        if (busy)
+            list.HideEditors();
+        list.viewport()->update();
+    }
+    QPushButton* button = m_fileSettingPage.SectionButton();
+    button->setEnabled(!busy && m_pFileSet && m_pFileSet->HasSectionButton(m_nFileTab, 0));
+}
+
+void CNVXDlg::SetEditingBox(bool checked)
+{
+    EditingBox()->setChecked(checked);
+}
+
+void CNVXDlg::OnObserverUpdate(CObservable* subject)
+{
+    // Subjects are told apart by address; a notification of a thread that
+    // is gone matches nothing and is dropped.
+    if (m_pStatusThread && subject == static_cast<CObservable*>(m_pStatusThread.get())) {
+        OnStatusPolled();
+        return;
+    }
+    if (m_pOperationThread && subject == static_cast<CObservable*>(m_pOperationThread.get())) {
+        Guard([this] { OnOperationEnded(); });
+        return;
+    }
+    for (auto& page : m_aDevicePages) {
+        if (subject == static_cast<CObservable*>(&page.m_list)) {
+            Guard([this] { OnDeviceListEdited(); });
+            return;
+        }
+    }
+    if (subject == static_cast<CObservable*>(&m_adjustPage))
+        Guard([this] { OnAdjustRequested(); });
+}
+
+void CNVXDlg::OnStatusPolled()
+{
+    CDeviceInterfaceThread& thread = *m_pStatusThread;
+    CDeviceInterface& device = thread.m_device;
+    ++m_nPollCount;
+    if (m_nState == 3) {
+        // The operation's end posts the poll.
+        s_bPollPending = true;
+        return;
+    }
+    if (m_bClosing)
+        return;
+    if (m_bShowingPoll) {
+        // A message box of a page runs an event loop inside the update of
+        // the poll before: that update posts the next poll when it is done.
+        m_bPollOwedAfterShow = true;
+        return;
+    }
+
+    // Everything the window needs from the thread is copied now; the pages
+    // get the copy, which no later poll touches.
+    const bool online = device.m_bOnline;
+    std::unique_ptr<CParBase> snapshot = online ? device.m_pParSet->Clone() : nullptr;
+    if (online) {
+        m_adjust = device.m_adjust;
+        device.m_nDevicePage = SelectedDeviceTab();
+        device.m_nDisplayChannel = m_nDisplayChannel;
+    }
+    if (m_bFullReadOwed) {
+        device.m_bOnline = false;
+        device.m_adjust.m_bValid = false;
+        m_bFullReadOwed = false;
+    }
+    // The next poll runs while the pages are updated, unless the loop test
+    // page has values to write: those take the link, which a running poll
+    // would hold.
+    const bool postFirst = !m_aoTestPage.m_bPending;
+    if (postFirst) {
+        s_bPollPending = false;
+        thread.PostCommand(1);
+    }
+
+    m_bShowingPoll = true;
+    Guard([&] {
+        if (online) {
+            const bool oldFixed = m_bOutputFixed;
+            const bool oldLocked = m_bLocked;
+            if (m_nState != 2)
+                UpdateControls(2);
+            for (auto& page : m_aDevicePages)
+                page.m_list.m_pSet = snapshot.get();
+            m_pDeviceSet = std::move(snapshot);
+            ShowSnapshot();
+
+            const int status = m_pDeviceSet->GetStatusWord(0);
+            m_bOutputFixed = (status & kStatusOutputFixed) != 0;
+            m_bLocked = (status & kStatusLocked) != 0;
+            if (m_bLocked && EditingBox()->isChecked()) {
+                SetEditingBox(false);
+                UpdateControls(2);
+            }
+            if (m_bOutputFixed != oldFixed || m_bLocked != oldLocked)
+                UpdateControls(2);
+            if (m_bOutputFixed && EditingBox()->isChecked()) {
+                SetEditingBox(false);
+                UpdateControls(2);
+            }
+            ++m_nOnlineRun;
+        } else {
+            m_nOnlineRun = 0;
+            if (m_bConnect && m_nState != 1) {
+                StatusLine()->setText(LangMessage(QStringLiteral("IDS_MSG_DISCONNECT")));
+                UpdateControls(1);
+            }
+            if (!m_bConnect && m_nState != 0) {
+                StatusLine()->setText(LangMessage(QStringLiteral("IDS_MSG_OFFLINE")));
+                UpdateControls(0);
+            }
+        }
+    });
+    m_bShowingPoll = false;
+
+    // Whatever the pages did, the next poll follows.
+    if ((!postFirst || m_bPollOwedAfterShow) && !m_bClosing && m_pStatusThread && m_nState != 3) {
+        m_bPollOwedAfterShow = false;
+        s_bPollPending = false;
+        m_pStatusThread->PostCommand(1);
+    }
+    if (m_onPolled)
+        m_onPolled();
+}
+
+void CNVXDlg::ShowSnapshot()
+{
+    for (int i = 0; i < 4; ++i) {
+        CParameterListCtrl& list = m_aDevicePages[i].m_list;
+        list.m_nSection = 21 + i;
+        list.Refresh();
+        list.viewport()->update();
+    }
+    m_adjustPage.ShowAdjust(m_adjust);
+    m_aoTestPage.ShowDevice(*m_pDeviceSet);
+    m_meterPanel.ShowDevice(*m_pDeviceSet, m_nDisplayChannel);
+}
+
+void CNVXDlg::OnDeviceListEdited()
+{
+    // The device has taken a value: its other values may follow it, so the
+    // next poll reads everything. Until then the adjustment is not known.
+    m_bFullReadOwed = true;
+    m_adjust.m_bValid = false;
+    m_adjustPage.ShowAdjust(m_adjust);
+}
+
+void CNVXDlg::OnAdjustRequested()
+{
+    if (m_pStatusThread)
+        m_pStatusThread->RequestAdjustment(m_adjustPage.m_info);
+}
+
+void CNVXDlg::SetLinkStateLook()
+{
+    QLabel* label = LinkState();
+    QPalette palette = label->palette();
+    const QColor colour = m_bConnect ? m_brushConnected : m_brushUnconnected;
+    if (palette.color(QPalette::Window) != colour) {
+        palette.setColor(QPalette::Window, colour);
+        palette.setColor(QPalette::WindowText, Qt::black);
+        label->setPalette(palette);
+    }
+}
+
+void CNVXDlg::timerEvent(QTimerEvent* e)
+{
+    if (e->timerId() == m_nTimerId) {
+        Guard([this] { OnTimer(); });
+        return;
+    }
+    CObserverDialog::timerEvent(e);
+}
+
+void CNVXDlg::OnTimer()
+{
+    QLabel* linkState = LinkState();
+    QString text;
+    if (m_bConnect) {
+        text = linkState->text().isEmpty() ? LangText(QStringLiteral("IDS_COM_STATE2")) : QString();
+        m_sleepInhibitor.SetActive(true, LangText(QStringLiteral("IDS_INHIBIT_REASON")));
+    } else {
+        text = LangText(QStringLiteral("IDS_COM_STATE1"));
+        m_sleepInhibitor.SetActive(false);
+    }
+    if (linkState->text() != text)
+        linkState->setText(text);
+    SetLinkStateLook();
+
+    if (m_nState == 1)
+        StatusLine()->setVisible(StatusLine()->isHidden());
+
+    if (m_nState == 3 && m_pOperationThread)
+        ProgressBar()->setValue(m_pOperationThread->m_device.m_progress.Percent());
+
+    if (m_bOutputFixed && m_messagePage.isHidden() && m_nState != 1 && m_nState != 3)
+        m_messagePage.show();
+    else
+        m_messagePage.hide();
+}
+
+void CNVXDlg::ShowSteadyLinkState()
+{
+    LinkState()->setText(LangText(m_bConnect ? QStringLiteral("IDS_COM_STATE2") : QStringLiteral("IDS_COM_STATE1")));
+    SetLinkStateLook();
+}
+
+void CNVXDlg::StartOperationThread()
+{
+    m_pOperationThread = std::make_unique<CDeviceInterfaceThread>(&m_CommInterface);
+    m_pOperationThread->AddObserver(this);
+    m_pOperationThread->start(QThread::NormalPriority);
+}
+
+void CNVXDlg::StopThread(std::unique_ptr<CDeviceInterfaceThread>& thread)
+{
+    if (!thread)
+        return;
+    // Never deleted under a running command: Stop waits for its end.
+    thread->Stop(3000);
+    thread.reset();
+}
+
+bool CNVXDlg::ConfirmOutputsLeftFixed()
+{
+    if (!m_bConnect || !m_aoTestPage.IsOutputFixed())
+        return true;
+    const int answer = ShowMessageBox(FormatMessageText(LangMessage(QStringLiteral("IDS_MSG_RETURN_TO_NORMAL")), {}),
+                                      MessageIcon::Question, MessageButtons::YesNoCancel);
+    if (answer == IDCANCEL)
+        return false;
+    if (answer == IDYES) {
+        try {
+            m_aoTestPage.ReturnToNormal();
+        } catch (const CException& e) {
+            ShowMessageBox(e.GetErrorText(), MessageIcon::Error);
+        } catch (const std::exception& e) {
+            ShowMessageBox(QString::fromLocal8Bit(e.what()), MessageIcon::Error);
+        }
+    }
+    return true;
+}
+
+bool CNVXDlg::RequestClose(bool ask)
+{
+    if (m_bClosing)
+        return true;
+    if (m_pOperationThread) {
+        // The device is never left half-written: the window closes when the
+        // operation has ended.
+        m_bClosePending = true;
+        return false;
+    }
+    if (ask && !ConfirmOutputsLeftFixed())
+        return false;
+    CloseWindow(QDialog::Rejected);
+    return true;
+}
+
+void CNVXDlg::EndRun()
+{
+    RequestClose(false);
+}
+
+void CNVXDlg::CloseWindow(int code)
+{
+    m_bClosing = true;
+    if (m_nTimerId) {
+        killTimer(m_nTimerId);
+        m_nTimerId = 0;
+    }
+    done(code);
+    StopThread(m_pStatusThread);
+    SaveFileType();
+    m_fileSettingPage.ShowSection(nullptr, m_nFileTab);
+    m_pFileSet.reset();
+    m_sleepInhibitor.SetActive(false);
+}
+
+void CNVXDlg::SaveFileType()
+{
+    if (!m_pFileSet)
+        return;
+    // Written only when it changed, so a run that changed nothing leaves the
+    // profile as it was.
+    const int type = m_pFileSet->m_nType;
+    if (AppProfile::GetInt(QStringLiteral("Settings"), QStringLiteral("DeviceId"), 0) != type)
+        AppProfile::WriteInt(QStringLiteral("Settings"), QStringLiteral("DeviceId"), type);
+}
+
+void CNVXDlg::closeEvent(QCloseEvent* e)
+{
+    e->ignore();
+    Guard([this] { RequestClose(true); });
+}
+
+void CNVXDlg::reject()
+{
+    // Escape does nothing; closing goes through closeEvent.
+}
+
+void CNVXDlg::keyPressEvent(QKeyEvent* e)
+{
+    switch (e->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        Guard([this] { OnEnter(); });
+        e->accept();
+        return;
+    case Qt::Key_Escape:
+    case Qt::Key_F1:
+        e->accept();
+        return;
+    default:
+        CObserverDialog::keyPressEvent(e);
+    }
+}
+
+bool CNVXDlg::eventFilter(QObject* watched, QEvent* e)
+{
+    if ((e->type() == QEvent::KeyPress || e->type() == QEvent::ShortcutOverride) &&
+        static_cast<QKeyEvent*>(e)->key() == Qt::Key_F1) {
+        e->accept();
+        return true;
+    }
+    return CObserverDialog::eventFilter(watched, e);
+}
+
+void CNVXDlg::Guard(const std::function<void()>& action)
+{
+    // No failure leaves a handler: it is shown, and the window goes on.
+    try {
+        action();
+    } catch (const CException& e) {
+        ShowMessageBox(e.GetErrorText(), MessageIcon::Error);
+    } catch (const std::exception& e) {
+        ShowMessageBox(LangMessage(QStringLiteral("IDS_MSG_UNEXPECTED_FAILURE")) + QLatin1Char('\n') +
+                           QString::fromLocal8Bit(e.what()),
+                       MessageIcon::Error);
+    }
+}

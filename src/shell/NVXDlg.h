@@ -1,0 +1,215 @@
+#pragma once
+
+#include "device/AdjustInfo.h"
+#include "device/DeviceInterfaceThread.h"
+#include "language/ResourceDatabase.h"
+#include "link/CommInterface.h"
+#include "pages/AOTestPage.h"
+#include "pages/AdjustInputPage.h"
+#include "pages/MessagePage.h"
+#include "pages/MeterPanel.h"
+#include "shell/ObserverDialog.h"
+#include "shell/SleepInhibitor.h"
+#include "shell/TabCtrl.h"
+#include "views/DeviceSummaryPage.h"
+#include "views/InputSettingPage.h"
+
+#include <QColor>
+#include <QMenu>
+#include <functional>
+#include <memory>
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+
+// The main window: the device pane on the left (what the connected device
+// holds, live), the file pane on the right (a parameter set chosen by model
+// or loaded from a file) and the transfers between them.
+//
+// It follows the device through the status thread's polls: every finished
+// poll is answered with the next one, so exactly one is queued or running;
+// while an Upload, Download or Compare runs on an operation thread, the poll
+// is owed and posted when the operation has ended. The pages never read the
+// status thread's set: each poll's result is copied (a snapshot) on this
+// thread and handed to them.
+//
+// States: -1 just built, 0 offline, 1 no answer, 2 online, 3 busy.
+//
+// Modal windows (the compare results, the link settings, the about box, the
+// model menu) are shown through m_runModal and m_runMenu, so that a test can
+// stand in for the person.
+class CNVXDlg : public CObserverDialog
+{
+    Q_OBJECT
+public:
+    explicit CNVXDlg(QWidget* parent = nullptr);
+    ~CNVXDlg() override;
+
+    // --- the window and its states
+    void UpdateControls(int state);
+    void ShowDevicePage();
+    void RefreshFileView();
+    void UpdateConnectCaption();
+    void SetConnection(bool on);
+    void ResetFileTabs();
+
+    // --- the user's commands
+    void OnConnect();
+    void OnSettings();
+    void OnEditing();
+    void OnUpload();
+    void OnDownload();
+    void OnCompare();
+    void OnOpenFile();
+    void OnSaveFile();
+    void OnSelectModel();
+    void OnChooseModel(int type);
+    void OnLanguage();
+    void OnDisplayChannel(int index);
+    void OnDeviceTab(int index);
+    void OnFileTab(int index);
+    void OnEnter();
+    void OnAbout();
+    // The 500 ms timer's work.
+    void OnTimer();
+    // The link state's text in its steady phase (for a picture).
+    void ShowSteadyLinkState();
+
+    // A close request: held while an operation runs (done when it ends);
+    // with ask, the user is asked first whether outputs left fixed go back
+    // to normal operation. Returns whether the window closed.
+    bool RequestClose(bool ask);
+
+    // Swallows F1 everywhere in the program (there is no help to open).
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+    // Ends the program's run without asking anything (a picture run): the
+    // window closes as on a close request.
+    void EndRun();
+
+    int State() const { return m_nState; }
+    bool IsConnected() const { return m_bConnect; }
+    bool IsClosePending() const { return m_bClosePending; }
+    int PollCount() const { return m_nPollCount; }
+    // Status polls in a row that found the device online (0 after one that
+    // did not).
+    int OnlineRun() const { return m_nOnlineRun; }
+    const CParBase* FileSet() const { return m_pFileSet.get(); }
+    const CParBase* DeviceSnapshot() const { return m_pDeviceSet.get(); }
+    CDeviceInterfaceThread* StatusThread() const { return m_pStatusThread.get(); }
+    CDeviceInterfaceThread* OperationThread() const { return m_pOperationThread.get(); }
+    int FileTab() const { return m_nFileTab; }
+    int DisplayChannel() const { return m_nDisplayChannel; }
+
+    // Controls of the template.
+    QLabel* LinkState() const;
+    QLabel* StatusLine() const;
+    QCheckBox* EditingBox() const;
+    QProgressBar* ProgressBar() const;
+    QComboBox* ChannelBox() const;
+    QLineEdit* ModelName() const;
+    QPushButton* Button(int id) const;
+
+    // The port of this run, used instead of the profile's (the profile
+    // stays as it is); empty: the profile's port. The link settings dialog
+    // ending with OK hands the choice back to the profile.
+    QString m_strPortOverride;
+
+    // Stand-ins for the person at the modal windows.
+    std::function<int(QDialog&)> m_runModal;
+    std::function<QAction*(QMenu&, const QPoint&)> m_runMenu;
+    // Called after every status poll the window has shown.
+    std::function<void()> m_onPolled;
+
+    CCommInterface m_CommInterface;
+    CDeviceSummaryPage m_aDevicePages[4];
+    CAdjustInputPage m_adjustPage;
+    CAOTestPage m_aoTestPage;
+    CMessagePage m_messagePage;
+    CInputSettingPage m_fileSettingPage;
+    CTabCtrl m_deviceTab;
+    CTabCtrl m_fileTab;
+    CMeterPanel m_meterPanel;
+
+    // A poll came in while an operation ran; posted when it has ended.
+    static bool s_bPollPending;
+
+protected:
+    void OnObserverUpdate(CObservable* subject) override;
+    void timerEvent(QTimerEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void reject() override;
+
+private:
+    void OnInitDialog();
+    void LoadLanguageTexts();
+    void SetCaptionFromVersion();
+    void PlacePageInTab(CTabCtrl& tab, QWidget& page);
+    void PlaceBanner();
+    void StartOperationThread();
+    void StopThread(std::unique_ptr<CDeviceInterfaceThread>& thread);
+    void StartTransfer(const char* statusKey);
+    bool SameModelAsDevice(const char* refusalKey) const;
+
+    void OnStatusPolled();
+    void OnOperationEnded();
+    void OnDeviceListEdited();
+    void OnAdjustRequested();
+
+    void ShowSnapshot();
+    void EmptyDevicePane();
+    void SetEditingBox(bool checked);
+    void ApplyFileListLock();
+    void SetLinkStateLook();
+    bool ConfirmOutputsLeftFixed();
+    void CloseWindow(int code);
+    void SaveFileType();
+    int SelectedDeviceTab() const;
+    void Guard(const std::function<void()>& action);
+
+    CResourceDatabase m_database;
+    CResourceDatabase* m_pPreviousDatabase = nullptr;
+
+    std::unique_ptr<CDeviceInterfaceThread> m_pStatusThread;
+    std::unique_ptr<CDeviceInterfaceThread> m_pOperationThread;
+    int m_nState = -1;
+    bool m_bConnect = false;
+    bool m_bOutputFixed = false;
+    bool m_bLocked = true;
+    bool m_bCompare = false;
+    int m_nDisplayChannel = 0;
+    int m_nTransferFlags = 0x0F00;
+    std::unique_ptr<CParBase> m_pFileSet;
+    int m_nFileTab = 0;
+    int m_nTimerId = 0;
+
+    // The last online poll's copy of the device set and adjustment record,
+    // which the device pane shows; an empty set for the loop test page
+    // while the device is not online.
+    std::unique_ptr<CParBase> m_pDeviceSet;
+    CAdjustInfo m_adjust;
+    std::unique_ptr<CParBase> m_pEmptySet;
+    // The next poll is to read everything (a device-side value changed).
+    bool m_bFullReadOwed = false;
+    // The pages are being given a poll's result; a notification meanwhile
+    // (from a message box's event loop) leaves the next poll to that update.
+    bool m_bShowingPoll = false;
+    bool m_bPollOwedAfterShow = false;
+
+    QColor m_brushConnected;
+    QColor m_brushUnconnected;
+    QMenu m_modelMenu;
+    QAction* m_pAboutAction = nullptr;
+    CSleepInhibitor m_sleepInhibitor;
+
+    bool m_bClosePending = false;
+    bool m_bClosing = false;
+    int m_nPollCount = 0;
+    int m_nOnlineRun = 0;
+};

@@ -1,0 +1,354 @@
+// The main window's commands: the link, the editing lock, the transfers
+// between device and file pane, parameter files, the model menu, the
+// language switch, the selections and Enter.
+#include "shell/NVXDlg.h"
+
+#include "device/DeviceType.h"
+#include "language/LanguageModule.h"
+#include "link/ComSettings.h"
+#include "platform/Exception.h"
+#include "platform/FileDialog.h"
+#include "platform/MessageBox.h"
+#include "platform/ProfileFile.h"
+#include "shell/AboutDlg.h"
+#include "shell/StaticBuffer.h"
+#include "views/ComSettingDialog.h"
+#include "views/CompareDialog.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalBlocker>
+
+namespace
+{
+// Every channel's sections: the whole set as far as a transfer reaches.
+constexpr int kAllChannels = 0x0F00;
+constexpr int kFileTabs = 11;
+} // namespace
+
+void CNVXDlg::UpdateConnectCaption()
+{
+    Button(1048)->setText(LangText(m_bConnect ? QStringLiteral("IDS_CONNECT2") : QStringLiteral("IDS_CONNECT1")));
+}
+
+void CNVXDlg::OnConnect()
+{
+    if (m_bConnect && !ConfirmOutputsLeftFixed())
+        return;
+    SetConnection(!m_bConnect);
+    UpdateConnectCaption();
+}
+
+void CNVXDlg::SetConnection(bool on)
+{
+    m_bConnect = on;
+    if (on) {
+        try {
+            CComSettings settings;
+            settings.Load();
+            if (!m_strPortOverride.isEmpty()) {
+                settings.m_strCOMPortName = m_strPortOverride;
+                settings.m_strCOMPortDisplayName = m_strPortOverride;
+            }
+            if (settings.m_strCOMPortDisplayName.isEmpty())
+                settings.m_strCOMPortDisplayName = settings.m_strCOMPortName;
+            m_CommInterface.Connect(settings);
+            // A new connection: nothing is known of the outputs yet.
+            m_aoTestPage.ResetOutputState();
+        } catch (const CException& e) {
+            m_bConnect = false;
+            m_bOutputFixed = false;
+            SetEditingBox(false);
+            m_CommInterface.Close();
+            ShowMessageBox(e.GetErrorText(), MessageIcon::Error);
+        }
+    } else {
+        m_bOutputFixed = false;
+        SetEditingBox(false);
+        m_CommInterface.Close();
+    }
+    // The lists' write access follows the box at once, not only at the
+    // next poll's notification.
+    UpdateControls(-1);
+    SetLinkStateLook();
+}
+
+void CNVXDlg::OnSettings()
+{
+    CComSettingDialog dialog(this);
+    if (m_runModal(dialog) == QDialog::Accepted) {
+        // The port chosen now replaces the one of the command line.
+        m_strPortOverride.clear();
+        if (m_bConnect)
+            SetConnection(true);
+    }
+    UpdateConnectCaption();
+}
+
+void CNVXDlg::OnEditing()
+{
+    // Neither a locked device nor one whose outputs are held takes settings.
+    const bool fixed = m_bOutputFixed || m_aoTestPage.IsOutputFixed();
+    if (EditingBox()->isChecked() && (m_bLocked || fixed))
+        SetEditingBox(false);
+    UpdateControls(-1);
+}
+
+bool CNVXDlg::SameModelAsDevice(const char* refusalKey) const
+{
+    if (m_pDeviceSet && m_pFileSet && m_pDeviceSet->m_nType == m_pFileSet->m_nType)
+        return true;
+    ShowMessageBox(LangMessage(QString::fromLatin1(refusalKey)), MessageIcon::Error);
+    return false;
+}
+
+void CNVXDlg::StartTransfer(const char* statusKey)
+{
+    m_nTransferFlags = kAllChannels;
+    StartOperationThread();
+    StatusLine()->setText(LangMessage(QString::fromLatin1(statusKey)));
+    m_pOperationThread->m_device.m_pParSet->ResetProgress();
+    ProgressBar()->setValue(0);
+    UpdateControls(3);
+}
+
+void CNVXDlg::OnUpload()
+{
+    if (m_nState != 2 || m_pOperationThread)
+        return;
+    StartTransfer("IDS_MSG_UPLOAD");
+    m_bCompare = false;
+    m_pOperationThread->m_nSelection = m_nTransferFlags;
+    m_pOperationThread->PostCommand(3);
+    ResetFileTabs();
+}
+
+void CNVXDlg::OnCompare()
+{
+    if (m_nState != 2 || m_pOperationThread)
+        return;
+    if (!SameModelAsDevice("IDS_MSG_DIF_DEVIE_COMPARE_ERROR"))
+        return;
+    StartTransfer("IDS_MSG_UPLOAD");
+    m_bCompare = true;
+    m_pOperationThread->m_nSelection = m_nTransferFlags;
+    m_pOperationThread->PostCommand(3);
+}
+
+void CNVXDlg::OnDownload()
+{
+    if (m_nState != 2 || !EditingBox()->isChecked() || m_pOperationThread)
+        return;
+    if (!SameModelAsDevice("IDS_MSG_DIF_DEVIE_DOWNLOAD_ERROR"))
+        return;
+    StartTransfer("IDS_MSG_DOWNLOAD");
+    m_pFileSet->ResetProgress();
+    m_pOperationThread->m_nSelection = m_nTransferFlags;
+    // The thread writes its own copy; the file pane stays the user's.
+    m_pOperationThread->m_pDownloadSet = m_pFileSet->Clone();
+    m_pOperationThread->PostCommand(4);
+}
+
+void CNVXDlg::OnOperationEnded()
+{
+    CDeviceInterfaceThread& thread = *m_pOperationThread;
+    if (thread.m_pException) {
+        ShowMessageBox(thread.m_pException->GetErrorText(), MessageIcon::Error);
+    } else if (thread.m_nCommand == 3) {
+        if (!m_bCompare) {
+            // The file pane now holds exactly what the device holds, as a
+            // file-side set.
+            std::unique_ptr<CParBase> set = thread.m_device.m_pParSet->Clone();
+            set->m_bDeviceSide = false;
+            std::swap(set, m_pFileSet);
+            RefreshFileView();
+        } else {
+            CCompareDialog dialog(thread.m_device.m_pParSet.get(), m_pFileSet.get(), kAllChannels, this);
+            m_runModal(dialog);
+        }
+    }
+    StopThread(m_pOperationThread);
+    UpdateControls(2);
+    if (s_bPollPending && m_pStatusThread) {
+        s_bPollPending = false;
+        m_pStatusThread->m_device.m_bOnline = false;
+        m_pStatusThread->m_device.m_adjust.m_bValid = false;
+        m_pStatusThread->PostCommand(1);
+    }
+    if (m_bClosePending) {
+        m_bClosePending = false;
+        RequestClose(true);
+    }
+}
+
+void CNVXDlg::RefreshFileView()
+{
+    ModelName()->setText(m_pFileSet ? CDeviceType::GetTypeText(m_pFileSet->m_nType) : QString());
+    m_fileSettingPage.ShowSection(m_pFileSet.get(), m_nFileTab);
+    ApplyFileListLock();
+}
+
+void CNVXDlg::ResetFileTabs()
+{
+    const QSignalBlocker block(&m_fileTab);
+    m_fileTab.DeleteAllItems();
+    for (int i = 0; i < kFileTabs; ++i)
+        m_fileTab.InsertItem(i, LangText(QStringLiteral("IDS_SEC%1").arg(1 + i)));
+    m_fileTab.setCurrentIndex(m_nFileTab);
+}
+
+namespace
+{
+FILEDIALOGREQUEST ParameterFileRequest(FileDialogMode mode, QObject* owner, const QString& title)
+{
+    FILEDIALOGREQUEST request;
+    request.eMode = mode;
+    request.pOwner = owner;
+    request.strTitle = QString(title).remove(QLatin1Char('&'));
+    request.strFilter = LangMessage(QStringLiteral("IDS_FILTER"));
+    request.strDefaultExtension = QStringLiteral("cfg");
+    return request;
+}
+} // namespace
+
+void CNVXDlg::OnOpenFile()
+{
+    if (m_nState == 3)
+        return;
+    QString path;
+    if (!ShowFileDialog(ParameterFileRequest(FileDialogMode::Open, this, Button(1042)->text()), &path))
+        return;
+    try {
+        CProfileFile file;
+        file.Read(path);
+        const QString model = file.GetString(QStringLiteral("HEAD"), QStringLiteral("MODEL"), QString(), 30);
+        CDeviceType types;
+        const CParBase* prototype = types.Find(model);
+        if (!prototype)
+            throw CPrivateException(LangMessage(QStringLiteral("IDS_MSG_LOAD_PAR_DIF_MODEL")));
+        // Loaded into a new set: a file that fails half-way leaves the file
+        // pane as it was.
+        std::unique_ptr<CParBase> set = prototype->Clone();
+        set->LoadFile(path);
+        ResetFileTabs();
+        std::swap(set, m_pFileSet);
+        RefreshFileView();
+    } catch (const std::exception& e) {
+        const auto* own = dynamic_cast<const CException*>(&e);
+        ShowMessageBox(own ? own->GetErrorText() : QString::fromLocal8Bit(e.what()), MessageIcon::None);
+        ShowMessageBox(LangMessage(QStringLiteral("IDS_MSG_LOAD_PAR_ERROR")), MessageIcon::Error);
+    }
+}
+
+void CNVXDlg::OnSaveFile()
+{
+    if (!m_pFileSet)
+        return;
+    QString path;
+    if (!ShowFileDialog(ParameterFileRequest(FileDialogMode::Save, this, Button(1043)->text()), &path))
+        return;
+    m_pFileSet->SaveFile(path);
+}
+
+void CNVXDlg::OnSelectModel()
+{
+    if (m_nState == 3 || !m_pFileSet)
+        return;
+    m_modelMenu.clear();
+    for (int type = 0; type < CDeviceType::kTypeCount; ++type) {
+        const QString text = CDeviceType::GetTypeText(type);
+        if (text.isEmpty())
+            continue;
+        QAction* action = m_modelMenu.addAction(text);
+        action->setData(type);
+        action->setCheckable(true);
+        action->setChecked(type == m_pFileSet->m_nType);
+    }
+    if (m_modelMenu.isEmpty())
+        return;
+    // Right-aligned to the button, its top at the button's top.
+    QPushButton* button = Button(1061);
+    const QPoint pos = button->mapToGlobal(QPoint(button->width() - m_modelMenu.sizeHint().width(), 0));
+    if (QAction* chosen = m_runMenu(m_modelMenu, pos))
+        OnChooseModel(chosen->data().toInt());
+}
+
+void CNVXDlg::OnChooseModel(int type)
+{
+    if (m_nState == 3 || type < 0 || type >= CDeviceType::kTypeCount || !m_pFileSet || type == m_pFileSet->m_nType)
+        return;
+    ResetFileTabs();
+    CDeviceType types;
+    std::unique_ptr<CParBase> set = types.SelectType(type)->Clone();
+    std::swap(set, m_pFileSet);
+    RefreshFileView();
+}
+
+void CNVXDlg::OnLanguage()
+{
+    // Only with the port closed: the window is rebuilt.
+    if (m_bClosing || m_nState != 0 || m_bConnect || m_pOperationThread)
+        return;
+    m_bClosing = true;
+    if (m_nTimerId) {
+        killTimer(m_nTimerId);
+        m_nTimerId = 0;
+    }
+    StopThread(m_pStatusThread);
+    SaveFileType();
+    m_fileSettingPage.ShowSection(nullptr, m_nFileTab);
+    g_StaticBuffer.m_pFileSet = std::move(m_pFileSet);
+    g_StaticBuffer.m_nFileTab = m_nFileTab;
+    g_StaticBuffer.m_nDeviceTab = 0;
+    const int next = g_nLanguage + 1 < kLanguageCount ? g_nLanguage + 1 : 0;
+    LoadLanguageModule(next);
+    m_sleepInhibitor.SetActive(false);
+    done(QDialog::Accepted);
+}
+
+void CNVXDlg::OnDisplayChannel(int index)
+{
+    if (index >= 0 && index < 4)
+        m_nDisplayChannel = index;
+}
+
+void CNVXDlg::OnDeviceTab(int)
+{
+    ShowDevicePage();
+}
+
+void CNVXDlg::OnFileTab(int index)
+{
+    if (index < 0)
+        return;
+    m_nFileTab = index;
+    RefreshFileView();
+}
+
+void CNVXDlg::OnEnter()
+{
+    const QWidget* focus = QApplication::focusWidget();
+    if (!focus)
+        return;
+    for (auto& page : m_aDevicePages) {
+        if (focus == &page.m_list) {
+            const int tab = SelectedDeviceTab();
+            m_aDevicePages[tab >= 0 && tab <= 2 ? tab : 3].m_list.StartEdit(-1, QChar());
+            return;
+        }
+    }
+    if (focus == &m_fileSettingPage.m_list)
+        m_fileSettingPage.m_list.StartEdit(-1, QChar());
+    // The loop test page's first value takes Enter itself (as "Set."); any
+    // other control: nothing.
+}
+
+void CNVXDlg::OnAbout()
+{
+    CAboutDlg dialog(this);
+    m_runModal(dialog);
+}

@@ -1,0 +1,5 @@
+#include "shell/StaticBuffer.h"
+
+CStaticBuffer g_StaticBuffer;
+
+CStaticBuffer::~CStaticBuffer() = default;

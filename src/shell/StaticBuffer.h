@@ -1,0 +1,19 @@
+#pragma once
+
+#include "parameters/ParBase.h"
+
+#include <memory>
+
+// What one showing of the main window hands to the next (a language switch
+// rebuilds the window): the file pane's set and the selected tabs.
+class CStaticBuffer
+{
+public:
+    virtual ~CStaticBuffer();
+
+    std::unique_ptr<CParBase> m_pFileSet;
+    int m_nDeviceTab = 0;
+    int m_nFileTab = 0;
+};
+
+extern CStaticBuffer g_StaticBuffer;

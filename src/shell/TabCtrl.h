@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QRect>
+#include <QTabWidget>
+
+// A tab control as the main window uses it: tabs only. The pages it
+// selects are the window's own children, placed over the display area
+// (DisplayRect) and shown or hidden by the window; every tab holds an empty
+// placeholder.
+class CTabCtrl : public QTabWidget
+{
+    Q_OBJECT
+public:
+    explicit CTabCtrl(QWidget* parent = nullptr);
+
+    void InsertItem(int index, const QString& text);
+    void DeleteAllItems();
+
+    // The area under the tab headers and inside the frame, in the control's
+    // own coordinates; right also before the control has been shown.
+    QRect DisplayRect() const;
+};

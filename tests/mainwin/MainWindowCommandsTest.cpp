@@ -1,0 +1,541 @@
+// The main window's commands against a simulated transmitter: transfers,
+// parameter files, the model menu, the language switch, device-list edits,
+// Enter, and the question before outputs are left fixed.
+#include "MainWindowTestSupport.h"
+
+#include "device/DeviceType.h"
+#include "language/LanguageModule.h"
+#include "parameters/ParTypeV.h"
+#include "platform/AppProfile.h"
+#include "platform/ProfileFile.h"
+#include "support/TestSupport.h"
+#include "views/CompareDialog.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+
+using namespace MainWindowTest;
+
+namespace
+{
+QString Message(const char* key)
+{
+    return TestSupport::Message(key);
+}
+
+// Every setting string of the set's file rows.
+QStringList Settings(const CParBase& set)
+{
+    QStringList all;
+    set.WalkRows([&](int item) { all << QStringLiteral("%1=%2").arg(item).arg(set.GetItemString(item)); });
+    return all;
+}
+
+int RowOf(const CParameterListCtrl& list, int item)
+{
+    for (int row = 0; row < list.rowCount(); ++row)
+        if (list.item(row, 0)->data(Qt::UserRole).toInt() == item)
+            return row;
+    return -1;
+}
+} // namespace
+
+TEST(MainWindowCommands, UploadOfAnotherModelReplacesTheFilePaneAndRebuildsItsTabs)
+{
+    Device device('T');
+    Window window(nullptr, 0, 3);
+    ASSERT_EQ(window->FileSet()->m_nType, 0);
+    ASSERT_TRUE(window.ConnectTo(device));
+    const QWidget* oldTab = window->m_fileTab.widget(0);
+    window->Button(1045)->click();
+    EXPECT_EQ(window->State(), 3);
+    EXPECT_TRUE(window->ProgressBar()->isVisible());
+    EXPECT_EQ(window->StatusLine()->text(), Message("IDS_MSG_UPLOAD"));
+    ASSERT_TRUE(window.WaitForOperationEnd());
+    EXPECT_EQ(window->State(), 2);
+    ASSERT_NE(window->FileSet(), nullptr);
+    EXPECT_EQ(window->FileSet()->m_nType, 1);
+    EXPECT_FALSE(window->FileSet()->m_bDeviceSide);
+    EXPECT_EQ(window->ModelName()->text(), QString()); // type T has no text
+    EXPECT_EQ(window->m_fileTab.count(), 11);
+    EXPECT_NE(window->m_fileTab.widget(0), oldTab);
+    EXPECT_EQ(window->m_fileTab.currentIndex(), 3);
+    EXPECT_EQ(window->FileTab(), 3);
+    EXPECT_EQ(window->m_fileSettingPage.m_pSet, window->FileSet());
+}
+
+TEST(MainWindowCommands, UploadReadsWhatTheDeviceHolds)
+{
+    Device device('V');
+    device.Sim().SetValue(1, 12, "40000 160000");
+    Window window;
+    ASSERT_TRUE(window.ConnectTo(device));
+    window->Button(1045)->click();
+    ASSERT_TRUE(window.WaitForOperationEnd());
+    EXPECT_EQ(window->FileSet()->GetItemString(52), QStringLiteral("16.000"));
+    // The poll owed meanwhile follows.
+    ASSERT_TRUE(WaitForPolls(*window, 2));
+    EXPECT_EQ(window->State(), 2);
+}
+
+TEST(MainWindowCommands, CompareAndDownloadRefuseAFilePaneOfAnotherModel)
+{
+    Boxes boxes;
+    Device device('V');
+    Window window(CreateParameterSet(1));
+    ASSERT_TRUE(window.ConnectTo(device));
+    window->EditingBox()->click();
+    ASSERT_TRUE(window->Button(1046)->isEnabled());
+    const size_t commands = device.Sim().Commands().size();
+    struct Case
+    {
+        int button;
+        const char* key;
+    };
+    for (const Case& c :
+         {Case{1044, "IDS_MSG_DIF_DEVIE_COMPARE_ERROR"}, Case{1046, "IDS_MSG_DIF_DEVIE_DOWNLOAD_ERROR"}}) {
+        window->Button(c.button)->click();
+        EXPECT_EQ(window->OperationThread(), nullptr) << c.key;
+        EXPECT_EQ(window->State(), 2) << c.key;
+        const std::vector<Box> shown = boxes.Take();
+        ASSERT_EQ(shown.size(), 1u) << c.key;
+        EXPECT_EQ(shown[0].text, Message(c.key));
+        EXPECT_EQ(shown[0].icon, MessageIcon::Error);
+    }
+    EXPECT_EQ(window->FileSet()->m_nType, 1);
+    // Nothing but polls reached the device: no setting mode.
+    for (const QByteArray& c : CommandsSince(device.Sim(), commands))
+        EXPECT_NE(c, QByteArray("D3")) << "a download started";
+    EXPECT_EQ(device.Sim().OperatingMode(), 0);
+}
+
+TEST(MainWindowCommands, AFailedUploadLeavesTheFilePaneUntouched)
+{
+    Boxes boxes;
+    CSimOptions options = Device::Options('V');
+    options.m_nNoAnswerAfter = 0;
+    Device device(options);
+    device.Sim().SetFaults(false);
+    Window window;
+    ASSERT_TRUE(window.ConnectTo(device));
+    const CParBase* before = window->FileSet();
+    const QStringList settings = Settings(*before);
+
+    device.Sim().SetFaults(true);
+    window->Button(1045)->click();
+    ASSERT_TRUE(window.WaitForOperationEnd());
+    EXPECT_EQ(window->FileSet(), before);
+    EXPECT_EQ(Settings(*window->FileSet()), settings);
+    const std::vector<Box> shown = boxes.Take();
+    ASSERT_GE(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text, Message("IDS_MSG_GICOMMAND_NOT_RESPONDING"));
+    EXPECT_EQ(shown[0].icon, MessageIcon::Error);
+    // The owed poll finds the device silent.
+    ASSERT_TRUE(WaitFor([&] { return window->State() == 1; }, 15000));
+}
+
+TEST(MainWindowCommands, DownloadWritesACopyOfTheFilePane)
+{
+    Device device('V');
+    auto set = CreateParameterSet(0);
+    set->SetItemString(52, QStringLiteral("12.000"), true);
+    Window window(std::move(set));
+    ASSERT_TRUE(window.ConnectTo(device));
+    window->EditingBox()->click();
+    window->Button(1046)->click();
+    ASSERT_NE(window->OperationThread(), nullptr);
+    // The thread writes its own copy, not the file pane's set.
+    EXPECT_NE(window->OperationThread()->m_pDownloadSet.get(), window->FileSet());
+    EXPECT_EQ(window->StatusLine()->text(), Message("IDS_MSG_DOWNLOAD"));
+    EXPECT_TRUE(window->m_fileSettingPage.m_list.m_bReadOnly);
+    EXPECT_FALSE(window->m_fileSettingPage.SectionButton()->isEnabled());
+    // The timer moves the progress bar from the transfer's own counters.
+    int progress = 0;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            if (window->OperationThread()) {
+                window->OnTimer();
+                progress = std::max(progress, window->ProgressBar()->value());
+            }
+            return !window->OperationThread() && window->State() != 3;
+        },
+        60000));
+    EXPECT_GT(progress, 0);
+    EXPECT_LE(progress, 100);
+    EXPECT_TRUE(device.Sim().Value(1, 12).endsWith(" 120000")) << device.Sim().Value(1, 12).constData();
+    EXPECT_EQ(device.Sim().OperatingMode(), 0);
+    EXPECT_FALSE(window->m_fileSettingPage.m_list.m_bReadOnly);
+}
+
+TEST(MainWindowCommands, ACloseRequestDuringADownloadWaitsForItsEnd)
+{
+    Boxes boxes;
+    Device device('V');
+    Window window;
+    ASSERT_TRUE(window.ConnectTo(device));
+    window->EditingBox()->click();
+    window->Button(1046)->click();
+    ASSERT_NE(window->OperationThread(), nullptr);
+    EXPECT_FALSE(window->close());
+    EXPECT_TRUE(window->IsClosePending());
+    EXPECT_TRUE(window->isVisible());
+    ASSERT_TRUE(WaitFor([&] { return !window->isVisible(); }, 60000));
+    EXPECT_EQ(window->OperationThread(), nullptr);
+    // The device was written to the end and is back in normal operation.
+    const std::vector<CModeChange> modes = device.Sim().ModeHistory();
+    ASSERT_FALSE(modes.empty());
+    EXPECT_EQ(modes.back().m_nMode, 0);
+    EXPECT_EQ(device.Sim().OperatingMode(), 0);
+    EXPECT_EQ(boxes.Count(), 0u);
+}
+
+TEST(MainWindowCommands, CompareShowsTheDifferencesAndChangesNothing)
+{
+    Device device('V');
+    device.Sim().SetValue(1, 12, "40000 160000");
+    Window window;
+    ASSERT_TRUE(window.ConnectTo(device));
+    const QStringList settings = Settings(*window->FileSet());
+    int differences = -1;
+    QString resultLine;
+    window.m_onModal = [&](QDialog& dialog) {
+        auto* compare = dynamic_cast<CCompareDialog*>(&dialog);
+        EXPECT_NE(compare, nullptr);
+        if (!compare)
+            return 0;
+        // Meanwhile the window stays busy and owes its poll.
+        EXPECT_EQ(window->State(), 3);
+        compare->show();
+        differences = compare->FirstDifferenceRow();
+        resultLine = compare->ResultLine()->text();
+        EXPECT_TRUE(compare->grab().save(ShotPath(QStringLiteral("main-window-compare-en"))));
+        compare->close();
+        return 0;
+    };
+    window->Button(1044)->click();
+    ASSERT_TRUE(window.WaitForOperationEnd());
+    EXPECT_EQ(window.m_nModals, 1);
+    EXPECT_GE(differences, 0);
+    EXPECT_NE(resultLine, Message("IDS_CMP_MSG01"));
+    EXPECT_EQ(Settings(*window->FileSet()), settings);
+    ASSERT_TRUE(WaitForPolls(*window, 1));
+    EXPECT_EQ(window->State(), 2);
+}
+
+namespace
+{
+struct OpenCase
+{
+    const char* name;
+    std::function<void(const QString& path)> write; // the file to open
+    const char* firstKey;                           // null: the loader's own text
+};
+
+class OpeningABadFile : public ::testing::TestWithParam<OpenCase>
+{
+};
+} // namespace
+
+TEST_P(OpeningABadFile, ShowsTwoMessagesAndKeepsTheFilePane)
+{
+    Boxes boxes;
+    FileDialogs dialogs;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("settings.cfg"));
+    GetParam().write(path);
+    dialogs.Choose(path);
+    Window window;
+    const CParBase* before = window->FileSet();
+    const QStringList settings = Settings(*before);
+    window->Button(1042)->click();
+    ASSERT_EQ(dialogs.m_requests.size(), 1u);
+    EXPECT_EQ(dialogs.m_requests[0].eMode, FileDialogMode::Open);
+    EXPECT_EQ(dialogs.m_requests[0].strDefaultExtension, QStringLiteral("cfg"));
+    EXPECT_EQ(dialogs.m_requests[0].strFilter, Message("IDS_FILTER"));
+    EXPECT_EQ(dialogs.m_requests[0].strTitle, window->Button(1042)->text());
+    const std::vector<Box> shown = boxes.Take();
+    ASSERT_EQ(shown.size(), 2u);
+    if (GetParam().firstKey) {
+        EXPECT_EQ(shown[0].text, Message(GetParam().firstKey));
+    }
+    EXPECT_FALSE(shown[0].text.isEmpty());
+    EXPECT_EQ(shown[0].icon, MessageIcon::None);
+    EXPECT_EQ(shown[1].text, Message("IDS_MSG_LOAD_PAR_ERROR"));
+    EXPECT_EQ(shown[1].icon, MessageIcon::Error);
+    EXPECT_EQ(window->FileSet(), before);
+    EXPECT_EQ(Settings(*window->FileSet()), settings);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OpeningABadFile,
+    ::testing::Values(OpenCase{"UnknownModel",
+                               [](const QString& path) {
+                                   CProfileFile file;
+                                   file.Write(QStringLiteral("SETTING"), QStringLiteral("P50"), QStringLiteral("2"));
+                                   file.Write(QStringLiteral("HEAD"), QStringLiteral("MODEL"), QStringLiteral("ZX9-1"));
+                                   QString error;
+                                   ASSERT_TRUE(file.Save(path, &error));
+                               },
+                               "IDS_MSG_LOAD_PAR_DIF_MODEL"},
+                      OpenCase{"Missing", [](const QString&) {}, "IDS_MSG_LOAD_PAR_DIF_MODEL"},
+                      OpenCase{"BadValue",
+                               [](const QString& path) {
+                                   CParTypeV set;
+                                   set.SaveFile(path);
+                                   QFile file(path);
+                                   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+                                   QByteArray text = file.readAll();
+                                   file.close();
+                                   text.replace("P52=20.000", "P52=abc");
+                                   ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+                                   file.write(text);
+                               },
+                               nullptr}),
+    [](const ::testing::TestParamInfo<OpenCase>& info) { return std::string(info.param.name); });
+
+TEST(MainWindowCommands, SaveAndOpenCarryTheFilePane)
+{
+    Boxes boxes;
+    FileDialogs dialogs;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("saved.cfg"));
+    auto set = CreateParameterSet(0);
+    set->SetItemString(52, QStringLiteral("16.000"), true);
+    {
+        Window window(std::move(set));
+        dialogs.Choose(path);
+        window->Button(1043)->click();
+        ASSERT_TRUE(QFile::exists(path));
+        EXPECT_EQ(dialogs.m_requests.back().eMode, FileDialogMode::Save);
+        EXPECT_EQ(boxes.Count(), 0u);
+    }
+    Window window(CreateParameterSet(0), 0, 2);
+    const QWidget* oldTab = window->m_fileTab.widget(0);
+    window->Button(1042)->click();
+    EXPECT_EQ(boxes.Count(), 0u);
+    EXPECT_EQ(window->FileSet()->GetItemString(52), QStringLiteral("16.000"));
+    EXPECT_NE(window->m_fileTab.widget(0), oldTab);
+    EXPECT_EQ(window->m_fileTab.currentIndex(), 2);
+
+    // A file that cannot be written is reported; the window goes on.
+    dialogs.Choose(dir.filePath(QStringLiteral("no-such-folder/saved.cfg")));
+    window->Button(1043)->click();
+    const std::vector<Box> shown = boxes.Take();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].icon, MessageIcon::Error);
+    EXPECT_TRUE(shown[0].text.contains(QLatin1String("no-such-folder"))) << shown[0].text.toStdString();
+}
+
+TEST(MainWindowCommands, TheModelMenuListsTheTypesWithATextAndResetsToAnotherModel)
+{
+    auto set = CreateParameterSet(0);
+    set->SetItemString(52, QStringLiteral("16.000"), true);
+    Window window(std::move(set));
+    const CParBase* before = window->FileSet();
+    window.m_nMenuChoice = 0;
+    window->Button(1061)->click();
+    ASSERT_EQ(window.m_menuTexts.size(), 1u);
+    EXPECT_EQ(window.m_menuTexts[0], LangText(QStringLiteral("IDS_DEVICEID_TYPE_V")) + QStringLiteral(" [x]"));
+    // The model shown already: nothing changes.
+    EXPECT_EQ(window->FileSet(), before);
+    EXPECT_EQ(window->FileSet()->GetItemString(52), QStringLiteral("16.000"));
+
+    window->OnChooseModel(3);
+    EXPECT_EQ(window->FileSet()->m_nType, 3);
+    window->OnChooseModel(0);
+    EXPECT_EQ(window->FileSet()->m_nType, 0);
+    EXPECT_EQ(window->FileSet()->GetItemString(52), QStringLiteral("20.000"));
+    EXPECT_EQ(window->ModelName()->text(), LangText(QStringLiteral("IDS_DEVICEID_TYPE_V")));
+}
+
+TEST(MainWindowCommands, TheLanguageSwitchKeepsTheFileSetAndItsTabAndResetsTheDeviceTab)
+{
+    const CParBase* handedOver = nullptr;
+    {
+        Window window(CreateParameterSet(1), 4, 6);
+        ASSERT_TRUE(WaitFor([&] { return window->State() == 0; }));
+        handedOver = window->FileSet();
+        ASSERT_TRUE(window->Button(1055)->isEnabled());
+        window->Button(1055)->click();
+        EXPECT_EQ(window->result(), QDialog::Accepted);
+        EXPECT_FALSE(window->isVisible());
+        EXPECT_EQ(g_nLanguage, 1);
+        EXPECT_EQ(AppProfile::GetInt(QStringLiteral("Settings"), QStringLiteral("DeviceId"), -1), 1);
+    }
+    {
+        // The program shows the next window as it shows the first.
+        Window window{Window::HandedOver()};
+        EXPECT_EQ(window->FileSet(), handedOver);
+        EXPECT_EQ(window->FileTab(), 6);
+        EXPECT_EQ(window->m_fileTab.currentIndex(), 6);
+        EXPECT_EQ(window->m_deviceTab.currentIndex(), 0);
+        EXPECT_EQ(window->Button(1042)->text(), QString::fromUtf8("ファイル読込"));
+        EXPECT_EQ(window->m_fileTab.tabText(0), QString::fromUtf8("入力"));
+        ASSERT_TRUE(WaitFor([&] { return window->State() == 0; }));
+        window->Button(1055)->click();
+        EXPECT_EQ(g_nLanguage, 0);
+    }
+    Window window{Window::HandedOver()};
+    EXPECT_EQ(window->FileSet(), handedOver);
+    EXPECT_EQ(window->Button(1042)->text(), QStringLiteral("Open File."));
+    AppProfile::WriteInt(QStringLiteral("Settings"), QStringLiteral("DeviceId"), 0);
+}
+
+TEST(MainWindowCommands, TheLanguageButtonWaitsForTheDisconnect)
+{
+    Device device('V');
+    Window window;
+    ASSERT_TRUE(window.ConnectTo(device));
+    window->OnConnect();
+    // Until the next notification the port's state is not shown as offline.
+    window->OnLanguage();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(g_nLanguage, 0);
+}
+
+TEST(MainWindowCommands, AnEditInADeviceListReachesTheDeviceAndTheNextPollReadsEverything)
+{
+    Device device('V');
+    Window window;
+    ASSERT_TRUE(window.ConnectTo(device));
+    window->EditingBox()->click();
+    ASSERT_TRUE(window->EditingBox()->isChecked());
+
+    // A normal poll reads the shown channel and the live input only.
+    size_t mark = device.Sim().Commands().size();
+    ASSERT_TRUE(WaitForPolls(*window, 2));
+    std::vector<QByteArray> normal = CommandsSince(device.Sim(), mark);
+    EXPECT_EQ(CountOf(normal, "I81"), 0);
+    EXPECT_LE(CountOf(normal, "I61"), 3);
+
+    // The list's editor ends with an accepted text for the input scale; the
+    // list writes it to the group the link has selected.
+    CParameterListCtrl& list = window->m_aDevicePages[0].m_list;
+    {
+        std::scoped_lock lock(window->m_CommInterface.m_mutex);
+        window->m_CommInterface.SelectGroup(1);
+        list.m_nEditItem = 52;
+        list.m_Edit.m_nResult = 2;
+        list.m_Edit.m_strText = QStringLiteral("12");
+        list.m_Edit.m_nMove = 0;
+        list.Update(&list.m_Edit);
+    }
+    EXPECT_TRUE(device.Sim().Value(1, 12).endsWith(" 120000")) << device.Sim().Value(1, 12).constData();
+
+    // The notification is handled; the poll after the one in flight reads
+    // every channel and the fine adjustment.
+    mark = device.Sim().Commands().size();
+    ASSERT_TRUE(WaitForPolls(*window, 3));
+    const std::vector<QByteArray> after = CommandsSince(device.Sim(), mark);
+    EXPECT_GE(CountOf(after, "I81"), 1);
+    EXPECT_GE(CountOf(after, "I61"), 4);
+    EXPECT_EQ(window->StatusThread()->m_device.m_bOnline, true);
+}
+
+TEST(MainWindowCommands, EnterInADeviceListWithoutASelectedRowDoesNothing)
+{
+    Boxes boxes;
+    Device device('V');
+    Window window;
+    ASSERT_TRUE(window.ConnectTo(device));
+    window->EditingBox()->click();
+    QApplication::setActiveWindow(&*window);
+    CParameterListCtrl& list = window->m_aDevicePages[0].m_list;
+    list.clearSelection();
+    list.setFocus();
+    ASSERT_TRUE(WaitFor([&] { return list.hasFocus(); }, 2000));
+    QTest::keyClick(&list, Qt::Key_Return);
+    window->OnEnter();
+    EXPECT_FALSE(list.m_editors.IsAnyVisible());
+    EXPECT_EQ(list.m_nEditItem, -1);
+    EXPECT_EQ(boxes.Count(), 0u);
+
+    // With a row selected in the file list, Enter opens its editor.
+    CParameterListCtrl& fileList = window->m_fileSettingPage.m_list;
+    fileList.selectRow(RowOf(fileList, 52));
+    fileList.setFocus();
+    ASSERT_TRUE(WaitFor([&] { return fileList.hasFocus(); }, 2000));
+    window->OnEnter();
+    EXPECT_TRUE(fileList.m_editors.IsAnyVisible());
+    EXPECT_EQ(fileList.m_nEditItem, 52);
+}
+
+namespace
+{
+struct QuestionCase
+{
+    const char* name;
+    int answer;
+    bool connectedAfter;
+    int modeAfter;
+};
+
+class LeavingTheOutputsFixed : public ::testing::TestWithParam<QuestionCase>
+{
+};
+} // namespace
+
+TEST_P(LeavingTheOutputsFixed, AsksBeforeTheDisconnect)
+{
+    Boxes boxes;
+    Device device('V');
+    Window window;
+    ASSERT_TRUE(window.ConnectTo(device));
+    window->m_aoTestPage.OnFixedOutput();
+    ASSERT_EQ(device.Sim().OperatingMode(), 2);
+    boxes.Take();
+    boxes.Answer(GetParam().answer);
+    window->Button(1048)->click();
+    const std::vector<Box> shown = boxes.Take();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].icon, MessageIcon::Question);
+    EXPECT_EQ(shown[0].buttons, MessageButtons::YesNoCancel);
+    EXPECT_TRUE(shown[0].text.startsWith(Message("IDS_MSG_RETURN_TO_NORMAL").section(QLatin1Char('%'), 0, 0)));
+    EXPECT_EQ(window->IsConnected(), GetParam().connectedAfter);
+    EXPECT_EQ(device.Sim().OperatingMode(), GetParam().modeAfter);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, LeavingTheOutputsFixed,
+                         ::testing::Values(QuestionCase{"Yes", IDYES, false, 0}, QuestionCase{"No", IDNO, false, 2},
+                                           QuestionCase{"Cancel", IDCANCEL, true, 2}),
+                         [](const ::testing::TestParamInfo<QuestionCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST(MainWindowCommands, ClosingWithTheOutputsFixedAsksToo)
+{
+    Boxes boxes;
+    Device device('V');
+    Window window;
+    ASSERT_TRUE(window.ConnectTo(device));
+    // Outputs following the input: no question.
+    window->m_aoTestPage.OnFixedOutput();
+    boxes.Answer(IDCANCEL);
+    EXPECT_FALSE(window->close());
+    EXPECT_TRUE(window->isVisible());
+    boxes.Answer(IDYES);
+    window->close();
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(device.Sim().OperatingMode(), 0);
+    EXPECT_EQ(boxes.Take().size(), 2u);
+    EXPECT_EQ(window->FileSet(), nullptr);
+}
+
+TEST(MainWindowCommands, AFineAdjustmentIsSentThroughTheStatusThread)
+{
+    Device device('V');
+    Window window(nullptr, 4);
+    ASSERT_TRUE(window.ConnectTo(device));
+    window->EditingBox()->click();
+    ASSERT_TRUE(WaitForPolls(*window, 2));
+    ASSERT_TRUE(window->m_adjustPage.m_info.m_bValid);
+    window->m_adjustPage.m_info.m_anOutputZero[0] = 1234;
+    window->m_adjustPage.NotifyObservers();
+    ASSERT_TRUE(WaitFor([&] { return window->StatusThread()->SendCount() >= 1; }));
+    ASSERT_TRUE(WaitForPolls(*window, 1));
+    EXPECT_EQ(device.Sim().Value(1, 91), QByteArray("1234"));
+}
