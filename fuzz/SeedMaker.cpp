@@ -1,8 +1,8 @@
 // Makes the seed corpora of the fuzz targets from the simulated transmitter:
 // for each device type the answers of an upload (and of an upload of the
 // live values followed by two polls), exactly as fuzz_device_answers asks
-// for them; the parameter file that upload saves and a default one; and the
-// values those files hold. Run by fuzz/make-seeds.sh; its output is
+// for them; the parameter file that upload saves; and the values those files
+// hold. Run by fuzz/make-seeds.sh; its output is
 // committed under fuzz/corpus.
 //
 //   orv_fuzz_seeds OUTPUT_FOLDER
@@ -149,16 +149,18 @@ int main(int argc, char** argv)
             set->SaveFile(out.filePath(QStringLiteral("fuzz_parameter_file/upload-%1.cfg").arg(letter)));
             set->WalkRows([&](int item) { values.insert(set->GetItemString(item)); });
         }
-        CreateParameterSet(type)->SaveFile(
-            out.filePath(QStringLiteral("fuzz_parameter_file/default-%1.cfg").arg(letter)));
     }
 
-    // Values: decimals 3 (control 4) and 0 (control 1), the texts of the files.
+    // Values: decimals 3 (control 4) and 0 (control 1), the texts of the files
+    // and a few edges of the number forms.
     QStringList sorted = values.values();
     sorted.sort();
+    sorted << QStringLiteral("12.3456") << QStringLiteral("-0.0005") << QStringLiteral("  -7 ")
+           << QStringLiteral("2147483647") << QStringLiteral("-2147483648") << QStringLiteral("1.")
+           << QStringLiteral(".5") << QStringLiteral("0 10000000");
     int n = 0;
     for (const QString& v : sorted) {
-        if (v.isEmpty() || n >= 48)
+        if (v.isEmpty() || n >= 64)
             continue;
         const char control = (n % 2) ? 4 : 1;
         WriteFile(out.filePath(QStringLiteral("fuzz_values/value-%1").arg(n++, 2, 10, QLatin1Char('0'))),
