@@ -118,19 +118,26 @@ void CDeviceInterface::SendAdjustment(const CAdjustInfo& request)
     if (!m_pComm)
         return;
     std::scoped_lock lock(m_pComm->m_mutex);
-    m_pComm->SelectGroup(0);
-    m_pComm->WriteItem(0, QStringLiteral("1"));
-    for (int ch = 0; ch < request.m_nInputCount && ch < 4; ++ch) {
-        m_pComm->SelectGroup(ch + 1);
-        m_pComm->WriteItem(81, QStringLiteral("%1 %2").arg(request.m_anInputZero[ch]).arg(request.m_anInputSpan[ch]));
+    try {
+        m_pComm->SelectGroup(0);
+        m_pComm->WriteItem(0, QStringLiteral("1"));
+        for (int ch = 0; ch < request.m_nInputCount && ch < 4; ++ch) {
+            m_pComm->SelectGroup(ch + 1);
+            m_pComm->WriteItem(81,
+                               QStringLiteral("%1 %2").arg(request.m_anInputZero[ch]).arg(request.m_anInputSpan[ch]));
+        }
+        for (int ch = 0; ch < request.m_nOutputCount && ch < 4; ++ch) {
+            m_pComm->SelectGroup(ch + 1);
+            m_pComm->WriteItem(91, QString::number(request.m_anOutputZero[ch]));
+            m_pComm->WriteItem(92, QString::number(request.m_anOutputSpan[ch]));
+        }
+        m_pComm->SelectGroup(0);
+        m_pComm->WriteItem(0, QStringLiteral("0"));
+    } catch (...) {
+        // The adjustment mode is not left on behind a failed send.
+        m_pComm->RestoreNormalMode();
+        throw;
     }
-    for (int ch = 0; ch < request.m_nOutputCount && ch < 4; ++ch) {
-        m_pComm->SelectGroup(ch + 1);
-        m_pComm->WriteItem(91, QString::number(request.m_anOutputZero[ch]));
-        m_pComm->WriteItem(92, QString::number(request.m_anOutputSpan[ch]));
-    }
-    m_pComm->SelectGroup(0);
-    m_pComm->WriteItem(0, QStringLiteral("0"));
 }
 
 void CDeviceInterface::UploadSettings(int selection)

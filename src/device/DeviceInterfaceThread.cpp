@@ -79,12 +79,11 @@ void CDeviceInterfaceThread::Stop(int waitMs)
     PostCommand(0);
     if (wait(QDeadlineTimer(waitMs)))
         return;
-    CCommInterface* comm = m_device.m_pComm;
-    if (comm)
-        comm->m_serial.m_bAbortReads = true;
+    // Only this thread's reads end early: a sequence of another thread on the
+    // same link goes on undisturbed.
+    m_bAbortReads = true;
     wait();
-    if (comm)
-        comm->m_serial.m_bAbortReads = false;
+    m_bAbortReads = false;
 }
 
 void CDeviceInterfaceThread::run()
@@ -93,7 +92,9 @@ void CDeviceInterfaceThread::run()
         QMutexLocker lock(&m_requestMutex);
         m_dwRequestTime = m_dwSendTime = GetTickCount();
     }
+    CSerialIO::SetThreadAbortFlag(&m_bAbortReads);
     exec();
+    CSerialIO::SetThreadAbortFlag(nullptr);
 }
 
 void CDeviceInterfaceThread::OnCommand(int code)
@@ -150,8 +151,10 @@ void CDeviceInterfaceThread::Upload()
 
 void CDeviceInterfaceThread::Download()
 {
-    if (m_pDownloadSet)
-        m_device.DownloadSettings(*m_pDownloadSet, m_nSelection);
+    // Nothing to write is a failure of the caller, not a finished download.
+    if (!m_pDownloadSet)
+        throw CPrivateException(LangMessage(QStringLiteral("IDS_MSG_UNEXPECTED_FAILURE")));
+    m_device.DownloadSettings(*m_pDownloadSet, m_nSelection);
 }
 
 void CDeviceInterfaceThread::SendIfDue()

@@ -64,4 +64,6 @@ private:
 
     std::unique_ptr<CCommandReceiver> m_pReceiver;
     std::atomic<int> m_nSendCount{0};
+    // Set by Stop when the thread does not end in time: ends its reads.
+    std::atomic<bool> m_bAbortReads{false};
 };

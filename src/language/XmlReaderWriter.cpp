@@ -10,13 +10,23 @@ namespace
 const char* const kNoDocument = "No XML document is loaded.";
 const char* const kNodeNotFound = "The XPath expression selected no node.";
 
+// The text of every text node below node, in document order. Walked without
+// recursion, so no nesting depth of a file can exhaust the stack.
 void AppendText(const pugi::xml_node& node, QString& out)
 {
-    for (const pugi::xml_node& child : node.children()) {
-        if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata)
-            out += QString::fromUtf8(child.value());
-        else if (child.type() == pugi::node_element)
-            AppendText(child, out);
+    pugi::xml_node current = node.first_child();
+    while (current) {
+        if (current.type() == pugi::node_pcdata || current.type() == pugi::node_cdata)
+            out += QString::fromUtf8(current.value());
+        if (current.type() == pugi::node_element && current.first_child()) {
+            current = current.first_child();
+            continue;
+        }
+        while (current != node && !current.next_sibling())
+            current = current.parent();
+        if (current == node)
+            break;
+        current = current.next_sibling();
     }
 }
 } // namespace

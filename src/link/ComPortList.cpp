@@ -1,5 +1,7 @@
 #include "link/ComPortList.h"
 
+#include "platform/SerialPort.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -71,8 +73,11 @@ QString CComPortList::PortNameForm(int number)
 
 void CComPortList::AddDefaults()
 {
-    for (int n = 1; n <= kDefaultPorts; ++n)
-        m_mapPorts[n - 1] = COMPORTINFO{PortNameForm(n), QStringLiteral("COM%1").arg(n)};
+    // The name alone would not tell a Linux user which file it opens.
+    for (int n = 1; n <= kDefaultPorts; ++n) {
+        const QString name = PortNameForm(n);
+        m_mapPorts[n - 1] = COMPORTINFO{name, QStringLiteral("COM%1 (%2)").arg(n).arg(SerialDevicePath(name))};
+    }
 }
 
 void CComPortList::AddSystemPorts(const QList<SYSTEMPORT>& ports, const std::map<QString, int>& extraIndexes)
@@ -148,7 +153,7 @@ QList<SYSTEMPORT> CComPortList::KernelPorts(const QString& classFolder)
     return ports;
 }
 
-QList<SYSTEMPORT> CComPortList::UdevPorts()
+QList<SYSTEMPORT> CComPortList::UdevPorts(const QString& stableFolder)
 {
     QList<SYSTEMPORT> ports;
     const QList<QSerialPortInfo> infos = QSerialPortInfo::availablePorts();
@@ -156,7 +161,25 @@ QList<SYSTEMPORT> CComPortList::UdevPorts()
         QString name = info.description().trimmed();
         if (name.isEmpty())
             name = info.manufacturer().trimmed();
-        ports.append(SYSTEMPORT{info.portName(), info.systemLocation(), name});
+        QString path = StableNameOf(info.systemLocation(), stableFolder);
+        if (path.isEmpty())
+            path = info.systemLocation();
+        ports.append(SYSTEMPORT{info.portName(), path, name});
     }
     return ports;
+}
+
+QString CComPortList::StableNameOf(const QString& devicePath, const QString& stableFolder)
+{
+    const QString target = QFileInfo(devicePath).canonicalFilePath();
+    if (target.isEmpty())
+        return {};
+    const QDir folder(stableFolder);
+    const QStringList names = folder.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System, QDir::Name);
+    for (const QString& name : names) {
+        const QString link = folder.filePath(name);
+        if (QFileInfo(link).canonicalFilePath() == target)
+            return link;
+    }
+    return {};
 }

@@ -43,7 +43,13 @@ struct SYSTEMPORT
 // Display names: the readable name, with " (" + port name + ")" appended when
 // it does not mention the port name (case-sensitive). A port without a
 // readable name shows its port name alone, a built-in one as "COM<n+1>
-// (ttyS<n>)" so the familiar name stays visible.
+// (ttyS<n>)" so the familiar name stays visible. A default entry shows the
+// file it opens: "COM1 (/dev/ttyS0)".
+//
+// Where udev gives a port a stable name under /dev/serial/by-id/ (USB
+// adapters: vendor, product and serial number), that name is the entry's
+// path, so the stored port still names the same adapter after it was
+// plugged in again and got another ttyUSB number.
 class CComPortList
 {
 public:
@@ -65,8 +71,11 @@ public:
     // behind it (a placeholder of the built-in driver) and is left out.
     static QList<SYSTEMPORT> KernelPorts(const QString& classFolder = QStringLiteral("/sys/class/tty"));
     // udev's serial ports with their readable names (description, else
-    // manufacturer).
-    static QList<SYSTEMPORT> UdevPorts();
+    // manufacturer), each opened by its stable name when it has one.
+    static QList<SYSTEMPORT> UdevPorts(const QString& stableFolder = QStringLiteral("/dev/serial/by-id"));
+    // The entry of stableFolder that leads to the same device file as
+    // devicePath (first by name), or "".
+    static QString StableNameOf(const QString& devicePath, const QString& stableFolder);
 
     // The number of a built-in port name "ttyS<n>", or -1.
     static int BuiltInPortNumber(const QString& name);

@@ -6,10 +6,6 @@
 
 namespace
 {
-[[noreturn]] void Fail(const char* key)
-{
-    throw CPrivateException(LangMessage(QString::fromLatin1(key)));
-}
 
 QString TwoDigits(QChar letter, int number)
 {
@@ -22,6 +18,12 @@ QString TwoDigits(QChar letter, int number)
 } // namespace
 
 CCommInterface::CCommInterface() = default;
+
+void CCommInterface::Fail(const char* key)
+{
+    m_nCurrentGroup = -1;
+    throw CPrivateException(LangMessage(QString::fromLatin1(key)));
+}
 
 CCommInterface::~CCommInterface()
 {
@@ -37,11 +39,14 @@ QString CCommInterface::Transact(const QString& command)
         throw;
     }
     ++m_nCommandCount;
+    m_serial.DiscardInput();
     m_serial.Write(ToDeviceBytes(command));
     try {
-        return m_serial.ReadLine();
+        QString answer = m_serial.ReadLine();
+        m_bLastUnanswered = false;
+        return answer;
     } catch (...) {
-        m_nCurrentGroup = -1;
+        m_bLastUnanswered = true;
         Fail("IDS_MSG_GICOMMAND_NOT_RESPONDING");
     }
 }
@@ -51,31 +56,43 @@ void CCommInterface::SelectGroup(int group)
     if (group == m_nCurrentGroup)
         return;
     const QString answer = Transact(TwoDigits(QLatin1Char('G'), group));
-    if (!answer.startsWith(QLatin1String("Denter item"))) {
-        m_nCurrentGroup = -1;
+    if (!answer.startsWith(QLatin1String("Denter item")))
         Fail("IDS_MSG_INVALID_G_RESPONSE");
-    }
     m_nCurrentGroup = group;
 }
 
 void CCommInterface::SelectItem(int item)
 {
     const QString answer = Transact(TwoDigits(QLatin1Char('I'), item));
-    if (!answer.startsWith(QLatin1Char('D'))) {
-        m_nCurrentGroup = -1;
+    if (!answer.startsWith(QLatin1Char('D')))
         Fail("IDS_MSG_INVALID_I_RESPONSE");
-    }
 }
 
 QString CCommInterface::ReadItem(int item)
 {
     SelectItem(item);
-    const QString answer = Transact(QStringLiteral("D\r"));
-    if (!answer.startsWith(QLatin1Char('D'))) {
-        m_nCurrentGroup = -1;
+    return ReadSelected(QStringLiteral("D\r"));
+}
+
+QString CCommInterface::ReadSelected(const QString& command)
+{
+    const QString answer = Transact(command);
+    if (!answer.startsWith(QLatin1Char('D')))
         Fail("IDS_MSG_INVALID_D_RESPONSE");
-    }
     return answer.mid(1);
+}
+
+void CCommInterface::RestoreNormalMode() noexcept
+{
+    try {
+        // A late answer would otherwise be taken for the group selection's.
+        if (m_bLastUnanswered)
+            m_serial.WaitForQuietLine(m_serial.m_nReadTimeout, 3 * m_serial.m_nReadTimeout);
+        SelectGroup(0);
+        WriteItem(0, QStringLiteral("0"));
+    } catch (...) {
+        // Only the first failure of the sequence is reported.
+    }
 }
 
 QString CCommInterface::WriteItem(int item, const QString& value)

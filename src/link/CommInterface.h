@@ -19,11 +19,24 @@ public:
     CCommInterface& operator=(const CCommInterface&) = delete;
     virtual ~CCommInterface();
 
+    // Sends one command and returns its answer line. Whatever was received
+    // before the command (a late answer to an earlier one) is dropped first,
+    // so an answer always belongs to the command just sent.
     QString Transact(const QString& command);
     void SelectGroup(int group);
     void SelectItem(int item);
     QString ReadItem(int item);
     QString WriteItem(int item, const QString& value);
+    // Sends a read command of the selected item ("D\r", "DZ\r", "DX%d\r",
+    // ...) and returns the answer without its leading "D"; an answer that
+    // does not begin with "D" is not a value and fails as ReadItem does.
+    QString ReadSelected(const QString& command);
+
+    // One attempt to put the device back into normal operation (operating
+    // mode 0) after a sequence that switched it to the setting or adjustment
+    // mode failed. After an unanswered command it first lets a late answer
+    // pass. Its own failure is swallowed: the caller reports the first one.
+    void RestoreNormalMode() noexcept;
 
     // Connect opens the port of the profile's settings; Close and Reopen
     // end or renew it. All three take m_mutex, so no running sequence ever
@@ -45,5 +58,9 @@ public:
     int m_nCurrentGroup = -1;
 
 private:
+    [[noreturn]] void Fail(const char* key);
+
     std::atomic<unsigned long> m_nCommandCount{0};
+    // The last command went unanswered (its answer may still come).
+    bool m_bLastUnanswered = false;
 };

@@ -6,6 +6,22 @@
 #include "platform/MessageFormat.h"
 
 #include <cerrno>
+#include <chrono>
+
+namespace
+{
+thread_local const std::atomic<bool>* t_pAbortReads = nullptr;
+
+bool ReadsAborted()
+{
+    return t_pAbortReads && t_pAbortReads->load();
+}
+} // namespace
+
+void CSerialIO::SetThreadAbortFlag(const std::atomic<bool>* flag)
+{
+    t_pAbortReads = flag;
+}
 
 CSerialIO::CSerialIO()
 {
@@ -58,6 +74,8 @@ void CSerialIO::Reopen()
 {
     OpenByName(m_strPortName);
     RestoreState();
+    // A serial driver may keep what came in while the port was closed.
+    DiscardInput();
 }
 
 void CSerialIO::RestoreState()
@@ -78,7 +96,7 @@ void CSerialIO::ResetReadTimeout()
 bool CSerialIO::ReadChar(QChar& c)
 {
     unsigned char byte = 0;
-    if (m_bAbortReads || m_hComm.ReadByte(&byte) != 1)
+    if (ReadsAborted() || m_hComm.ReadByte(&byte) != 1)
         return false;
     // One byte is one character on the link (see CodePage.h).
     c = FromDeviceByte(byte);
@@ -102,6 +120,23 @@ QString CSerialIO::ReadLine()
 void CSerialIO::Write(const QByteArray& bytes)
 {
     m_hComm.Write(bytes);
+}
+
+void CSerialIO::DiscardInput()
+{
+    m_hComm.DiscardInput();
+}
+
+void CSerialIO::WaitForQuietLine(int quietMs, int limitMs)
+{
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point end = Clock::now() + std::chrono::milliseconds(limitMs);
+    if (!m_hComm.SetReadTimeout(quietMs))
+        return;
+    unsigned char byte = 0;
+    while (!ReadsAborted() && Clock::now() < end && m_hComm.ReadByte(&byte) == 1) {
+    }
+    m_hComm.SetReadTimeout(m_nReadTimeout);
 }
 
 void CSerialIO::Close()

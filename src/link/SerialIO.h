@@ -33,6 +33,11 @@ public:
 
     // Write and drain; the result is not examined.
     void Write(const QByteArray& bytes);
+    // Drops what was received and not read yet (a late answer).
+    void DiscardInput();
+    // Reads and drops bytes until none came for quietMs, or at most limitMs
+    // in all, so a late answer cannot pass for the next command's.
+    void WaitForQuietLine(int quietMs, int limitMs);
     void Close();
     bool IsOpen() const { return m_hComm.IsOpen(); }
 
@@ -46,9 +51,11 @@ public:
         bool valid = false;
     };
 
-    // While set, every read ends at once without a byte, so a sequence that
-    // holds the link fails fast (used when a worker must be stopped).
-    std::atomic<bool> m_bAbortReads{false};
+    // While the flag given here for the calling thread is set, that thread's
+    // reads end at once without a byte, so its sequence fails fast (a worker
+    // being stopped, a tool being interrupted). Other threads' sequences on
+    // the same link are not touched. Null removes the thread's flag.
+    static void SetThreadAbortFlag(const std::atomic<bool>* flag);
 
     CSerialPort m_hComm;
     int m_nReadTimeout = 1000; // ms without a byte that ends a read

@@ -27,11 +27,11 @@ void CParTwoOutput::Download(CCommInterface& comm, int selection)
 {
     const int last = LastSettingSection();
     if (selection == -1 || IsChannelSelection(selection)) {
-        SetOperatingMode(comm, 3);
-        for (int section = 0; section <= last; ++section)
-            CParTypeV::Download(comm, section);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1000));
-        SetOperatingMode(comm, 0);
+        InOperatingMode(comm, 3, [&] {
+            for (int section = 0; section <= last; ++section)
+                CParTypeV::Download(comm, section);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+        });
     } else if (selection >= 0 && selection <= last) {
         CParTypeV::Download(comm, selection);
     }

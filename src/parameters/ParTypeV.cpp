@@ -647,7 +647,7 @@ void CParTypeV::SetUserUnit(const QString& text, bool fromFile)
             throw CPrivateException(
                 FormatMessageText(LangMessage(QStringLiteral("IDS_MSG_INVALID_USER_UINT_CHR")), {allowed}));
     }
-    const QString device = DecodeUserUnit(text);
+    const QString device = DecodeUserUnit(text, fromFile);
     if (device.size() > 13)
         ThrowMessage("IDS_MSG_INVALID_CHARNUM_OVER");
     m_strUserUnit = EncodeUserUnit(device);
@@ -662,7 +662,9 @@ QString CParTypeV::EncodeUserUnit(const QString& device)
         const char16_t u = c.unicode();
         if (u == '\\')
             display += QStringLiteral("\\\\");
-        else if (u & 0x80)
+        else if ((u & 0x80) || u < 32 || u == 127)
+            // Control characters too: the display form is saved as one line
+            // of a parameter file and must load again.
             display += QString::asprintf("\\%02x", u & 0xFF);
         else
             display += c;
@@ -670,7 +672,7 @@ QString CParTypeV::EncodeUserUnit(const QString& device)
     return display;
 }
 
-QString CParTypeV::DecodeUserUnit(const QString& display)
+QString CParTypeV::DecodeUserUnit(const QString& display, bool fromFile)
 {
     auto hex = [](QChar c) {
         const char16_t u = c.unicode();
@@ -696,7 +698,10 @@ QString CParTypeV::DecodeUserUnit(const QString& display)
                 const int code = hex(display.at(i + 1)) * 16 + hex(display.at(i + 2));
                 if (code > 0x87)
                     ThrowMessage("IDS_MSG_INVALID_USER_SPECIAL_CHR");
-                device += QChar(code);
+                // A file brings only the device's special characters; what
+                // stands for a control character there is not taken.
+                if (!fromFile || code >= 0x80)
+                    device += QChar(code);
                 i += 2;
                 continue;
             }

@@ -2,6 +2,7 @@
 
 #include "parameters/ParBase.h"
 
+#include <functional>
 #include <map>
 
 // Parameter set of the type V device: one input, four output channels, a
@@ -57,14 +58,20 @@ public:
 
     // Writes the operating mode (group 0, item 0) and returns the one before.
     static int SetOperatingMode(CCommInterface& comm, int mode);
+    // Runs writes in the operating mode given and returns to normal
+    // operation (0) afterwards; when anything fails on the way, one attempt
+    // is made to return to normal operation before the failure goes on.
+    static void InOperatingMode(CCommInterface& comm, int mode, const std::function<void()>& writes);
 
     // The checked range test of every type: throws "IDS_MSG_OVER_RANGE" with
     // the row's caption and the limits shown as the row shows values.
     void CheckRange(int item, int value, int minimum, int maximum) const;
 
-    // User unit between the device's 8-bit form and the display form.
+    // User unit between the device's 8-bit form and the display form. From a
+    // file only the escapes of the special characters (0x80 to 0x87) are
+    // taken; other escapes below them are dropped.
     static QString EncodeUserUnit(const QString& device);
-    static QString DecodeUserUnit(const QString& display);
+    static QString DecodeUserUnit(const QString& display, bool fromFile = false);
     // The 92 characters a user unit may be typed with.
     static QString AllowedUserUnitCharacters();
 

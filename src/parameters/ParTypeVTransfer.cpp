@@ -30,6 +30,29 @@ int CParTypeV::SetOperatingMode(CCommInterface& comm, int mode)
     return old;
 }
 
+void CParTypeV::InOperatingMode(CCommInterface& comm, int mode, const std::function<void()>& writes)
+{
+    // Sequences nest (a whole download of several single-section downloads);
+    // only the outermost one makes the attempt to return to normal operation.
+    thread_local int depth = 0;
+    struct Nesting
+    {
+        Nesting() { ++depth; }
+        ~Nesting() { --depth; }
+    } nesting;
+    try {
+        SetOperatingMode(comm, mode);
+        writes();
+        SetOperatingMode(comm, 0);
+    } catch (...) {
+        // Never leave the device in a setting or adjustment mode behind a
+        // failure; the first failure is the one reported.
+        if (depth == 1)
+            comm.RestoreNormalMode();
+        throw;
+    }
+}
+
 void CParTypeV::WritePair(CCommInterface& comm, int deviceItem, int first, int second)
 {
     comm.SelectItem(deviceItem);
@@ -44,9 +67,11 @@ void CParTypeV::WriteOne(CCommInterface& comm, int deviceItem, int value)
 
 void CParTypeV::ReadPair(CCommInterface& comm, int position, int* first, int* second)
 {
-    const QString answer = comm.Transact(QStringLiteral("D\r"));
+    // The position counts the answer's leading "D", which ReadSelected checks
+    // and removes.
+    const QString answer = comm.ReadSelected(QStringLiteral("D\r"));
     int32_t v[2] = {0, 0};
-    const int n = ScanIntegers(answer.mid(position), 2, v);
+    const int n = ScanIntegers(answer.mid(position - 1), 2, v);
     if (first && n >= 1)
         *first = v[0];
     if (second && n >= 2)
@@ -55,9 +80,9 @@ void CParTypeV::ReadPair(CCommInterface& comm, int position, int* first, int* se
 
 void CParTypeV::ReadOne(CCommInterface& comm, const QString& command, int position, int* value)
 {
-    const QString answer = comm.Transact(command);
+    const QString answer = comm.ReadSelected(command);
     int32_t v = 0;
-    if (ScanIntegers(answer.mid(position), 1, &v) == 1)
+    if (ScanIntegers(answer.mid(position - 1), 1, &v) == 1)
         *value = v;
 }
 
@@ -71,11 +96,11 @@ void CParTypeV::DownloadItem(CCommInterface& comm, int item, bool single)
     const bool isOutput = IsOutputItem(item, &k, &offset);
     if (item == 50 || (isOutput && offset == 0)) {
         // A type change alone runs in adjustment mode.
-        if (single)
-            SetOperatingMode(comm, 1);
-        comm.WriteItem(item == 50 ? 11 : 61, GetItemString(item));
-        if (single)
-            SetOperatingMode(comm, 0);
+        if (!single) {
+            comm.WriteItem(item == 50 ? 11 : 61, GetItemString(item));
+            return;
+        }
+        InOperatingMode(comm, 1, [&] { comm.WriteItem(item == 50 ? 11 : 61, GetItemString(item)); });
         return;
     }
     if (isOutput) {
@@ -161,8 +186,7 @@ void CParTypeV::UploadItem(CCommInterface& comm, int item)
         return;
     case 57: {
         comm.SelectItem(19);
-        const QString answer = comm.Transact(QStringLiteral("D\r"));
-        SetItemString(57, EncodeUserUnit(answer.mid(1)), false);
+        SetItemString(57, EncodeUserUnit(comm.ReadSelected(QStringLiteral("D\r"))), false);
         return;
     }
     case 58:
@@ -297,18 +321,18 @@ void CParTypeV::UploadTableSection(CCommInterface& comm, int table)
 
 void CParTypeV::Download(CCommInterface& comm, int selection)
 {
-    SetOperatingMode(comm, 3);
-    for (int section = 0; section <= 4; ++section)
-        if (IsSectionSelected(selection, section, false))
-            DownloadSection(comm, section);
-    if (IsSectionSelected(selection, 5, false))
-        DownloadDisplay(comm);
-    for (int t = 0; t < kTables; ++t)
-        if (IsSectionSelected(selection, 6 + t, false))
-            DownloadTableSection(comm, t);
-    // The device stores the settings before it leaves the setting mode.
-    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
-    SetOperatingMode(comm, 0);
+    InOperatingMode(comm, 3, [&] {
+        for (int section = 0; section <= 4; ++section)
+            if (IsSectionSelected(selection, section, false))
+                DownloadSection(comm, section);
+        if (IsSectionSelected(selection, 5, false))
+            DownloadDisplay(comm);
+        for (int t = 0; t < kTables; ++t)
+            if (IsSectionSelected(selection, 6 + t, false))
+                DownloadTableSection(comm, t);
+        // The device stores the settings before it leaves the setting mode.
+        std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    });
 }
 
 void CParTypeV::DownloadTable(CCommInterface& comm, int table, int deviceItem)

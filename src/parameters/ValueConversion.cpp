@@ -108,8 +108,11 @@ int32_t ParseFixed(const QString& text, int decimals, bool strict, qsizetype* re
         digits += QLatin1Char('-');
         ++i;
     }
+    const qsizetype firstDigit = i;
     while (i < n && IsDigit(text.at(i)))
         digits += text.at(i++);
+    // A text without any digit ("", "-", " ") is no number, not 0.
+    bool sawDigit = i > firstDigit;
     int remaining = decimals;
     if (i < n && text.at(i) == QLatin1Char('.')) {
         ++i;
@@ -120,8 +123,11 @@ int32_t ParseFixed(const QString& text, int decimals, bool strict, qsizetype* re
                 digits += text.at(i);
             --remaining;
             ++i;
+            sawDigit = true;
         }
     }
+    if (!sawDigit)
+        ok = false;
     while (remaining > 0) {
         digits += QLatin1Char('0');
         --remaining;

@@ -9,6 +9,9 @@
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
+#ifdef __linux__
+#include <linux/serial.h>
+#endif
 
 namespace
 {
@@ -49,6 +52,20 @@ tcflag_t SizeOf(int dataBits)
         return CS8;
     }
 }
+// A USB serial adapter holds received bytes back for its latency timer
+// (often 16 ms) unless its driver is asked for low latency; with one short
+// answer per command that would dominate a whole upload. Drivers without the
+// flag (and pseudo-terminals) refuse the request, which is fine.
+void AskForLowLatency([[maybe_unused]] int fd)
+{
+#ifdef __linux__
+    serial_struct serial{};
+    if (::ioctl(fd, TIOCGSERIAL, &serial) != 0 || (serial.flags & ASYNC_LOW_LATENCY))
+        return;
+    serial.flags |= ASYNC_LOW_LATENCY;
+    ::ioctl(fd, TIOCSSERIAL, &serial);
+#endif
+}
 } // namespace
 
 CSerialPort::~CSerialPort()
@@ -76,6 +93,7 @@ bool CSerialPort::Open(const QString& path, int* error)
         return false;
     }
     ::ioctl(fd, TIOCEXCL);
+    AskForLowLatency(fd);
     // Blocking from here on; reads end by the termios time-out.
     const int flags = ::fcntl(fd, F_GETFL);
     ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
@@ -141,16 +159,14 @@ int CSerialPort::ReadByte(unsigned char* byte)
 {
     if (m_fd < 0)
         return -1;
-    for (;;) {
-        const ssize_t n = ::read(m_fd, byte, 1);
-        if (n == 1)
-            return 1;
-        if (n == 0)
-            return 0;
-        if (errno == EINTR)
-            continue;
-        return -1;
-    }
+    const ssize_t n = ::read(m_fd, byte, 1);
+    if (n == 1)
+        return 1;
+    // A signal that interrupts the wait (a tool being stopped) ends it like
+    // the time-out; the reader then sees its abort flag.
+    if (n == 0 || errno == EINTR)
+        return 0;
+    return -1;
 }
 
 void CSerialPort::Write(const QByteArray& bytes)
@@ -170,6 +186,12 @@ void CSerialPort::Write(const QByteArray& bytes)
         left -= n;
     }
     ::tcdrain(m_fd);
+}
+
+void CSerialPort::DiscardInput()
+{
+    if (m_fd >= 0)
+        ::tcflush(m_fd, TCIFLUSH);
 }
 
 QString SerialDevicePath(const QString& name)

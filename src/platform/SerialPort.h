@@ -38,6 +38,9 @@ public:
     // not reported: a lost command shows as a missing answer.
     void Write(const QByteArray& bytes);
 
+    // Drops whatever was received and not read yet.
+    void DiscardInput();
+
 private:
     int m_fd = -1;
 };

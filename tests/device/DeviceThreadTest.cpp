@@ -183,6 +183,5 @@ TEST(DeviceThread, StopEndsAPollStuckOnATricklingDevice)
     clock.start();
     worker->thread.Stop(300);
     EXPECT_TRUE(worker->thread.isFinished());
-    EXPECT_FALSE(link.Comm().m_serial.m_bAbortReads);
     worker.reset();
 }

@@ -66,6 +66,23 @@ TEST(ResourceDatabase, LooksUpEveryKindOfText)
     EXPECT_EQ(db.GetParameterListText(QStringLiteral("PARAMETER"), QStringLiteral("UNIT"), 6), QStringLiteral("V"));
 }
 
+TEST(ResourceDatabase, DeeplyNestedTextIsCollectedInDocumentOrder)
+{
+    // Nesting this deep exhausts the stack of a reader that recurses.
+    constexpr int kDepth = 50000;
+    QString nested = QStringLiteral("<text name=\"IDS_DEEP\">a<b>b</b>");
+    for (int i = 0; i < kDepth; ++i)
+        nested += QStringLiteral("<n>");
+    nested += QStringLiteral("c");
+    for (int i = 0; i < kDepth; ++i)
+        nested += QStringLiteral("</n>");
+    nested += QStringLiteral("<e/>d</text>");
+    LanguageFile file;
+    CResourceDatabase db;
+    db.Load(file.Write("Test.lng", Header() + nested + QString::fromUtf8(kBody)));
+    EXPECT_EQ(db.GetText(QStringLiteral("IDS_DEEP")), QStringLiteral("abcd"));
+}
+
 TEST(ResourceDatabase, MissingKeysAndEmptyEntriesGiveEmptyTexts)
 {
     LanguageFile file;

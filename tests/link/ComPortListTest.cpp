@@ -47,11 +47,12 @@ TEST(ComPortList, WithoutSystemPortsListsTheSixteenDefaults)
 {
     const CComPortList list({}, {});
     ASSERT_EQ(list.GetCount(), 16);
-    ExpectEntries(list, {{0, "COM1", "COM1"},
-                         {8, "COM9", "COM9"},
-                         {9, "\\\\.\\COM10", "COM10"},
-                         {11, "\\\\.\\COM12", "COM12"},
-                         {15, "\\\\.\\COM16", "COM16"}});
+    // Each shows the file it opens.
+    ExpectEntries(list, {{0, "COM1", "COM1 (/dev/ttyS0)"},
+                         {8, "COM9", "COM9 (/dev/ttyS8)"},
+                         {9, "\\\\.\\COM10", "COM10 (/dev/ttyS9)"},
+                         {11, "\\\\.\\COM12", "COM12 (/dev/ttyS11)"},
+                         {15, "\\\\.\\COM16", "COM16 (/dev/ttyS15)"}});
 }
 
 TEST(ComPortList, PositionsOutsideTheListGiveEmptyTexts)
@@ -69,7 +70,8 @@ TEST(ComPortList, BuiltInPortReplacesTheDefaultOfItsNumber)
 {
     const CComPortList list({Port("ttyS2")}, {});
     ASSERT_EQ(list.GetCount(), 16);
-    ExpectEntries(list, {{1, "COM2", "COM2"}, {2, "/dev/ttyS2", "COM3 (ttyS2)"}, {3, "COM4", "COM4"}});
+    ExpectEntries(
+        list, {{1, "COM2", "COM2 (/dev/ttyS1)"}, {2, "/dev/ttyS2", "COM3 (ttyS2)"}, {3, "COM4", "COM4 (/dev/ttyS3)"}});
 }
 
 TEST(ComPortList, UdevEntryWinsOverTheKernelEntryOfTheSamePort)
@@ -104,7 +106,7 @@ TEST(ComPortList, OtherPortsFollowTheDefaultsSortedByFamilyAndNumber)
 {
     const CComPortList list({Port("ttyUSB10"), Port("ttyUSB2"), Port("ttyACM0")}, {Port("ttyUSB2", "Cable")});
     ASSERT_EQ(list.GetCount(), 19);
-    ExpectEntries(list, {{15, "\\\\.\\COM16", "COM16"},
+    ExpectEntries(list, {{15, "\\\\.\\COM16", "COM16 (/dev/ttyS15)"},
                          {16, "/dev/ttyACM0", "ttyACM0"},
                          {17, "/dev/ttyUSB2", "Cable (ttyUSB2)"},
                          {18, "/dev/ttyUSB10", "ttyUSB10"}});
@@ -159,4 +161,35 @@ TEST(ComPortList, ThisMachinesListKeepsEveryDefaultPosition)
                     path == QStringLiteral("/dev/ttyS%1").arg(position))
             << position << " " << path.toStdString();
     }
+}
+
+TEST(ComPortList, AnAdapterIsOpenedByItsStableNameSoAReplugKeepsItsEntry)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QDir root(dir.path());
+    ASSERT_TRUE(root.mkpath(QStringLiteral("dev/serial/by-id")));
+    const QString byId = root.filePath(QStringLiteral("dev/serial/by-id"));
+    auto makeDevice = [&](const char* name) {
+        QFile file(root.filePath(QStringLiteral("dev/") + QLatin1String(name)));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        return file.fileName();
+    };
+    const QString usb0 = makeDevice("ttyUSB0");
+    const QString usb1 = makeDevice("ttyUSB1");
+    const QString other = makeDevice("ttyACM0");
+    const QString stable = byId + QStringLiteral("/usb-Vendor_Cable_A50285BI-if00-port0");
+    ASSERT_TRUE(QFile::link(QStringLiteral("../../ttyUSB0"), stable));
+    ASSERT_TRUE(QFile::link(other, byId + QStringLiteral("/usb-Other_Modem-if00")));
+
+    EXPECT_EQ(CComPortList::StableNameOf(usb0, byId), stable);
+    EXPECT_EQ(CComPortList::StableNameOf(usb1, byId), QString());
+    EXPECT_EQ(CComPortList::StableNameOf(root.filePath(QStringLiteral("dev/missing")), byId), QString());
+    EXPECT_EQ(CComPortList::StableNameOf(usb0, root.filePath(QStringLiteral("nowhere"))), QString());
+
+    // Plugged in again, the adapter is ttyUSB1; its stable name stays.
+    ASSERT_TRUE(QFile::remove(stable));
+    ASSERT_TRUE(QFile::link(QStringLiteral("../../ttyUSB1"), stable));
+    EXPECT_EQ(CComPortList::StableNameOf(usb1, byId), stable);
+    EXPECT_EQ(CComPortList::StableNameOf(usb0, byId), QString());
 }

@@ -111,6 +111,8 @@ TEST(ParTypeV, UserUnitEncodingRoundTrips)
         {QString(QChar(0xD0)), QString()},
         {QStringLiteral("kg/h"), QStringLiteral("kg/h")},
         {QString(QChar(0x80)) + QChar(0x87) + QStringLiteral("\\"), QStringLiteral("\\80\\87\\\\")},
+        // Control characters stay escaped, so the text is one file line.
+        {QStringLiteral("A\nB") + QChar(0x7F) + QChar(0x1F), QStringLiteral("A\\0aB\\7f\\1f")},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(CParTypeV::EncodeUserUnit(c.device), c.display);

@@ -164,12 +164,21 @@ TEST(ParameterFile, ValuesAreCheckedLikeTypedOnes)
         CParTypeV set;
         EXPECT_EQ(FailureOf([&] { set.LoadFile(path); }), TestSupport::Message(c.message)) << c.to;
     }
-    // An empty scaled value reads as 0 and then meets the row's range.
-    WriteAll(path, DefaultTypeVFile().replace("P10000=0.000\r\n", "P10000=\r\n"));
-    CParTypeV set;
-    EXPECT_NO_THROW(set.LoadFile(path));
-    WriteAll(path, DefaultTypeVFile().replace("P10001=100.000\r\n", "P10001=\r\n"));
-    EXPECT_THROW(set.LoadFile(path), CPrivateException);
+    // A value without any digit is no number: it never loads as 0, which
+    // a download would then write into the device.
+    const char* const empty[][2] = {
+        {"P10000=0.000\r\n", "P10000=\r\n"},
+        {"P10001=100.000\r\n", "P10001=-\r\n"},
+        {"P51=4.000\r\n", "P51= \r\n"},
+        {"P1051=4.000\r\n", "P1051=\r\n"},
+    };
+    for (const auto& c : empty) {
+        ASSERT_TRUE(DefaultTypeVFile().contains(c[0])) << c[0];
+        WriteAll(path, DefaultTypeVFile().replace(c[0], c[1]));
+        CParTypeV set;
+        EXPECT_EQ(FailureOf([&] { set.LoadFile(path); }), TestSupport::Message("IDS_ERROR_INVALID_INPUT_VALUE"))
+            << c[1];
+    }
 }
 
 TEST(ParameterFile, UserUnitShownWithEscapesLoadsAgain)
@@ -181,6 +190,34 @@ TEST(ParameterFile, UserUnitShownWithEscapesLoadsAgain)
     ASSERT_NO_THROW(set.LoadFile(path));
     EXPECT_EQ(set.GetItemString(57), QStringLiteral("\\80C \\\\~"));
     EXPECT_EQ(CParTypeV::DecodeUserUnit(set.GetItemString(57)), QString(QChar(0x80)) + QStringLiteral("C \\~"));
+}
+
+TEST(ParameterFile, UserUnitWithControlCharactersFromTheDeviceSavesAsOneLineAndLoadsAgain)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("f.cfg"));
+    CParTypeV device;
+    device.SetItemString(57,
+                         CParTypeV::EncodeUserUnit(QStringLiteral("AB\x0b"
+                                                                  "C\nD\x7f")),
+                         false);
+    ASSERT_NO_THROW(device.SaveFile(path));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    EXPECT_TRUE(bytes.contains("\r\nP57=AB\\0bC\\0aD\\7f\r\nP65005="));
+    CParTypeV loaded;
+    ASSERT_NO_THROW(loaded.LoadFile(path));
+    // A file never brings a control character into the device.
+    EXPECT_EQ(CParTypeV::DecodeUserUnit(loaded.GetItemString(57)), QStringLiteral("ABCD"));
+    ASSERT_NO_THROW(loaded.SaveFile(path));
+    CParTypeV again;
+    EXPECT_NO_THROW(again.LoadFile(path));
+    // The line of the report that started this: escapes of control
+    // characters in a file are dropped, the file loads.
+    WriteAll(path, DefaultTypeVFile().replace("P57=\r\n", "P57=AB\\0dC\\0a\r\n"));
+    ASSERT_NO_THROW(again.LoadFile(path));
+    EXPECT_EQ(again.GetItemString(57), QStringLiteral("ABC"));
 }
 
 TEST(ParameterFile, ReaderFollowsTheProfileRules)

@@ -49,8 +49,8 @@ TEST(ParseFixed, ReadsDigitsToTheGivenDecimals)
         int32_t value;
     };
     const Case cases[] = {
-        {"12.34", 2, 1234}, {"1.239", 2, 123}, {"1.2", 2, 120},   {"5", 2, 500}, {"-0.5", 3, -500},
-        {"", 2, 0},         {"  7", 0, 7},     {"-1.5", 2, -150}, {".5", 1, 5},  {"007", 0, 7},
+        {"12.34", 2, 1234}, {"1.239", 2, 123}, {"1.2", 2, 120}, {"5", 2, 500}, {"-0.5", 3, -500},
+        {"  7", 0, 7},      {"-1.5", 2, -150}, {".5", 1, 5},    {"007", 0, 7},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ParseFixed(QString::fromLatin1(c.text), c.decimals, true), c.value) << c.text;
@@ -74,10 +74,10 @@ TEST(ParseFixed, MalformedTextFailsOnlyWhenStrict)
         const char* text;
         int decimals;
     };
-    // A lone minus sign is a number only with decimals ("-00"), as the C
-    // library reads the digit string.
+    // A text without any digit is no number, whatever the decimals.
     const Case bad[] = {{"1.", 2},  {"1.2x", 2}, {"abc", 2}, {"-", 0},           {"1,5", 2},
-                        {"--1", 2}, {"1e3", 2},  {"+1", 2},  {"99999999999", 2}, {"2147483648", 0}};
+                        {"--1", 2}, {"1e3", 2},  {"+1", 2},  {"99999999999", 2}, {"2147483648", 0},
+                        {"", 2},    {"", 0},     {"-", 2},   {" ", 3},           {"-.", 2}};
     for (const Case& c : bad) {
         const QString text = QString::fromLatin1(c.text);
         EXPECT_EQ(FailureOf([&] { ParseFixed(text, c.decimals, true); }),
@@ -87,7 +87,6 @@ TEST(ParseFixed, MalformedTextFailsOnlyWhenStrict)
         EXPECT_EQ(ParseFixed(text, c.decimals, false, &rest), 0) << c.text;
         EXPECT_EQ(rest, -1) << c.text;
     }
-    EXPECT_EQ(ParseFixed(QStringLiteral("-"), 2, true), 0);
 }
 
 TEST(ParseFixedTimes, ScalingBeyondThirtyTwoBitsIsAFailureNotAWrap)

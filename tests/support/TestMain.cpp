@@ -5,7 +5,13 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#ifdef ORV_TEST_GUI
+// Binaries that link the widgets (and so see their headers) get a widget
+// application.
+#if defined(ORV_TEST_GUI) || __has_include(<QApplication>)
+#define ORV_TEST_WIDGETS
+#endif
+
+#ifdef ORV_TEST_WIDGETS
 #include <QApplication>
 using TestApplication = QApplication;
 #else

@@ -14,6 +14,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -22,6 +23,9 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <signal.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 namespace
 {
@@ -249,13 +253,15 @@ TEST(CliTransfer, VerifyReportsSettingsTheDeviceDidNotTake)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("edited.cfg"));
-    auto file = CreateParameterSet(0);
+    auto file = CreateParameterSet(1);
     file->SetItemString(58, QStringLiteral("7"), true);
     file->SaveFile(path);
 
-    // A locked device answers every write but keeps its settings.
+    // A locked device answers every write but keeps its settings. (A type V
+    // device reports the lock in its status word and is refused before;
+    // type T reports no status word.)
     CSimOptions options;
-    options.m_chType = 'V';
+    options.m_chType = 'T';
     options.m_bLocked = true;
     auto simulator = StartSimulator(options);
     const QByteArray kept = simulator->Value(1, 71);
@@ -383,6 +389,68 @@ TEST(CliTransfer, FilesThatCannotBeLoadedAreFileFailures)
     EXPECT_EQ(simulator->CommandCount(), 0u); // the file is read before the port is opened
 }
 
+TEST(CliTransfer, DownloadRefusesALockedDeviceOrOneWithFixedOutputs)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("default.cfg"));
+    CreateParameterSet(0)->SaveFile(path);
+    struct Case
+    {
+        int bits;
+        const char* status;
+    };
+    for (const Case& c : {Case{1 << 3, "IDS_STATUS_LOCK"}, Case{1 << 2, "IDS_STATUS_AO_FIXED"}}) {
+        auto simulator = StartSimulator('V');
+        simulator->SetStatusBits(c.bits);
+        const CliResult run =
+            RunCli({QStringLiteral("--port"), simulator->PortPath(), QStringLiteral("download"), path});
+        EXPECT_EQ(run.nExitCode, 3) << c.status;
+        EXPECT_EQ(run.strErr.trimmed(),
+                  English("IDS_CLI_DEVICE_REFUSES_SETTINGS",
+                          {LangParameterText(QStringLiteral("STATUS"), QString::fromLatin1(c.status))}));
+        EXPECT_TRUE(run.strOut.isEmpty()) << run.strOut.toStdString();
+        // Nothing was written: the operating mode was never touched.
+        EXPECT_TRUE(simulator->ModeHistory().empty()) << c.status;
+    }
+}
+
+TEST(CliTransfer, UploadNeverReplacesWhatIsNotARegularFile)
+{
+    auto simulator = StartSimulator('V');
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath(QStringLiteral("pipe"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString toDevice = dir.filePath(QStringLiteral("null"));
+    ASSERT_EQ(::symlink("/dev/null", QFile::encodeName(toDevice).constData()), 0);
+    for (const QString& path : {fifo, toDevice}) {
+        const CliResult run = RunCli({QStringLiteral("--port"), simulator->PortPath(), QStringLiteral("upload"), path});
+        EXPECT_EQ(run.nExitCode, 4) << path.toStdString();
+    }
+    EXPECT_EQ(QFileInfo(fifo).isFile(), false);
+    EXPECT_TRUE(QFileInfo(toDevice).isSymLink());
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System).size(), 2);
+}
+
+TEST(CliTransfer, AFileSizeLimitIsAFileFailureThatLeavesNoTemporaryFile)
+{
+    auto simulator = StartSimulator('V');
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("big.cfg"));
+    const CliProfile profile;
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), profile.Folder());
+    process.setProcessEnvironment(env);
+    // 4 blocks of 512 bytes: far less than a type V file.
+    process.start(QStringLiteral("/bin/sh"),
+                  {QStringLiteral("-c"), QStringLiteral("ulimit -f 4; exec \"$0\" \"$@\""), CliExecutable(),
+                   QStringLiteral("--port"), simulator->PortPath(), QStringLiteral("upload"), path});
+    ASSERT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 4) << process.readAllStandardError().toStdString();
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System).isEmpty());
+}
+
 TEST(CliTransfer, DeviceThatStopsAnsweringHalfWayFailsTheDownload)
 {
     QTemporaryDir dir;
@@ -398,6 +466,8 @@ TEST(CliTransfer, DeviceThatStopsAnsweringHalfWayFailsTheDownload)
     EXPECT_EQ(run.strErr.trimmed(), LangMessage(QStringLiteral("IDS_MSG_GICOMMAND_NOT_RESPONDING")));
     EXPECT_TRUE(run.strOut.isEmpty()) << run.strOut.toStdString();
     EXPECT_GT(simulator->CommandCount(), 40u); // it failed inside the download, not at the identification
+    // One attempt to return to normal operation followed the failure.
+    EXPECT_EQ(simulator->Commands().back(), QByteArray("G00"));
 }
 
 TEST(CliDevice, IdentifyShowsTheModelOfEveryType)
@@ -424,15 +494,22 @@ TEST(CliDevice, UnknownIdentityIsADeviceFailure)
     auto simulator = StartSimulator(options);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("never.cfg"));
+    const QString unknown = English("IDS_CLI_UNKNOWN_DEVICE", {QStringLiteral("XY9000 Ver2.00")});
     for (const QStringList& args :
-         {QStringList{QStringLiteral("identify")}, QStringList{QStringLiteral("upload"), path},
-          QStringList{QStringLiteral("monitor"), QStringLiteral("--count"), QStringLiteral("1")}}) {
+         {QStringList{QStringLiteral("identify")}, QStringList{QStringLiteral("upload"), path}}) {
         const CliResult run = RunCli(QStringList{QStringLiteral("--port"), simulator->PortPath()} + args);
         EXPECT_EQ(run.nExitCode, 3) << args.first().toStdString();
-        EXPECT_EQ(run.strErr.trimmed(), English("IDS_CLI_UNKNOWN_DEVICE", {QStringLiteral("XY9000 Ver2.00")}));
+        EXPECT_EQ(run.strErr.trimmed(), unknown);
         EXPECT_TRUE(run.strOut.isEmpty()) << run.strOut.toStdString();
     }
     EXPECT_FALSE(QFile::exists(path));
+    // Monitor logs the failed reading and ends with the device failure.
+    const CliResult run = RunCli({QStringLiteral("--port"), simulator->PortPath(), QStringLiteral("monitor"),
+                                  QStringLiteral("--count"), QStringLiteral("1")});
+    EXPECT_EQ(run.nExitCode, 3);
+    EXPECT_EQ(run.strErr.trimmed(), unknown);
+    ASSERT_EQ(run.OutLines().size(), 1);
+    EXPECT_TRUE(run.OutLines().first().endsWith(QStringLiteral("  ") + unknown)) << run.strOut.toStdString();
 }
 
 TEST(CliDevice, PortThatCannotBeOpenedIsADeviceFailure)
@@ -519,16 +596,97 @@ TEST(CliMonitor, InterruptEndsMonitoringWithSuccess)
     EXPECT_EQ(process.exitCode(), 0);
 }
 
-TEST(CliMonitor, DeviceThatStopsAnsweringEndsMonitoringWithAFailure)
+TEST(CliMonitor, ALogThatEndsWithTheDeviceGoneEndsWithADeviceFailure)
 {
     CSimOptions options;
     options.m_chType = 'M';
-    options.m_nNoAnswerAfter = 30;
+    options.m_nNoAnswerAfter = 50; // a reading of type M takes 35 commands
     auto simulator = StartSimulator(options);
-    const CliResult run = RunCli({QStringLiteral("--port"), simulator->PortPath(), QStringLiteral("monitor"),
-                                  QStringLiteral("--interval"), QStringLiteral("0")});
+    const CliResult run =
+        RunCli({QStringLiteral("--port"), simulator->PortPath(), QStringLiteral("monitor"), QStringLiteral("--count"),
+                QStringLiteral("3"), QStringLiteral("--interval"), QStringLiteral("0")});
+    const QString silent = LangMessage(QStringLiteral("IDS_MSG_GICOMMAND_NOT_RESPONDING"));
     EXPECT_EQ(run.nExitCode, 3);
-    EXPECT_EQ(run.strErr.trimmed(), LangMessage(QStringLiteral("IDS_MSG_GICOMMAND_NOT_RESPONDING")));
+    EXPECT_EQ(run.strErr.trimmed(), silent);
+    // --count counts the failed readings too; each is a line with its time.
+    const QStringList lines = run.OutLines();
+    ASSERT_EQ(lines.size(), 3) << run.strOut.toStdString();
+    EXPECT_FALSE(lines[0].endsWith(silent));
+    for (int i = 1; i < 3; ++i) {
+        EXPECT_TRUE(lines[i].endsWith(QStringLiteral("  ") + silent)) << lines[i].toStdString();
+        EXPECT_TRUE(QDateTime::fromString(lines[i].section(QLatin1Char(' '), 0, 0), Qt::ISODateWithMs).isValid());
+    }
+}
+
+TEST(CliMonitor, RidesThroughAPulledCableAndGoesOnWhenItIsBack)
+{
+    for (const bool csv : {false, true}) {
+        CSimOptions options;
+        options.m_chType = 'V';
+        options.m_nHangupAfter = 200; // within the third reading
+        options.m_nReturnAfterMs = 1500;
+        // The returning port is a new pseudo-terminal: the link keeps its name.
+        QTemporaryDir dir;
+        options.m_strLink = dir.filePath(QStringLiteral("port"));
+        auto simulator = StartSimulator(options);
+        QStringList args{QStringLiteral("--port"),  simulator->PortPath(), QStringLiteral("monitor"),
+                         QStringLiteral("--count"), QStringLiteral("30"),  QStringLiteral("--interval"),
+                         QStringLiteral("200")};
+        if (csv)
+            args << QStringLiteral("--csv");
+        const CliResult run = RunCli(args);
+        EXPECT_EQ(run.nExitCode, 0) << run.strErr.toStdString();
+        QStringList lines = run.OutLines();
+        QStringList header;
+        if (csv && !lines.isEmpty())
+            header = CsvFields(lines.takeFirst());
+        ASSERT_EQ(lines.size(), 30) << run.strOut.toStdString();
+        int failed = 0;
+        bool lastFailed = false;
+        for (const QString& line : lines) {
+            // A failed reading is a row of empty fields but for the time and
+            // the status column.
+            const bool failedLine = csv ? CsvFields(line).at(header.indexOf(QStringLiteral("input_value"))).isEmpty()
+                                        : line.count(QLatin1Char(':')) <= 2;
+            if (csv)
+                EXPECT_EQ(CsvFields(line).size(), header.size()) << line.toStdString();
+            failed += failedLine ? 1 : 0;
+            lastFailed = failedLine;
+        }
+        EXPECT_GE(failed, 1) << run.strOut.toStdString();
+        EXPECT_FALSE(lastFailed) << run.strOut.toStdString() << run.strErr.toStdString();
+    }
+}
+
+TEST(CliMonitor, InterruptEndsAReadingOfASlowDeviceAtOnce)
+{
+    CSimOptions options;
+    options.m_chType = 'V';
+    options.m_nSplitBytesMs = 300; // a first reading takes far more than a minute
+    auto simulator = StartSimulator(options);
+    const CliProfile profile;
+    QProcess process;
+    StartCli(process, {QStringLiteral("--port"), simulator->PortPath(), QStringLiteral("monitor")}, profile);
+    ASSERT_TRUE(process.waitForStarted(10000));
+    while (simulator->CommandCount() < 3)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ::kill(static_cast<pid_t>(process.processId()), SIGINT);
+    // Without the interrupt the reading would run on for minutes.
+    ASSERT_TRUE(process.waitForFinished(10000));
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 0);
+}
+
+TEST(CliMonitor, AnOutputThatCannotBeWrittenEndsTheRunWithAFileFailure)
+{
+    auto simulator = StartSimulator('V');
+    const CliProfile profile;
+    QProcess process;
+    process.setStandardOutputFile(QStringLiteral("/dev/full"));
+    StartCli(process, {QStringLiteral("--port"), simulator->PortPath(), QStringLiteral("monitor")}, profile);
+    ASSERT_TRUE(process.waitForFinished(20000));
+    EXPECT_EQ(process.exitCode(), 4);
+    EXPECT_TRUE(QString::fromUtf8(process.readAllStandardError()).contains(English("IDS_CLI_CANNOT_WRITE_OUTPUT")));
 }
 
 TEST(CliUsage, WrongCommandLinesExitWithTwo)

@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <cstdio>
 #include <gtest/gtest.h>
+#include <thread>
 #include <memory>
 #include <signal.h>
 
@@ -647,6 +648,9 @@ TEST(DevSimPacing, BaudRateAndTurnaroundSlowTheAnswer)
     const auto elapsed = std::chrono::steady_clock::now() - start;
     // 4 bytes in and 12 out at 120 bytes/s, plus the turnaround.
     EXPECT_GE(elapsed, std::chrono::milliseconds(16 * 1000 / 120 + 100));
+    // The simulator counts the last byte just after writing it.
+    for (int i = 0; i < 100 && simulator->WireSeconds() < 16 * 10.0 / 1200; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_DOUBLE_EQ(simulator->WireSeconds(), 16 * 10.0 / 1200);
 }
 

@@ -6,6 +6,7 @@
 #include "link/ComPortList.h"
 #include "link/ComSettings.h"
 #include "link/CommInterface.h"
+#include "link/SerialIO.h"
 #include "parameters/Catalogue.h"
 #include "parameters/SetComparison.h"
 #include "platform/Exception.h"
@@ -277,58 +278,127 @@ int CCliTool::Identify()
 
 int CCliTool::Monitor()
 {
+    // Ctrl+C and SIGTERM end the run within a second: the handler also ends
+    // the reads of a poll under way (no SA_RESTART, and the reads' abort flag).
+    s_bInterrupted = false;
     struct sigaction action = {};
     action.sa_handler = [](int) { CCliTool::s_bInterrupted = true; };
     sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
+    CSerialIO::SetThreadAbortFlag(&s_bInterrupted);
+    struct AbortFlagReset
+    {
+        ~AbortFlagReset() { CSerialIO::SetThreadAbortFlag(nullptr); }
+    } reset;
 
     OpenLink();
     std::unique_ptr<CParBase> set;
     std::vector<int> items;
+    QString lastFailure;
     using Clock = std::chrono::steady_clock;
     const auto interval = std::chrono::milliseconds(m_options.m_nIntervalMs);
     for (int poll = 0; m_options.m_nCount < 0 || poll < m_options.m_nCount; ++poll) {
         const Clock::time_point start = Clock::now();
         if (s_bInterrupted)
             break;
-        {
-            std::scoped_lock lock(m_pComm->m_mutex);
-            QString identity;
-            const int type = IdentifyLocked(&identity);
-            if (!set) {
-                set = CreateParameterSet(type);
-                items = LiveItems(*set);
-                if (m_options.m_bCsv) {
-                    QStringList header{QStringLiteral("timestamp")};
-                    for (int item : items)
-                        header << ColumnName(item);
-                    m_out << header.join(QLatin1Char(',')) << '\n';
-                }
-            } else if (type != set->m_nType) {
-                throw CCliFailure(kCliExitDevice, CliText("IDS_CLI_DEVICE_CHANGED"));
-            }
-            DevicePhase([&] { ReadLiveValues(*m_pComm, *set); });
-        }
+        lastFailure = PollOnce(set, items);
+        if (s_bInterrupted)
+            break;
         const QString stamp = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
-        QStringList fields;
-        for (int item : items) {
-            const QString value = set->GetItemString(item);
-            fields << (m_options.m_bCsv ? CsvField(value)
-                                        : CliText("IDS_CLI_FIELD", {set->GetItemCaption(item), value}));
-        }
-        if (m_options.m_bCsv)
-            m_out << CsvField(stamp) << ',' << fields.join(QLatin1Char(',')) << '\n';
+        if (!lastFailure.isEmpty())
+            WriteFailedPoll(stamp, lastFailure, set.get(), items);
         else
-            m_out << stamp << "  " << fields.join(QStringLiteral("  ")) << '\n';
-        m_out.flush();
+            WritePoll(stamp, *set, items);
         if (m_options.m_nCount >= 0 && poll + 1 >= m_options.m_nCount)
             break;
         while (!s_bInterrupted && Clock::now() - start < interval)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
+    // A log that ends with the device gone says so in its exit code.
+    if (!lastFailure.isEmpty() && !s_bInterrupted)
+        throw CCliFailure(kCliExitDevice, lastFailure);
     return kCliExitOk;
+}
+
+QString CCliTool::PollOnce(std::unique_ptr<CParBase>& set, std::vector<int>& items)
+{
+    try {
+        std::scoped_lock lock(m_pComm->m_mutex);
+        QString identity;
+        const int type = IdentifyLocked(&identity);
+        if (!set) {
+            set = CreateParameterSet(type);
+            items = LiveItems(*set);
+            if (m_options.m_bCsv) {
+                QStringList header{QStringLiteral("timestamp")};
+                for (int item : items)
+                    header << ColumnName(item);
+                WriteLine(header.join(QLatin1Char(',')));
+            }
+        } else if (type != set->m_nType) {
+            // Another model has other columns: this log ends here.
+            throw CCliFailure(kCliExitDevice, CliText("IDS_CLI_DEVICE_CHANGED"));
+        }
+        DevicePhase([&] { ReadLiveValues(*m_pComm, *set); });
+    } catch (const CCliFailure& failure) {
+        if (failure.m_nExitCode != kCliExitDevice || failure.m_strText == CliText("IDS_CLI_DEVICE_CHANGED"))
+            throw;
+        // As the program's window does: the device is offline for this
+        // poll, the next one tries again. The link is renewed for it.
+        try {
+            m_pComm->Reopen();
+        } catch (const CException&) {
+            // The port is gone for now; the next poll fails and says so.
+        }
+        return failure.m_strText;
+    }
+    return {};
+}
+
+void CCliTool::WritePoll(const QString& stamp, const CParBase& set, const std::vector<int>& items)
+{
+    QStringList fields;
+    for (int item : items) {
+        const QString value = set.GetItemString(item);
+        fields << (m_options.m_bCsv ? CsvField(value) : CliText("IDS_CLI_FIELD", {set.GetItemCaption(item), value}));
+    }
+    if (m_options.m_bCsv)
+        WriteLine(CsvField(stamp) + QLatin1Char(',') + fields.join(QLatin1Char(',')));
+    else
+        WriteLine(stamp + QStringLiteral("  ") + fields.join(QStringLiteral("  ")));
+}
+
+void CCliTool::WriteFailedPoll(const QString& stamp, const QString& failure, const CParBase* set,
+                               const std::vector<int>& items)
+{
+    if (!m_options.m_bCsv) {
+        WriteLine(stamp + QStringLiteral("  ") + failure);
+        return;
+    }
+    if (!set) {
+        // No header yet (the model is not known): the rows would not fit it.
+        m_err << stamp << "  " << failure << '\n';
+        m_err.flush();
+        return;
+    }
+    // An empty row whose status column (the last column for a model without
+    // one) says why.
+    const auto status = std::find(items.begin(), items.end(), 61000);
+    const size_t column = status != items.end() ? static_cast<size_t>(status - items.begin()) : items.size() - 1;
+    QStringList fields{CsvField(stamp)};
+    for (size_t i = 0; i < items.size(); ++i)
+        fields << (i == column ? CsvField(failure) : QString());
+    WriteLine(fields.join(QLatin1Char(',')));
+}
+
+void CCliTool::WriteLine(const QString& line)
+{
+    m_out << line << '\n';
+    m_out.flush();
+    // A log nobody receives is not a success (a full disk, a closed pipe).
+    if (m_out.status() != QTextStream::Ok || (m_outputFailed && m_outputFailed()))
+        throw CCliFailure(kCliExitFile, CliText("IDS_CLI_CANNOT_WRITE_OUTPUT"));
 }
 
 void CCliTool::RunTransfer(CDeviceInterface& device, const char* labelKey, const std::function<void()>& operation)
@@ -415,6 +485,7 @@ int CCliTool::Download()
     const int type = IdentifyDevice(&identity);
     if (type != file->m_nType)
         throw CCliFailure(kCliExitFile, LangMessage(QStringLiteral("IDS_MSG_DIF_DEVIE_DOWNLOAD_ERROR")));
+    RefuseIfDeviceTakesNoSettings(type);
     {
         CDeviceInterface device;
         device.m_pComm = m_pComm.get();
@@ -430,6 +501,28 @@ int CCliTool::Download()
     const COMPARERESULT result = CompareParameterSets(*device, *file, kAllChannels);
     PrintDifferences(result);
     return result.nDiffering > 0 ? kCliExitDifferences : kCliExitOk;
+}
+
+void CCliTool::RefuseIfDeviceTakesNoSettings(int type)
+{
+    // Only type V reports a status word; the window's editing lock rests on
+    // the same two bits.
+    if (type != 0)
+        return;
+    std::unique_ptr<CParBase> set = CreateParameterSet(type);
+    DevicePhase([&] {
+        std::scoped_lock lock(m_pComm->m_mutex);
+        set->m_bDeviceSide = true;
+        set->Upload(*m_pComm, 20);
+    });
+    const int status = set->GetStatusWord(0);
+    const bool fixed = status & (1 << 2);
+    const bool locked = status & (1 << 3);
+    if (!fixed && !locked)
+        return;
+    const QString reason = LangParameterText(QStringLiteral("STATUS"), locked ? QStringLiteral("IDS_STATUS_LOCK")
+                                                                              : QStringLiteral("IDS_STATUS_AO_FIXED"));
+    throw CCliFailure(kCliExitDevice, CliText("IDS_CLI_DEVICE_REFUSES_SETTINGS", {reason}));
 }
 
 int CCliTool::Compare()

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class CCommInterface;
 class CDeviceInterface;
@@ -40,6 +41,9 @@ public:
     bool m_bShowProgress = false;
     // Set from a signal handler to end a running monitor.
     static std::atomic<bool> s_bInterrupted;
+    // Tells whether the output stream's destination failed (the program
+    // checks the C stream under it); null: only the stream's own status.
+    std::function<bool()> m_outputFailed;
 
     // The usage text of a command, or the general one for an empty name.
     static QString UsageText(const QString& command);
@@ -69,6 +73,18 @@ private:
     // Uploads every setting of a device of the given type into a fresh set.
     std::unique_ptr<CParBase> UploadAll(int type);
     void PrintDifferences(const COMPARERESULT& result);
+    // Download refuses a device whose settings are locked or whose outputs
+    // are held fixed, as the window's editing lock does.
+    void RefuseIfDeviceTakesNoSettings(int type);
+    // One poll of monitor: identifies the device (making set and its column
+    // items on the first success) and reads its live values. Returns the
+    // failure text of a poll that found no device, empty on success.
+    QString PollOnce(std::unique_ptr<CParBase>& set, std::vector<int>& items);
+    void WritePoll(const QString& stamp, const CParBase& set, const std::vector<int>& items);
+    void WriteFailedPoll(const QString& stamp, const QString& failure, const CParBase* set,
+                         const std::vector<int>& items);
+    // Writes one line and makes sure it left: a failed write ends the run.
+    void WriteLine(const QString& line);
     void PrintCompareJson(const COMPARERESULT& result, const CParBase& device, const CParBase& file);
 
     const CCliOptions m_options;

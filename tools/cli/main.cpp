@@ -10,11 +10,15 @@
 #include <QCoreApplication>
 #include <QIODevice>
 #include <QTextStream>
+#include <csignal>
 #include <cstdio>
 #include <unistd.h>
 
 int main(int argc, char** argv)
 {
+    // A file-size limit is an ordinary write failure (the atomic writer then
+    // removes its temporary file), not the end of the process.
+    ::signal(SIGXFSZ, SIG_IGN);
     QCoreApplication app(argc, argv);
     // The program's own profile: its port and its language.
     AppProfile::SetApplicationName(QStringLiteral("ORVANTO"));
@@ -46,6 +50,7 @@ int main(int argc, char** argv)
     } else {
         CCliTool tool(options, out, err);
         tool.m_bShowProgress = ::isatty(STDERR_FILENO) == 1;
+        tool.m_outputFailed = [] { return std::fflush(stdout) != 0 || std::ferror(stdout); };
         code = tool.Run();
     }
     out.flush();

@@ -316,8 +316,8 @@ void CDeviceSimulator::Serve()
         // A paced line keeps the receiver attentive for a while after an
         // answer, as a UART is: the next command is taken the moment it
         // arrives instead of a scheduler wake-up later.
-        const bool bAttentive = m_options.m_nBaud > 0 && !m_bHangupPending &&
-                                Clock::now() < m_tTxFree + std::chrono::milliseconds(20);
+        const bool bAttentive =
+            m_options.m_nBaud > 0 && !m_bHangupPending && Clock::now() < m_tTxFree + std::chrono::milliseconds(20);
         if (bAttentive)
             nTimeoutMs = 0;
         pollfd fds[2] = {{m_nMaster, POLLIN, 0}, {m_anWake[0], POLLIN, 0}};
@@ -405,9 +405,10 @@ void CDeviceSimulator::ProcessCommand(const QByteArray& command, Clock::time_poi
     m_trace.Write('>', command + '\r');
 
     const auto every = [nNumber](int nEvery) { return nEvery > 0 && nNumber % static_cast<quint64>(nEvery) == 0; };
-    if (m_options.m_nNoAnswerAfter >= 0 && nNumber > static_cast<quint64>(m_options.m_nNoAnswerAfter)) {
+    const bool bFaults = m_bFaults;
+    if (bFaults && m_options.m_nNoAnswerAfter >= 0 && nNumber > static_cast<quint64>(m_options.m_nNoAnswerAfter)) {
         m_trace.Note("no answer (silent)");
-    } else if (every(m_options.m_nDropEvery)) {
+    } else if (bFaults && every(m_options.m_nDropEvery)) {
         m_trace.Note("command dropped");
     } else {
         QByteArray answer;
@@ -415,15 +416,19 @@ void CDeviceSimulator::ProcessCommand(const QByteArray& command, Clock::time_poi
             std::lock_guard lock(m_mutex);
             answer = m_model.Handle(command, nNowMs);
         }
-        if (every(m_options.m_nGarbageEvery))
+        if (bFaults && every(m_options.m_nGarbageEvery))
             answer = Garbage();
-        else if (m_options.m_bLowercaseG && command.startsWith('G') && answer.startsWith("Denter item"))
+        else if (bFaults && m_options.m_bLowercaseG && command.startsWith('G') && answer.startsWith("Denter item"))
             answer[0] = 'd';
+        if (bFaults && m_options.m_nLateAnswer > 0 && nNumber == static_cast<quint64>(m_options.m_nLateAnswer)) {
+            m_trace.Note("late answer");
+            commandEnd += std::chrono::milliseconds(m_options.m_nLateAnswerMs);
+        }
         if (!answer.isEmpty())
             Send(answer + '\r', commandEnd);
     }
 
-    if (m_options.m_nHangupAfter >= 0 && !m_bHungUpByOption &&
+    if (bFaults && m_options.m_nHangupAfter >= 0 && !m_bHungUpByOption &&
         nNumber == static_cast<quint64>(m_options.m_nHangupAfter)) {
         m_bHungUpByOption = true;
         m_bHangupPending = true;
@@ -435,7 +440,7 @@ void CDeviceSimulator::ProcessCommand(const QByteArray& command, Clock::time_poi
 void CDeviceSimulator::Send(const QByteArray& answer, Clock::time_point commandEnd)
 {
     const Clock::duration byteTime = ByteTime();
-    const auto split = std::chrono::milliseconds(m_options.m_nSplitBytesMs);
+    const auto split = std::chrono::milliseconds(m_bFaults ? m_options.m_nSplitBytesMs : 0);
     const Clock::time_point start =
         std::max({commandEnd + std::chrono::milliseconds(m_options.m_nTurnaroundMs), m_tTxFree, Clock::now()});
     if (!WaitUntil(start))

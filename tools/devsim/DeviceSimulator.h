@@ -75,6 +75,10 @@ public:
     // Milliseconds since Start.
     qint64 ElapsedMs() const;
 
+    // Switches the fault options of the command line on (the default) or
+    // off, so a test can read the device's true state through the same port.
+    void SetFaults(bool bOn) { m_bFaults = bOn; }
+
     // Unplugs the port (master closed, link removed) and plugs a new one in.
     // Both wait until done; the device keeps its state.
     void HangUp();
@@ -120,6 +124,7 @@ private:
     std::atomic<quint64> m_nBytesIn{0};
     std::atomic<quint64> m_nBytesOut{0};
     std::atomic<quint64> m_nCommandCount{0};
+    std::atomic<bool> m_bFaults{true};
     Clock::time_point m_tStart;
 
     // Used by the serving thread only (and by Start/Stop around it).

@@ -81,6 +81,17 @@ bool ParseSimOptions(const QStringList& args, CSimOptions* out, QString* error)
          [&](const QString& name, const QString& value) {
              return ParseCount(name, value, 1, kMaxCount, &options.m_nGarbageEvery, error);
          }},
+        {QStringLiteral("--late-answer"),
+         [&](const QString& name, const QString& value) {
+             const QStringList parts = value.split(QLatin1Char(','));
+             if (parts.size() != 2) {
+                 if (error)
+                     *error = QStringLiteral("%1 needs N,MS, not \"%2\"").arg(name, value);
+                 return false;
+             }
+             return ParseCount(name, parts.at(0), 1, kMaxCount, &options.m_nLateAnswer, error) &&
+                    ParseCount(name, parts.at(1), 0, 60000, &options.m_nLateAnswerMs, error);
+         }},
         {QStringLiteral("--split-bytes"),
          [&](const QString& name, const QString& value) {
              // Below one second, so a reader with a one-second byte time-out
@@ -190,6 +201,8 @@ QString SimUsageText()
                           "  --no-answer-after N     answer the first N commands, then nothing at all\n"
                           "  --drop-every N          ignore every Nth command silently\n"
                           "  --garbage-every N       answer every Nth command with random bytes and a CR\n"
+                          "  --late-answer N,MS      answer the Nth command MS ms late; later commands\n"
+                          "                          wait behind it\n"
                           "  --lowercase-g           answer group selections with \"denter item\"\n"
                           "  --split-bytes MS        send answers byte by byte, MS ms apart (below 1000)\n"
                           "  --hangup-after N        after N commands the port disappears, as an unplugged\n"

@@ -26,6 +26,10 @@ public:
     int m_nDropEvery = 0;
     // Answer every Nth command with bytes that are not a valid answer; 0 = off.
     int m_nGarbageEvery = 0;
+    // Answer command number N (counted from 1) MS ms late; the device takes
+    // no command meanwhile, as a busy device does; N = 0: off.
+    int m_nLateAnswer = 0;
+    int m_nLateAnswerMs = 0;
     // Answer group selections with a lower-case "denter item".
     bool m_bLowercaseG = false;
     // Send answers byte by byte with this pause between bytes; 0 = off.

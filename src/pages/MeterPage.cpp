@@ -1,0 +1,87 @@
+#include "pages/MeterPage.h"
+
+#include "pages/Meter.h"
+#include "pages/Templates.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <locale.h>
+
+namespace
+{
+// Range ends beyond this are taken at it, so that the margins, the width
+// and the step stay finite numbers.
+constexpr double kEndLimit = 1e300;
+
+// Numbers in device texts never follow the user's locale (a decimal comma).
+locale_t CLocale()
+{
+    static const locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    return c;
+}
+} // namespace
+
+bool ReadReal(const QString& text, double* value)
+{
+    const QByteArray bytes = text.toLatin1();
+    char* end = nullptr;
+    const double v = strtod_l(bytes.constData(), &end, CLocale());
+    if (end == bytes.constData())
+        return false;
+    *value = v;
+    return true;
+}
+
+CMeterPage::CMeterPage(QWidget* parent) : QWidget(parent), m_pMeter(new CMeter)
+{
+    CreateDialogControls(this, g_dlgMeterPage, {{1037, m_pMeter}});
+}
+
+void CMeterPage::SetRange(double low, double high)
+{
+    if (std::isnan(low))
+        low = 0;
+    if (std::isnan(high))
+        high = low + 100;
+    low = std::clamp(low, -kEndLimit, kEndLimit);
+    high = std::clamp(high, -kEndLimit, kEndLimit);
+    const double margin = (high - low) * 0.05;
+    m_dLow = low - margin;
+    m_dHigh = high + margin;
+    const double min = std::min(m_dLow, m_dHigh);
+    double max = std::max(m_dLow, m_dHigh);
+    if (max - min < 0.0001)
+        max = min + 0.0001;
+    m_pMeter->SetScale(min, max, NiceStep(max - min));
+}
+
+void CMeterPage::SetRangeText(const QString& lowText, const QString& highText)
+{
+    double low = 0;
+    if (!ReadReal(lowText, &low))
+        low = 0;
+    double high = 0;
+    if (!ReadReal(highText, &high))
+        high = low + 100;
+    SetRange(low, high);
+}
+
+void CMeterPage::SetValueText(const QString& text, bool valid)
+{
+    double value = 0;
+    if (!ReadReal(text, &value))
+        value = 0;
+    m_dLastValue = value;
+    QString line1;
+    QString line2;
+    const qsizetype comma = text.indexOf(QLatin1Char(','));
+    if (comma > 0) {
+        line1 = text.left(comma).trimmed();
+        line2 = text.mid(comma + 1).trimmed();
+    } else {
+        line1 = QStringLiteral(" ");
+        line2 = text;
+    }
+    m_pMeter->SetValue(value, line1, line2, valid);
+}

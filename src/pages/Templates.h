@@ -1,0 +1,7 @@
+#pragma once
+
+#include "shell/DialogTemplate.h"
+
+// Templates of the monitoring pages.
+extern const DIALOGTEMPLATE g_dlgMeterPage;   // 143: one meter of the meter panel
+extern const DIALOGTEMPLATE g_dlgMessagePage; // 158: the fixed-output banner

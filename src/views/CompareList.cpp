@@ -1,0 +1,76 @@
+#include "views/CompareList.h"
+
+#include "views/ListToolTip.h"
+
+#include <QHelpEvent>
+#include <QStyledItemDelegate>
+#include <QToolTip>
+
+namespace
+{
+const QColor kDifferenceColour(255, 150, 150);
+const QColor kLightGreen(100, 255, 150);
+const QColor kGreen(80, 235, 130);
+
+class CCompareListDelegate : public QStyledItemDelegate
+{
+public:
+    explicit CCompareListDelegate(CCompareList* list) : QStyledItemDelegate(list), m_pList(list) {}
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        const QTableWidgetItem* first = m_pList->item(index.row(), 0);
+        const int data = first ? first->data(Qt::UserRole).toInt() : 0;
+        const bool oddSection = (data >> 16) & 1;
+        QColor background = option->palette.color(QPalette::Base);
+        switch (index.column()) {
+        case 0:
+            background = oddSection ? kGreen : kLightGreen;
+            break;
+        case 1:
+            background = oddSection ? kLightGreen : kGreen;
+            break;
+        default:
+            if (data & 0xFFFF)
+                background = kDifferenceColour;
+            break;
+        }
+        option->backgroundBrush = background;
+        option->palette.setColor(QPalette::Text, option->palette.color(QPalette::Active, QPalette::Text));
+    }
+
+private:
+    CCompareList* m_pList;
+};
+} // namespace
+
+CCompareList::CCompareList(QWidget* parent) : QTableWidget(parent)
+{
+    setItemDelegate(new CCompareListDelegate(this));
+}
+
+QString CCompareList::CellTextAt(const QPoint& viewportPos) const
+{
+    const QModelIndex index = indexAt(viewportPos);
+    const QTableWidgetItem* cell = index.isValid() ? item(index.row(), index.column()) : nullptr;
+    return cell ? cell->text() : QString();
+}
+
+bool CCompareList::viewportEvent(QEvent* e)
+{
+    if (e->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(e);
+        const QString text = CellTextAt(help->pos());
+        if (text.isEmpty()) {
+            QToolTip::hideText();
+            e->ignore();
+        } else {
+            QToolTip::showText(help->globalPos(), ListToolTipMarkup(text), viewport(),
+                               visualRect(indexAt(help->pos())));
+        }
+        return true;
+    }
+    return QTableWidget::viewportEvent(e);
+}

@@ -1,0 +1,322 @@
+#include "views/ParameterListCtrl.h"
+
+#include "link/CommInterface.h"
+#include "parameters/Catalogue.h"
+#include "parameters/ParBase.h"
+#include "platform/Exception.h"
+#include "platform/MessageBox.h"
+#include "views/EditText.h"
+#include "views/ListToolTip.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QHelpEvent>
+#include <QKeyEvent>
+#include <QStyledItemDelegate>
+#include <QToolTip>
+#include <algorithm>
+#include <mutex>
+
+namespace
+{
+const QColor kCaptionColour(100, 255, 150);  // captions and headings
+const QColor kEditableColour(255, 255, 180); // values that can be edited now
+constexpr int kFirstHeadingItem = 65000;
+
+// Shows the wait cursor while it lives.
+struct CWaitCursor
+{
+    CWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~CWaitCursor() { QApplication::restoreOverrideCursor(); }
+    CWaitCursor(const CWaitCursor&) = delete;
+    CWaitCursor& operator=(const CWaitCursor&) = delete;
+};
+
+// Colours the cells so that the yellow ones are exactly the values that
+// can be edited now.
+class CParameterListDelegate : public QStyledItemDelegate
+{
+public:
+    explicit CParameterListDelegate(CParameterListCtrl* list) : QStyledItemDelegate(list), m_pList(list) {}
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        const QTableWidgetItem* first = m_pList->item(index.row(), 0);
+        const int item = first ? first->data(Qt::UserRole).toInt() : 0;
+        QColor background = option->palette.color(QPalette::Base);
+        if (index.column() == 1 || item >= kFirstHeadingItem) {
+            background = kCaptionColour;
+        } else if (index.column() == 2 && m_pList->m_pSet && !m_pList->m_bReadOnly) {
+            const int kind = m_pList->m_pSet->GetEditKind(item);
+            if (kind == PARKIND_TEXT || kind == PARKIND_LIST)
+                background = kEditableColour;
+        }
+        option->backgroundBrush = background;
+        option->palette.setColor(QPalette::Text, option->palette.color(QPalette::Active, QPalette::Text));
+    }
+
+private:
+    CParameterListCtrl* m_pList;
+};
+} // namespace
+
+CParameterListCtrl::CParameterListCtrl(QWidget* parent) : QTableWidget(parent)
+{
+    m_Edit.m_pWindows = &m_editors;
+    m_Edit.AddObserver(this);
+    AddObserver(&m_Edit); // CParEdit ignores what it is not waiting for
+    setItemDelegate(new CParameterListDelegate(this));
+    connect(this, &QTableWidget::clicked, this, &CParameterListCtrl::OnClicked);
+}
+
+CParameterListCtrl::~CParameterListCtrl() = default;
+
+void CParameterListCtrl::InitList()
+{
+    setRowCount(0);
+    setColumnCount(3);
+    setHorizontalHeaderLabels({QString(), QString(), QString()});
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setShowGrid(true);
+    setWordWrap(false);
+    setTextElideMode(Qt::ElideRight);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    verticalHeader()->hide();
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    horizontalHeader()->setMinimumSectionSize(0);
+    horizontalHeader()->setStretchLastSection(false);
+    horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    UpdateRowHeight();
+    SetColumnWidths();
+    if (!m_editors.m_pTextEdit)
+        m_editors.CreateEditors(viewport(), &m_Edit);
+}
+
+void CParameterListCtrl::UpdateRowHeight()
+{
+    verticalHeader()->setMinimumSectionSize(1);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+}
+
+void CParameterListCtrl::SetColumnWidths()
+{
+    if (columnCount() < 3)
+        return;
+    const int width = viewport()->width();
+    setColumnWidth(0, 0);
+    setColumnWidth(1, width / 2);
+    setColumnWidth(2, width - width / 2);
+}
+
+void CParameterListCtrl::SetCellText(int row, int column, const QString& text)
+{
+    QTableWidgetItem* cell = item(row, column);
+    if (!cell)
+        return;
+    cell->setText(text);
+    ++m_nTextWrites;
+}
+
+void CParameterListCtrl::Refresh()
+{
+    const int held = rowCount();
+    const int count = m_pSet ? std::max(0, m_pSet->GetItemCount(m_nSection)) : 0;
+    // Rows are changed in place; painting waits while rows come or go.
+    const bool paused = count != held && updatesEnabled();
+    if (paused)
+        setUpdatesEnabled(false);
+    if (count > held)
+        setRowCount(count);
+    for (int i = held; i < count; ++i) {
+        for (int column = 0; column < 3; ++column) {
+            auto* cell = new QTableWidgetItem;
+            cell->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+            setItem(i, column, cell);
+        }
+    }
+    for (int i = 0; i < count; ++i) {
+        const int itemNumber = m_pSet->GetItemId(m_nSection, i);
+        item(i, 0)->setData(Qt::UserRole, itemNumber);
+        const QString caption = m_pSet->GetItemCaption(itemNumber);
+        if (m_bRewriteAll || item(i, 1)->text() != caption)
+            SetCellText(i, 1, caption);
+        const QString value = m_pSet->FormatItemValue(itemNumber, m_pSet->GetItemValue(itemNumber), true);
+        if (m_bRewriteAll || item(i, 2)->text() != value)
+            SetCellText(i, 2, value);
+    }
+    if (count < held)
+        setRowCount(count);
+    if (paused)
+        setUpdatesEnabled(true);
+    m_bRewriteAll = false;
+    SetColumnWidths();
+}
+
+void CParameterListCtrl::StartEdit(int row, QChar first)
+{
+    if (m_bReadOnly || !m_pSet)
+        return;
+    if (row < 0) {
+        const QModelIndexList selected = selectionModel() ? selectionModel()->selectedRows() : QModelIndexList();
+        if (selected.isEmpty())
+            return;
+        row = selected.first().row();
+    }
+    if (row >= rowCount() || !item(row, 0))
+        return;
+    const QModelIndex value = model()->index(row, 2);
+    scrollTo(value);
+    const QRect cell = visualRect(value);
+    m_Edit.m_rcCell = CParRect{cell.left(), cell.top(), cell.right() + 1, cell.bottom() + 1};
+    m_nEditItem = item(row, 0)->data(Qt::UserRole).toInt();
+    m_pSet->BeginEdit(m_nEditItem, &m_Edit, first);
+}
+
+void CParameterListCtrl::FitHeightToRows()
+{
+    const int rowHeight = std::max(1, verticalHeader()->defaultSectionSize());
+    const int header = horizontalHeader()->isHidden() ? 0 : horizontalHeader()->sizeHint().height();
+    const int chrome = 2 * frameWidth() + header;
+    const int rows = std::max(1, (height() - chrome) / rowHeight);
+    resize(width(), chrome + rows * rowHeight);
+}
+
+void CParameterListCtrl::HideEditors()
+{
+    QWidget* focus = QApplication::focusWidget();
+    const bool editorHadFocus = focus && focus != this && isAncestorOf(focus);
+    m_editors.HideAll();
+    if (editorHadFocus)
+        setFocus(Qt::OtherFocusReason);
+}
+
+void CParameterListCtrl::ApplyAndWrite(int item)
+{
+    if (!m_pSet)
+        return;
+    if (m_pLink) {
+        // A status poll may hold the link; the write waits for its end.
+        CWaitCursor wait;
+        std::scoped_lock lock(m_pLink->m_mutex);
+        m_pSet->ApplyEdit(item, &m_Edit);
+        m_pSet->DownloadItem(*m_pLink, item, true);
+    } else {
+        m_pSet->ApplyEdit(item, &m_Edit);
+    }
+}
+
+void CParameterListCtrl::Update(CObservable* subject)
+{
+    if (subject != &m_Edit)
+        return;
+    const int result = m_Edit.m_nResult;
+    int move = 0;
+    if (result != 0) {
+        move = m_Edit.m_nMove;
+        try {
+            ApplyAndWrite(m_nEditItem);
+        } catch (const CException& e) {
+            ShowMessageBox(e.GetErrorText(), MessageIcon::Warning);
+        } catch (const std::exception& e) {
+            ShowMessageBox(QString::fromLocal8Bit(e.what()), MessageIcon::Warning);
+        }
+        Refresh();
+        NotifyObservers();
+        m_bRewriteAll = true;
+    }
+    // Taking the focus closes a text editor that is still open (it then
+    // reports a dropped edit, which ends here). A dropped edit whose focus
+    // went to another window part leaves the focus there.
+    QWidget* focus = QApplication::focusWidget();
+    if (result != 0 || !focus || focus == this || isAncestorOf(focus))
+        setFocus(Qt::OtherFocusReason);
+    viewport()->update();
+    if (move == 0)
+        return;
+    const QModelIndexList selected = selectionModel()->selectedRows();
+    if (selected.isEmpty() || rowCount() == 0)
+        return;
+    const int row = selected.first().row();
+    const int target = std::clamp(move == 1 ? row + 1 : row - 1, 0, rowCount() - 1);
+    selectRow(target);
+    scrollTo(model()->index(target, 2));
+    StartEdit(-1, QChar());
+}
+
+void CParameterListCtrl::OnClicked(const QModelIndex& index)
+{
+    if (index.isValid() && index.column() == 2)
+        StartEdit(index.row(), QChar());
+}
+
+QString CParameterListCtrl::CellTextAt(const QPoint& viewportPos) const
+{
+    const QModelIndex index = indexAt(viewportPos);
+    const QTableWidgetItem* cell = index.isValid() ? item(index.row(), index.column()) : nullptr;
+    return cell ? cell->text() : QString();
+}
+
+void CParameterListCtrl::keyPressEvent(QKeyEvent* e)
+{
+    switch (e->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        // As a click on the selected row's value.
+        StartEdit(-1, QChar());
+        e->accept();
+        return;
+    case Qt::Key_Escape:
+        e->ignore(); // the page's cancel action
+        return;
+    default:
+        break;
+    }
+    const QString text = e->text();
+    if (text.size() == 1 && text.at(0).isPrint() && !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+        StartEdit(-1, text.at(0));
+        e->accept();
+        return;
+    }
+    QTableWidget::keyPressEvent(e);
+}
+
+bool CParameterListCtrl::viewportEvent(QEvent* e)
+{
+    if (e->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(e);
+        const QString text = CellTextAt(help->pos());
+        if (text.isEmpty()) {
+            QToolTip::hideText();
+            e->ignore();
+        } else {
+            QToolTip::showText(help->globalPos(), ListToolTipMarkup(text), viewport(),
+                               visualRect(indexAt(help->pos())));
+        }
+        return true;
+    }
+    return QTableWidget::viewportEvent(e);
+}
+
+void CParameterListCtrl::scrollContentsBy(int dx, int dy)
+{
+    if (dy != 0)
+        HideEditors();
+    QTableWidget::scrollContentsBy(dx, dy);
+}
+
+void CParameterListCtrl::resizeEvent(QResizeEvent* e)
+{
+    QTableWidget::resizeEvent(e);
+    SetColumnWidths();
+}
+
+void CParameterListCtrl::changeEvent(QEvent* e)
+{
+    QTableWidget::changeEvent(e);
+    if (e->type() == QEvent::FontChange)
+        UpdateRowHeight();
+}

@@ -1,0 +1,9 @@
+#pragma once
+
+#include "shell/DialogTemplate.h"
+
+// Templates of the parameter views and the link dialog.
+extern const DIALOGTEMPLATE g_dlgDeviceSummaryPage; // 129: a device list page
+extern const DIALOGTEMPLATE g_dlgInputSettingPage;  // 132: the file list page
+extern const DIALOGTEMPLATE g_dlgCompare;           // 134: compare results
+extern const DIALOGTEMPLATE g_dlgComSetting;        // 135: communication setting

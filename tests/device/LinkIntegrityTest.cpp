@@ -1,0 +1,351 @@
+// What a faulty line must never do: pass garbage off as a value, shift the
+// answers after a late one, or leave the device in a setting mode.
+#include "device/DeviceInterface.h"
+#include "device/DeviceInterfaceThread.h"
+#include "device/DeviceType.h"
+#include "link/CommInterface.h"
+#include "parameters/ParTypeV.h"
+#include "parameters/SetComparison.h"
+#include "platform/Exception.h"
+#include "support/SimLink.h"
+#include "support/TestSupport.h"
+
+#include <QElapsedTimer>
+#include <condition_variable>
+#include <gtest/gtest.h>
+#include <map>
+#include <mutex>
+
+using TestSupport::FailureOf;
+using namespace std::chrono_literals;
+
+namespace
+{
+constexpr int kAllChannels = 0x0F00;
+
+// The form of a command that reads a value: "D", "DZ", "DX", "DY"; empty for
+// every other command.
+QByteArray ReadForm(const QByteArray& command)
+{
+    if (command == "D" || command == "DZ")
+        return command;
+    if ((command.startsWith("DX") || command.startsWith("DY")) && command.size() > 2) {
+        for (char c : command.mid(2))
+            if (c < '0' || c > '9')
+                return {};
+        return command.left(2);
+    }
+    return {};
+}
+
+// Numbers (counted from 1) of the value reads in a command sequence, one for
+// each selected item and read form, so every kind of read is met once.
+std::vector<quint64> SampleOfValueReads(const std::vector<QByteArray>& commands)
+{
+    std::vector<quint64> numbers;
+    std::map<QByteArray, bool> seen;
+    QByteArray group, item;
+    for (size_t i = 0; i < commands.size(); ++i) {
+        const QByteArray& c = commands[i];
+        if (c.startsWith('G'))
+            group = c;
+        else if (c.startsWith('I'))
+            item = c;
+        const QByteArray form = ReadForm(c);
+        if (form.isEmpty())
+            continue;
+        const QByteArray key = group + item + form;
+        if (!seen[key]) {
+            seen[key] = true;
+            numbers.push_back(i + 1);
+        }
+    }
+    return numbers;
+}
+
+std::unique_ptr<CParBase> NewSet(char type)
+{
+    CDeviceType types;
+    const int number = QByteArrayLiteral("VTRMS").indexOf(type);
+    return types.SelectType(number)->Clone();
+}
+
+std::unique_ptr<CParBase> Upload(CCommInterface& comm)
+{
+    CDeviceInterface device;
+    device.m_pComm = &comm;
+    device.UploadSettings(kAllChannels);
+    std::unique_ptr<CParBase> set = std::move(device.m_pParSet);
+    set->SetProgressSink(nullptr);
+    return set;
+}
+
+int Differences(const CParBase& a, const CParBase& b)
+{
+    return CompareParameterSets(a, b, kAllChannels).nDiffering;
+}
+
+CSimOptions Faulty(char type, const std::function<void(CSimOptions&)>& fault)
+{
+    CSimOptions options;
+    options.m_chType = type;
+    fault(options);
+    return options;
+}
+
+// The number of the first command in a clean run of operation that
+// satisfies pick.
+quint64 NumberOfCommand(char type, const std::function<void(CCommInterface&)>& operation,
+                        const std::function<bool(const QByteArray&)>& pick)
+{
+    CSimLink clean(type);
+    operation(clean.Comm());
+    const std::vector<QByteArray> commands = clean.Sim().Commands();
+    for (size_t i = 0; i < commands.size(); ++i)
+        if (pick(commands[i]))
+            return i + 1;
+    ADD_FAILURE() << "no such command";
+    return 0;
+}
+
+void DownloadDefaults(CCommInterface& comm, char type)
+{
+    CDeviceInterface device;
+    device.m_pComm = &comm;
+    device.DownloadSettings(*NewSet(type), kAllChannels);
+}
+} // namespace
+
+class GarbageReads : public ::testing::TestWithParam<char>
+{
+};
+
+TEST_P(GarbageReads, AnAnswerThatIsNotAValueFailsEveryKindOfRead)
+{
+    const char type = GetParam();
+    const QString invalid = TestSupport::Message("IDS_MSG_INVALID_D_RESPONSE");
+    struct Operation
+    {
+        const char* name;
+        std::function<void(CCommInterface&)> run;
+    };
+    const Operation operations[] = {
+        {"upload", [](CCommInterface& comm) { Upload(comm); }},
+        {"poll",
+         [](CCommInterface& comm) {
+             CDeviceInterface device;
+             device.m_pComm = &comm;
+             device.PollDevice();
+             if (!device.m_bOnline)
+                 throw CPrivateException(QStringLiteral("offline"));
+         }},
+    };
+    for (const Operation& operation : operations) {
+        std::vector<QByteArray> commands;
+        {
+            CSimLink clean(type);
+            operation.run(clean.Comm());
+            commands = clean.Sim().Commands();
+        }
+        const std::vector<quint64> reads = SampleOfValueReads(commands);
+        ASSERT_FALSE(reads.empty());
+        for (quint64 number : reads) {
+            CSimLink link(Faulty(type, [&](CSimOptions& o) { o.m_nGarbageEvery = static_cast<int>(number); }));
+            EXPECT_EQ(FailureOf([&] { operation.run(link.Comm()); }), invalid)
+                << operation.name << " of type " << type << ": garbage as the answer to command " << number << " ("
+                << commands[number - 1].toStdString() << ")";
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EachType, GarbageReads, ::testing::Values('V', 'T', 'R', 'M', 'S'));
+
+TEST(LinkIntegrity, AnAnswerWithoutANumberLeavesTheValueAsItWas)
+{
+    // A device without the item answers "D" alone: not a failure.
+    CSimLink link('V');
+    link.Sim().SetValue(1, 81, "x");
+    std::unique_ptr<CParBase> set;
+    ASSERT_NO_THROW(set = Upload(link.Comm()));
+    EXPECT_EQ(set->GetItemString(10000), NewSet('V')->GetItemString(10000));
+}
+
+TEST(LinkIntegrity, ALateAnswerDoesNotShiftTheAnswersAfterIt)
+{
+    std::unique_ptr<CParBase> reference;
+    {
+        CSimLink clean('V');
+        reference = Upload(clean.Comm());
+    }
+    // Command 12 is a value read inside the first poll; its answer comes
+    // 1.3 s late, after the read has given up.
+    CSimLink link(Faulty('V', [](CSimOptions& o) {
+        o.m_nLateAnswer = 12;
+        o.m_nLateAnswerMs = 1300;
+    }));
+    CDeviceInterface device;
+    device.m_pComm = &link.Comm();
+    EXPECT_EQ(FailureOf([&] { device.PollDevice(); }), TestSupport::Message("IDS_MSG_GICOMMAND_NOT_RESPONDING"));
+    // At most one more poll meets the late answer; then the device is back.
+    int failures = 0;
+    for (int i = 0; i < 4 && !device.m_bOnline; ++i)
+        if (!FailureOf([&] { device.PollDevice(); }).startsWith(QLatin1String("<no")))
+            ++failures;
+    EXPECT_TRUE(device.m_bOnline);
+    EXPECT_LE(failures, 1);
+    // And every answer belongs to its command again.
+    std::unique_ptr<CParBase> after = Upload(link.Comm());
+    EXPECT_EQ(Differences(*after, *reference), 0);
+    EXPECT_EQ(device.m_pParSet->GetItemString(61005).isEmpty(), false);
+}
+
+class SettingMode : public ::testing::TestWithParam<char>
+{
+};
+
+TEST_P(SettingMode, AFailedDownloadLeavesTheDeviceInNormalOperation)
+{
+    const char type = GetParam();
+    // Drop a command in the middle of the download (a table point for type
+    // V, an output setting for the others).
+    const quint64 number = NumberOfCommand(
+        type, [&](CCommInterface& comm) { DownloadDefaults(comm, type); },
+        [&](const QByteArray& c) { return type == 'V' ? c.startsWith("DX50D") : c == "I62"; });
+    ASSERT_GT(number, 0u);
+    CSimLink link(Faulty(type, [&](CSimOptions& o) { o.m_nDropEvery = static_cast<int>(number); }));
+    EXPECT_EQ(FailureOf([&] { DownloadDefaults(link.Comm(), type); }),
+              TestSupport::Message("IDS_MSG_GICOMMAND_NOT_RESPONDING"));
+    EXPECT_EQ(link.Sim().OperatingMode(), 0);
+    const std::vector<CModeChange> modes = link.Sim().ModeHistory();
+    ASSERT_GE(modes.size(), 2u);
+    EXPECT_EQ(modes.front().m_nMode, 3);
+    EXPECT_EQ(modes.back().m_nMode, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(EachType, SettingMode, ::testing::Values('V', 'T', 'S'));
+
+TEST(LinkIntegrity, TheReturnToNormalOperationWaitsForALateAnswerToPass)
+{
+    const quint64 number = NumberOfCommand(
+        'V', [](CCommInterface& comm) { DownloadDefaults(comm, 'V'); },
+        [](const QByteArray& c) { return c.startsWith("DY7D"); });
+    CSimLink link(Faulty('V', [&](CSimOptions& o) {
+        o.m_nLateAnswer = static_cast<int>(number);
+        o.m_nLateAnswerMs = 1300;
+    }));
+    EXPECT_EQ(FailureOf([&] { DownloadDefaults(link.Comm(), 'V'); }),
+              TestSupport::Message("IDS_MSG_GICOMMAND_NOT_RESPONDING"));
+    EXPECT_EQ(link.Sim().OperatingMode(), 0);
+}
+
+TEST(LinkIntegrity, ADeviceThatWentSilentGetsOneAttemptAndTheFirstFailure)
+{
+    const quint64 number = NumberOfCommand(
+        'V', [](CCommInterface& comm) { DownloadDefaults(comm, 'V'); },
+        [](const QByteArray& c) { return c.startsWith("DX3D"); });
+    CSimLink link(Faulty('V', [&](CSimOptions& o) { o.m_nNoAnswerAfter = static_cast<int>(number - 1); }));
+    EXPECT_EQ(FailureOf([&] { DownloadDefaults(link.Comm(), 'V'); }),
+              TestSupport::Message("IDS_MSG_GICOMMAND_NOT_RESPONDING"));
+    const std::vector<QByteArray> commands = link.Sim().Commands();
+    ASSERT_GE(commands.size(), number);
+    // After the unanswered command: one group selection towards mode 0, no
+    // more (it is not answered either).
+    const std::vector<QByteArray> after(commands.begin() + static_cast<qsizetype>(number), commands.end());
+    EXPECT_EQ(after, std::vector<QByteArray>{"G00"});
+}
+
+TEST(LinkIntegrity, FailedSingleWritesAndAdjustmentsLeaveTheAdjustmentMode)
+{
+    // A type change written from a device list runs in adjustment mode.
+    {
+        const auto write = [](CCommInterface& comm) {
+            std::scoped_lock lock(comm.m_mutex);
+            CParTypeV set;
+            set.SetItemValue(50, 3, true);
+            comm.SelectGroup(1);
+            set.DownloadItem(comm, 50, true);
+        };
+        const quint64 number = NumberOfCommand('V', write, [](const QByteArray& c) { return c == "I11"; });
+        CSimLink link(Faulty('V', [&](CSimOptions& o) { o.m_nDropEvery = static_cast<int>(number); }));
+        EXPECT_FALSE(FailureOf([&] { write(link.Comm()); }).startsWith(QLatin1String("<no")));
+        EXPECT_EQ(link.Sim().OperatingMode(), 0);
+        EXPECT_EQ(link.Sim().ModeHistory().front().m_nMode, 1);
+    }
+    {
+        const auto send = [](CCommInterface& comm) {
+            CDeviceInterface device;
+            device.m_pComm = &comm;
+            device.SendAdjustment(CAdjustInfo());
+        };
+        const quint64 number = NumberOfCommand('V', send, [](const QByteArray& c) { return c == "I92"; });
+        CSimLink link(Faulty('V', [&](CSimOptions& o) { o.m_nDropEvery = static_cast<int>(number); }));
+        EXPECT_FALSE(FailureOf([&] { send(link.Comm()); }).startsWith(QLatin1String("<no")));
+        EXPECT_EQ(link.Sim().OperatingMode(), 0);
+        EXPECT_EQ(link.Sim().ModeHistory().front().m_nMode, 1);
+    }
+}
+
+namespace
+{
+class Notified : public CObserver
+{
+public:
+    void Update(CObservable*) override
+    {
+        std::lock_guard lock(m_mutex);
+        ++m_nCount;
+        m_cv.notify_all();
+    }
+    bool WaitFor(int n)
+    {
+        std::unique_lock lock(m_mutex);
+        return m_cv.wait_for(lock, 20s, [&] { return m_nCount >= n; });
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_cv;
+    int m_nCount = 0;
+};
+} // namespace
+
+TEST(LinkIntegrity, StoppingAWorkerEndsOnlyItsOwnReads)
+{
+    // A slow device: a first poll (which reads everything) takes seconds.
+    CSimLink link(Faulty('V', [](CSimOptions& o) { o.m_nSplitBytesMs = 5; }));
+    Notified statusDone;
+    CDeviceInterfaceThread status(&link.Comm());
+    status.AddObserver(&statusDone);
+    status.start();
+    status.PostCommand(1);
+    std::this_thread::sleep_for(200ms);
+    // An upload thread waits for the link the poll holds, and is stopped
+    // before it ever gets it.
+    auto operation = std::make_unique<CDeviceInterfaceThread>(&link.Comm());
+    operation->m_nSelection = kAllChannels;
+    operation->start();
+    operation->PostCommand(3);
+    std::this_thread::sleep_for(100ms);
+    operation->Stop(100);
+    EXPECT_TRUE(operation->isFinished());
+    operation.reset();
+    ASSERT_TRUE(statusDone.WaitFor(1));
+    EXPECT_TRUE(status.m_device.m_bOnline);
+    status.Stop();
+}
+
+TEST(LinkIntegrity, ADownloadCommandWithoutASetIsAFailure)
+{
+    CSimLink link('V');
+    Notified done;
+    CDeviceInterfaceThread thread(&link.Comm());
+    thread.AddObserver(&done);
+    thread.start();
+    thread.m_nSelection = kAllChannels;
+    thread.PostCommand(4);
+    ASSERT_TRUE(done.WaitFor(1));
+    ASSERT_NE(thread.m_pException, nullptr);
+    EXPECT_EQ(thread.m_pException->GetErrorText(), TestSupport::Message("IDS_MSG_UNEXPECTED_FAILURE"));
+    EXPECT_TRUE(link.Sim().Commands().empty());
+    thread.Stop();
+}
