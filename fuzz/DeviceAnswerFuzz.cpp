@@ -196,7 +196,7 @@ void SaveAndLoad(const CParBase& set)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    FuzzSupport::Init();
+    FuzzSupport::Init(FuzzSupport::ETexts::English);
     if (size == 0)
         return 0;
     const int type = (data[0] & 0x07) % CDeviceType::kTypeCount;

@@ -4,6 +4,7 @@
 #include "platform/Exception.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtGlobal>
 #include <cstdio>
@@ -20,7 +21,7 @@ void DropQtMessages(QtMsgType, const QMessageLogContext&, const QString&)
 }
 } // namespace
 
-void FuzzSupport::Init()
+void FuzzSupport::Init(ETexts texts)
 {
     static bool done = false;
     if (done)
@@ -28,7 +29,11 @@ void FuzzSupport::Init()
     done = true;
     // Left to the end of the process: libFuzzer may end it from a signal
     // handler, where no destructor runs anyway.
-    g_pScratch = new QTemporaryDir(QDir::tempPath() + QStringLiteral("/orvanto-fuzz-XXXXXX"));
+    // In memory where there is such a place: saves are synced to disk, and
+    // a sync per input would make most of the run a wait.
+    const QString base =
+        QFileInfo(QStringLiteral("/dev/shm")).isWritable() ? QStringLiteral("/dev/shm") : QDir::tempPath();
+    g_pScratch = new QTemporaryDir(base + QStringLiteral("/orvanto-fuzz-XXXXXX"));
     if (!g_pScratch->isValid()) {
         std::fprintf(stderr, "fuzz: no scratch folder\n");
         std::abort();
@@ -36,6 +41,8 @@ void FuzzSupport::Init()
     std::atexit([] { delete g_pScratch; });
     qputenv("XDG_CONFIG_HOME", (g_pScratch->path() + QStringLiteral("/profile")).toLocal8Bit());
     qInstallMessageHandler(DropQtMessages);
+    if (texts == ETexts::None)
+        return;
 
     static CResourceDatabase database;
     database.Create();

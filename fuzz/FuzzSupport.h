@@ -9,9 +9,12 @@
 // oracle reports a wrong result so that libFuzzer records it as a finding.
 namespace FuzzSupport
 {
-// A private profile folder (the user's own profile is never touched), Qt's
-// warnings off and the English texts loaded, so failures carry real messages.
-void Init();
+// A private profile folder (the user's own profile is never touched) and
+// Qt's warnings off. With texts, the English language file is loaded so that
+// failures carry real messages; without, every message is empty, which
+// spares each refused input the lookups in the language file.
+enum class ETexts { None, English };
+void Init(ETexts texts);
 
 // Writes the bytes to name in the process's scratch folder and returns its
 // path. The same name is overwritten by the next input.

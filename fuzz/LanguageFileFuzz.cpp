@@ -67,7 +67,7 @@ void FormatAll(const QString& pattern, const std::vector<CFormatArg>& args)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    FuzzSupport::Init();
+    FuzzSupport::Init(FuzzSupport::ETexts::None);
     const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     const QStringList keys = KeysOf(bytes);
     const std::vector<CFormatArg> args = ArgumentsOf(bytes, keys);

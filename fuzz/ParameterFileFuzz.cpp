@@ -79,7 +79,7 @@ void LoadIntoEachType(const QString& path)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    FuzzSupport::Init();
+    FuzzSupport::Init(FuzzSupport::ETexts::None);
     const QString path = FuzzSupport::WriteScratchFile("input.cfg", data, size);
     ReadAsProfile(path);
     LoadIntoEachType(path);

@@ -8,9 +8,9 @@
 //   orv_fuzz_seeds OUTPUT_FOLDER
 #include "FuzzSupport.h"
 
-#include "devsim/DeviceSimulator.h"
 #include "device/DeviceInterface.h"
 #include "device/DeviceType.h"
+#include "devsim/DeviceSimulator.h"
 #include "link/ComSettings.h"
 #include "link/CommInterface.h"
 #include "platform/Exception.h"
@@ -127,7 +127,7 @@ int main(int argc, char** argv)
 {
     if (argc != 2)
         Fail(QStringLiteral("usage: orv_fuzz_seeds OUTPUT_FOLDER"));
-    FuzzSupport::Init();
+    FuzzSupport::Init(FuzzSupport::ETexts::English);
     const QDir out(QString::fromLocal8Bit(argv[1]));
     for (const char* target : {"fuzz_device_answers", "fuzz_parameter_file", "fuzz_values"})
         if (!out.mkpath(QLatin1String(target)))

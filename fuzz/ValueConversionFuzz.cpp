@@ -182,7 +182,7 @@ void CheckText(const QString& text, uint8_t control)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    FuzzSupport::Init();
+    FuzzSupport::Init(FuzzSupport::ETexts::None);
     if (size == 0)
         return 0;
     const uint8_t control = data[0];

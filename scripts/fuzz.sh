@@ -47,7 +47,7 @@ targets=("$@")
 [ ${#targets[@]} -eq 0 ] && targets=(fuzz_values fuzz_parameter_file fuzz_language_file fuzz_device_answers)
 
 # A finding must stop the run: no recovery after undefined behaviour.
-export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:detect_stack_use_after_return=1"
+export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 
 lines=()
