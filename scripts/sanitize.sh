@@ -47,6 +47,9 @@ for kind in "${kinds[@]}"; do
   esac
   reports="$root/$dir/sanitizer-reports"
   echo "== $label: building in $dir" >&2
+  # Qt's code generator is asked again for every target: in a folder built
+  # before files were added, it would otherwise miss their new classes.
+  [ -d "$dir" ] && find "$dir" -path '*_autogen/timestamp' -delete
   if ! cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
       -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DORV_SANITIZE="$kind" -DORV_WERROR=ON >"$dir.configure.log" 2>&1 ||
     ! cmake --build "$dir" >"$dir.build.log" 2>&1; then

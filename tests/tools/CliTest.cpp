@@ -648,8 +648,9 @@ TEST(CliMonitor, RidesThroughAPulledCableAndGoesOnWhenItIsBack)
             // the status column.
             const bool failedLine = csv ? CsvFields(line).at(header.indexOf(QStringLiteral("input_value"))).isEmpty()
                                         : line.count(QLatin1Char(':')) <= 2;
-            if (csv)
+            if (csv) {
                 EXPECT_EQ(CsvFields(line).size(), header.size()) << line.toStdString();
+            }
             failed += failedLine ? 1 : 0;
             lastFailed = failedLine;
         }
