@@ -50,16 +50,15 @@ for kind in "${kinds[@]}"; do
   # Qt's code generator is asked again for every target: in a folder built
   # before files were added, it would otherwise miss their new classes.
   [ -d "$dir" ] && find "$dir" -path '*_autogen/timestamp' -delete
+  mkdir -p "$dir"
   if ! cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-      -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DORV_SANITIZE="$kind" -DORV_WERROR=ON >"$dir.configure.log" 2>&1 ||
-    ! cmake --build "$dir" >"$dir.build.log" 2>&1; then
-    mv -f "$dir.configure.log" "$dir.build.log" "$dir/" 2>/dev/null
-    tail -30 "$dir/$dir.build.log" "$dir.build.log" 2>/dev/null >&2
-    summaries+=("sanitize $label: BUILD FAILED (see $dir/$dir.build.log)")
+      -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DORV_SANITIZE="$kind" -DORV_WERROR=ON >"$dir/configure.log" 2>&1 ||
+    ! cmake --build "$dir" >"$dir/build.log" 2>&1; then
+    tail -30 "$dir/configure.log" "$dir/build.log" 2>/dev/null >&2
+    summaries+=("sanitize $label: BUILD FAILED (see $dir/build.log)")
     status=1
     continue
   fi
-  mv -f "$dir.configure.log" "$dir.build.log" "$dir/"
 
   rm -rf "$reports"
   mkdir -p "$reports"
