@@ -77,6 +77,25 @@ QByteArray AnswersOf(const QString& tracePath)
     return answers;
 }
 
+// Type V files whose user unit holds the escapes a file may carry: control
+// bytes (refused), the device's own high codes and a doubled backslash.
+void WriteUnitVariants(const QString& savedV, const QDir& out)
+{
+    QFile file(savedV);
+    if (!file.open(QIODevice::ReadOnly))
+        Fail(QStringLiteral("cannot read %1").arg(savedV));
+    const QByteArray bytes = file.readAll();
+    const QByteArray units[] = {QByteArrayLiteral("m\\0a/s"), QByteArrayLiteral("\\80\\87a\\\\b")};
+    int n = 0;
+    for (const QByteArray& unit : units) {
+        QByteArray variant = bytes;
+        variant.replace("\r\nP57=\r\n", "\r\nP57=" + unit + "\r\n");
+        if (variant == bytes)
+            Fail(QStringLiteral("no user unit line in %1").arg(savedV));
+        WriteFile(out.filePath(QStringLiteral("fuzz_parameter_file/unit-%1-V.cfg").arg(n++)), variant);
+    }
+}
+
 struct CRun
 {
     int type;
@@ -146,7 +165,10 @@ int main(int argc, char** argv)
             WriteFile(out.filePath(QStringLiteral("fuzz_device_answers/") + name), control + AnswersOf(trace));
             if (run.poll)
                 continue;
-            set->SaveFile(out.filePath(QStringLiteral("fuzz_parameter_file/upload-%1.cfg").arg(letter)));
+            const QString saved = out.filePath(QStringLiteral("fuzz_parameter_file/upload-%1.cfg").arg(letter));
+            set->SaveFile(saved);
+            if (type == 0)
+                WriteUnitVariants(saved, out);
             set->WalkRows([&](int item) { values.insert(set->GetItemString(item)); });
         }
     }
