@@ -204,13 +204,8 @@ void CGraph::paintEvent(QPaintEvent*)
     if (width() <= 0 || height() <= 0)
         return;
     m_rcClient = CPaintRect::FromSize(size());
-    const qreal ratio = devicePixelRatioF();
-    if (m_picture.isNull() || m_picture.deviceIndependentSize() != QSizeF(size()) ||
-        m_picture.devicePixelRatio() != ratio) {
-        m_picture = QPixmap(size() * ratio);
-        m_picture.setDevicePixelRatio(ratio);
+    if (FitPicture(m_picture, *this))
         m_bRedraw = true;
-    }
     if (m_bRedraw) {
         m_rcPlot = m_rcClient;
         DrawPicture();

@@ -25,3 +25,66 @@ const DIALOGTEMPLATE g_dlgMessagePage = {
     {
         {1055, DlgClass::Label, "I/O of transmitter is constant now.", DLGS_CENTRE, 0, 0, 224, 8},
     }};
+
+// A page of the device tab control, the size of the device list pages.
+// Input above, output below; each slider has its caption on the left and
+// its readout on the right, the Reset button under the pair it resets.
+const DIALOGTEMPLATE g_dlgAdjustInputPage = {130,
+                                             "CAdjustInputPage",
+                                             "",
+                                             DLGF_CHILD,
+                                             248,
+                                             172,
+                                             {
+                                                 {1079, DlgClass::GroupBox, "Input", DLGS_NONE, 4, 2, 240, 70},
+                                                 {1080, DlgClass::Label, "Zero", DLGS_NONE, 12, 17, 34, 8},
+                                                 {1035, DlgClass::Trackbar, "", DLGS_NONE, 46, 14, 134, 14},
+                                                 {1037, DlgClass::Label, "", DLGS_NONE, 184, 17, 56, 8},
+                                                 {1081, DlgClass::Label, "Span", DLGS_NONE, 12, 35, 34, 8},
+                                                 {1036, DlgClass::Trackbar, "", DLGS_NONE, 46, 32, 134, 14},
+                                                 {1038, DlgClass::Label, "", DLGS_NONE, 184, 35, 56, 8},
+                                                 {1039, DlgClass::PushButton, "Reset", DLGS_NONE, 186, 52, 50, 14},
+                                                 {1082, DlgClass::GroupBox, "Output", DLGS_NONE, 4, 76, 240, 92},
+                                                 {1075, DlgClass::RadioButton, "Ch1.", DLGS_NONE, 12, 90, 36, 10},
+                                                 {1076, DlgClass::RadioButton, "Ch2.", DLGS_NONE, 50, 90, 36, 10},
+                                                 {1077, DlgClass::RadioButton, "Ch3.", DLGS_NONE, 88, 90, 36, 10},
+                                                 {1078, DlgClass::RadioButton, "Ch4.", DLGS_NONE, 126, 90, 36, 10},
+                                                 {1083, DlgClass::Label, "Zero", DLGS_NONE, 12, 111, 34, 8},
+                                                 {1040, DlgClass::Trackbar, "", DLGS_NONE, 46, 108, 134, 14},
+                                                 {1041, DlgClass::Label, "", DLGS_NONE, 184, 111, 56, 8},
+                                                 {1084, DlgClass::Label, "Span", DLGS_NONE, 12, 129, 34, 8},
+                                                 {1042, DlgClass::Trackbar, "", DLGS_NONE, 46, 126, 134, 14},
+                                                 {1043, DlgClass::Label, "", DLGS_NONE, 184, 129, 56, 8},
+                                                 {1044, DlgClass::PushButton, "Reset", DLGS_NONE, 186, 148, 50, 14},
+                                             }};
+
+// The mode buttons on top, one row per output channel (caption, value,
+// "%"), Set under the values and the presets for all channels at the foot.
+const DIALOGTEMPLATE g_dlgAOTestPage = {139,
+                                        "CAOTestPage",
+                                        "",
+                                        DLGF_CHILD,
+                                        248,
+                                        172,
+                                        {
+                                            {1065, DlgClass::PushButton, "Fixed I/O.", DLGS_NONE, 8, 8, 64, 14},
+                                            {1064, DlgClass::PushButton, "Normal.", DLGS_NONE, 78, 8, 64, 14},
+                                            {1099, DlgClass::Label, "Output 1", DLGS_NONE, 16, 38, 56, 8},
+                                            {1066, DlgClass::Edit, "", DLGS_NONE, 74, 35, 48, 14},
+                                            {1068, DlgClass::Label, "%", DLGS_NONE, 126, 38, 12, 8},
+                                            {1100, DlgClass::Label, "Output 2", DLGS_NONE, 16, 56, 56, 8},
+                                            {1069, DlgClass::Edit, "", DLGS_NONE, 74, 53, 48, 14},
+                                            {1070, DlgClass::Label, "%", DLGS_NONE, 126, 56, 12, 8},
+                                            {1101, DlgClass::Label, "Output 3", DLGS_NONE, 16, 74, 56, 8},
+                                            {1071, DlgClass::Edit, "", DLGS_NONE, 74, 71, 48, 14},
+                                            {1072, DlgClass::Label, "%", DLGS_NONE, 126, 74, 12, 8},
+                                            {1102, DlgClass::Label, "Output 4", DLGS_NONE, 16, 92, 56, 8},
+                                            {1073, DlgClass::Edit, "", DLGS_NONE, 74, 89, 48, 14},
+                                            {1074, DlgClass::Label, "%", DLGS_NONE, 126, 92, 12, 8},
+                                            {1067, DlgClass::PushButton, "Set.", DLGS_NONE, 74, 110, 48, 14},
+                                            {1096, DlgClass::PushButton, "0%", DLGS_NONE, 8, 140, 42, 14},
+                                            {1098, DlgClass::PushButton, "25%", DLGS_NONE, 56, 140, 42, 14},
+                                            {1103, DlgClass::PushButton, "50%", DLGS_NONE, 104, 140, 42, 14},
+                                            {1105, DlgClass::PushButton, "75%", DLGS_NONE, 152, 140, 42, 14},
+                                            {1097, DlgClass::PushButton, "100%", DLGS_NONE, 200, 140, 42, 14},
+                                        }};

@@ -18,6 +18,8 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <cmath>
@@ -128,6 +130,10 @@ QWidget* MakeControl(const TEMPLATECONTROL& c)
         bar->setTextVisible(false);
         return bar;
     }
+    case DlgClass::Trackbar:
+        return new QSlider(Qt::Horizontal);
+    case DlgClass::RadioButton:
+        return new QRadioButton;
     case DlgClass::Custom:
         break;
     }

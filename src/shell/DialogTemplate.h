@@ -46,6 +46,8 @@ enum class DlgClass {
     ListView,    // report list (QTableWidget), normally the dialog's own class
     TabControl,  // QTabWidget
     ProgressBar, // QProgressBar
+    Trackbar,    // horizontal slider (QSlider) without tick marks
+    RadioButton, // QRadioButton; the radio buttons of one dialog form one group
     Custom,      // a widget the dialog supplies; a plain QWidget otherwise
 };
 

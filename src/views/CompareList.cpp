@@ -2,9 +2,7 @@
 
 #include "views/ListToolTip.h"
 
-#include <QHelpEvent>
 #include <QStyledItemDelegate>
-#include <QToolTip>
 
 namespace
 {
@@ -53,24 +51,12 @@ CCompareList::CCompareList(QWidget* parent) : QTableWidget(parent)
 
 QString CCompareList::CellTextAt(const QPoint& viewportPos) const
 {
-    const QModelIndex index = indexAt(viewportPos);
-    const QTableWidgetItem* cell = index.isValid() ? item(index.row(), index.column()) : nullptr;
-    return cell ? cell->text() : QString();
+    return ListCellTextAt(this, viewportPos);
 }
 
 bool CCompareList::viewportEvent(QEvent* e)
 {
-    if (e->type() == QEvent::ToolTip) {
-        auto* help = static_cast<QHelpEvent*>(e);
-        const QString text = CellTextAt(help->pos());
-        if (text.isEmpty()) {
-            QToolTip::hideText();
-            e->ignore();
-        } else {
-            QToolTip::showText(help->globalPos(), ListToolTipMarkup(text), viewport(),
-                               visualRect(indexAt(help->pos())));
-        }
+    if (ShowCellToolTip(this, e))
         return true;
-    }
     return QTableWidget::viewportEvent(e);
 }

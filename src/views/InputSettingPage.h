@@ -2,11 +2,11 @@
 
 #include "platform/Observer.h"
 #include "views/ParameterListCtrl.h"
+#include "views/TableFileDialog.h"
 
 #include <QWidget>
 
 class CParBase;
-class ITableEditor;
 class QPushButton;
 
 // The page of the file tab control: one parameter list (control 1048) with
@@ -34,8 +34,10 @@ public:
     CParameterListCtrl m_list;
     CParBase* m_pSet = nullptr;
     int m_nSection = -1;
-    // What the section button opens the tables in (the table dialog).
-    ITableEditor* m_pTableEditor = nullptr;
+    // What the section button opens the tables in: the table dialog, over
+    // this page's window.
+    CTableFileEditor m_tableFileEditor{this};
+    ITableEditor* m_pTableEditor = &m_tableFileEditor;
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;

@@ -10,10 +10,8 @@
 
 #include <QApplication>
 #include <QHeaderView>
-#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QStyledItemDelegate>
-#include <QToolTip>
 #include <algorithm>
 #include <mutex>
 
@@ -253,13 +251,6 @@ void CParameterListCtrl::OnClicked(const QModelIndex& index)
         StartEdit(index.row(), QChar());
 }
 
-QString CParameterListCtrl::CellTextAt(const QPoint& viewportPos) const
-{
-    const QModelIndex index = indexAt(viewportPos);
-    const QTableWidgetItem* cell = index.isValid() ? item(index.row(), index.column()) : nullptr;
-    return cell ? cell->text() : QString();
-}
-
 void CParameterListCtrl::keyPressEvent(QKeyEvent* e)
 {
     switch (e->key()) {
@@ -284,20 +275,15 @@ void CParameterListCtrl::keyPressEvent(QKeyEvent* e)
     QTableWidget::keyPressEvent(e);
 }
 
+QString CParameterListCtrl::CellTextAt(const QPoint& viewportPos) const
+{
+    return ListCellTextAt(this, viewportPos);
+}
+
 bool CParameterListCtrl::viewportEvent(QEvent* e)
 {
-    if (e->type() == QEvent::ToolTip) {
-        auto* help = static_cast<QHelpEvent*>(e);
-        const QString text = CellTextAt(help->pos());
-        if (text.isEmpty()) {
-            QToolTip::hideText();
-            e->ignore();
-        } else {
-            QToolTip::showText(help->globalPos(), ListToolTipMarkup(text), viewport(),
-                               visualRect(indexAt(help->pos())));
-        }
+    if (ShowCellToolTip(this, e))
         return true;
-    }
     return QTableWidget::viewportEvent(e);
 }
 

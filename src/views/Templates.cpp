@@ -51,3 +51,18 @@ const DIALOGTEMPLATE g_dlgComSetting = {135,
                                             {1, DlgClass::PushButton, "OK", DLGS_DEFAULT, 148, 40, 50, 14},
                                             {2, DlgClass::PushButton, "Cancel", DLGS_NONE, 204, 40, 50, 14},
                                         }};
+
+// The plot fills the left; the buttons stand in a column at the right.
+const DIALOGTEMPLATE g_dlgTableFile = {141,
+                                       "CTableFileDialog",
+                                       "Linearization Table",
+                                       DLGF_POPUP,
+                                       344,
+                                       226,
+                                       {
+                                           {1, DlgClass::PushButton, "OK", DLGS_DEFAULT, 290, 192, 50, 14},
+                                           {2, DlgClass::PushButton, "Cancel", DLGS_NONE, 290, 209, 50, 14},
+                                           {1038, DlgClass::Frame, "", DLGS_NONE, 5, 5, 276, 216},
+                                           {1029, DlgClass::PushButton, "Open File", DLGS_NONE, 290, 5, 50, 14},
+                                           {1030, DlgClass::PushButton, "Save File", DLGS_NONE, 290, 22, 50, 14},
+                                       }};

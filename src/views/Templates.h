@@ -7,3 +7,4 @@ extern const DIALOGTEMPLATE g_dlgDeviceSummaryPage; // 129: a device list page
 extern const DIALOGTEMPLATE g_dlgInputSettingPage;  // 132: the file list page
 extern const DIALOGTEMPLATE g_dlgCompare;           // 134: compare results
 extern const DIALOGTEMPLATE g_dlgComSetting;        // 135: communication setting
+extern const DIALOGTEMPLATE g_dlgTableFile;         // 141: linearization table

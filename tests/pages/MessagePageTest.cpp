@@ -56,7 +56,7 @@ TEST(MessagePage, JapaneseModuleCarriesEveryTextOfTheMonitoringTemplates)
 {
     QTranslator module;
     ASSERT_TRUE(module.load(ProgramFolder() + QStringLiteral("/ORVANTO_jpn.qm")));
-    for (const DIALOGTEMPLATE* tmpl : {&g_dlgMeterPage, &g_dlgMessagePage}) {
+    for (const DIALOGTEMPLATE* tmpl : {&g_dlgMeterPage, &g_dlgMessagePage, &g_dlgAdjustInputPage, &g_dlgAOTestPage}) {
         if (*tmpl->pszCaption) {
             EXPECT_FALSE(module.translate(tmpl->pszContext, tmpl->pszCaption).isEmpty()) << tmpl->nId;
         }

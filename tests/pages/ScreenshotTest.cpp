@@ -2,6 +2,7 @@
 // written into the build folder for a look by eye; the checks below hold
 // what such a look checks: every control where its template puts it, and
 // no text cut that fits.
+#include "PageTestSupport.h"
 #include "TemplateCheck.h"
 #include "pages/Graph.h"
 #include "pages/MessagePage.h"
@@ -23,6 +24,9 @@
 
 namespace
 {
+using PageTest::Language;
+using PageTest::ShotPath;
+
 // A dialog that holds the plot on its frame control, as the table editor
 // does.
 const DIALOGTEMPLATE g_dlgPlotHost = {990,
@@ -34,46 +38,6 @@ const DIALOGTEMPLATE g_dlgPlotHost = {990,
                                       {
                                           {1038, DlgClass::Frame, "", DLGS_NONE, 7, 7, 226, 162},
                                       }};
-
-// The language for one test: the module for template texts and the
-// language file for everything else.
-class Language
-{
-public:
-    explicit Language(int index) : m_saved(g_pResourceDatabase)
-    {
-        LoadLanguageModule(index);
-        m_db.Create();
-        m_db.Load(QString::fromLatin1(LanguageFileName()));
-        g_pResourceDatabase = &m_db;
-    }
-    ~Language()
-    {
-        g_pResourceDatabase = m_saved;
-        LoadLanguageModule(0);
-    }
-    Language(const Language&) = delete;
-    Language& operator=(const Language&) = delete;
-
-private:
-    CResourceDatabase m_db;
-    CResourceDatabase* m_saved;
-};
-
-const char* Suffix(int language)
-{
-    return language == 1 ? "ja" : "en";
-}
-
-QString ShotPath(const char* name, int language)
-{
-    // The test programs run from the build folder's bin; the pictures go
-    // beside the other windows' in the build folder's screenshots.
-    const QString folder =
-        QDir(ProgramFolder() + QStringLiteral("/..")).absoluteFilePath(QStringLiteral("screenshots"));
-    QDir().mkpath(folder);
-    return folder + QStringLiteral("/%1-%2.png").arg(QLatin1String(name), QLatin1String(Suffix(language)));
-}
 
 void ExpectFits(const QFontMetrics& fm, const QString& text, int room, const char* what)
 {

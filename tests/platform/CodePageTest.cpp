@@ -27,3 +27,14 @@ TEST(TickCount, AdvancesInMilliseconds)
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
     EXPECT_GE(static_cast<uint32_t>(GetTickCount() - start), 25u);
 }
+
+TEST(TickCount, AdvancingMovesTheCountOnAtOnceAndKeepsItRunning)
+{
+    const uint32_t start = GetTickCount();
+    AdvanceTickCount(2000);
+    const uint32_t advanced = GetTickCount();
+    EXPECT_GE(static_cast<uint32_t>(advanced - start), 2000u);
+    EXPECT_LT(static_cast<uint32_t>(advanced - start), 60000u);
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    EXPECT_GE(static_cast<uint32_t>(GetTickCount() - advanced), 25u);
+}

@@ -14,6 +14,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTranslator>
@@ -38,6 +40,8 @@ const DIALOGTEMPLATE g_dlgSample = {900,
                                         {16, DlgClass::DropList, "", DLGS_NONE, 10, 62, 90, 60},
                                         {17, DlgClass::ListView, "", DLGS_HIDDEN, 110, 44, 80, 40},
                                         {18, DlgClass::Custom, "", DLGS_NONE, 10, 80, 40, 10},
+                                        {19, DlgClass::Trackbar, "", DLGS_NONE, 56, 88, 50, 12},
+                                        {20, DlgClass::RadioButton, "Radio", DLGS_NONE, 110, 88, 50, 10},
                                         {1, DlgClass::PushButton, "OK", DLGS_NONE, 90, 104, 50, 14},
                                         {2, DlgClass::PushButton, "Cancel", DLGS_NONE, 146, 104, 50, 14},
                                     }};
@@ -134,6 +138,10 @@ TEST(DialogTemplate, BuildsEveryControlByIdWithItsClassTextAndStyle)
     EXPECT_NE(DlgItem<QComboBox>(&dialog, 16), nullptr);
     EXPECT_NE(DlgItem<QTableWidget>(&dialog, 17), nullptr);
     EXPECT_NE(DlgItem(&dialog, 18), nullptr);
+    ASSERT_NE(DlgItem<QSlider>(&dialog, 19), nullptr);
+    EXPECT_EQ(DlgItem<QSlider>(&dialog, 19)->orientation(), Qt::Horizontal);
+    ASSERT_NE(DlgItem<QRadioButton>(&dialog, 20), nullptr);
+    EXPECT_EQ(DlgItem<QRadioButton>(&dialog, 20)->text(), QStringLiteral("Radio"));
     EXPECT_EQ(DlgItem(&dialog, 99), nullptr);
     EXPECT_EQ(DialogTemplateOf(&dialog), &g_dlgSample);
 
@@ -163,8 +171,8 @@ TEST(DialogTemplate, TheDialogsOwnWidgetTakesItsControlsPlaceAndId)
 
 TEST(DialogTemplate, ProportionsHoldWithAnyFontAndFollowAFontChange)
 {
-    for (const DIALOGTEMPLATE* tmpl :
-         {&g_dlgSample, &g_dlgCompare, &g_dlgComSetting, &g_dlgInputSettingPage, &g_dlgDeviceSummaryPage}) {
+    for (const DIALOGTEMPLATE* tmpl : {&g_dlgSample, &g_dlgCompare, &g_dlgComSetting, &g_dlgInputSettingPage,
+                                       &g_dlgDeviceSummaryPage, &g_dlgTableFile}) {
         QDialog dialog;
         CreateDialogControls(&dialog, *tmpl);
         ExpectPlacedAsTemplate(dialog, *tmpl);
@@ -182,7 +190,7 @@ TEST(DialogTemplate, ProportionsHoldWithAnyFontAndFollowAFontChange)
 TEST(DialogTemplate, ControlsNeverOverlapTheDialogEdge)
 {
     for (const DIALOGTEMPLATE* tmpl :
-         {&g_dlgCompare, &g_dlgComSetting, &g_dlgInputSettingPage, &g_dlgDeviceSummaryPage})
+         {&g_dlgCompare, &g_dlgComSetting, &g_dlgInputSettingPage, &g_dlgDeviceSummaryPage, &g_dlgTableFile})
         for (const TEMPLATECONTROL& c : tmpl->vecControls) {
             EXPECT_LE(c.x + c.cx, tmpl->cx) << tmpl->nId << "/" << c.nId;
             if (c.eClass != DlgClass::DropList) {
@@ -256,7 +264,7 @@ TEST(DialogTemplate, TheJapaneseModuleTranslatesEveryTemplateText)
     JapaneseForTheTest japanese;
     ASSERT_TRUE(IsLanguageModuleLoaded());
     for (const DIALOGTEMPLATE* tmpl :
-         {&g_dlgCompare, &g_dlgComSetting, &g_dlgInputSettingPage, &g_dlgDeviceSummaryPage}) {
+         {&g_dlgCompare, &g_dlgComSetting, &g_dlgInputSettingPage, &g_dlgDeviceSummaryPage, &g_dlgTableFile}) {
         std::vector<const char*> texts;
         if (*tmpl->pszCaption)
             texts.push_back(tmpl->pszCaption);

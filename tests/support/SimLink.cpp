@@ -17,8 +17,27 @@ CSimLink::CSimLink(const CSimOptions& options)
     Start(options);
 }
 
+QString CSimLink::RealPort()
+{
+    return qEnvironmentVariable("ORVANTO_TEST_PORT");
+}
+
+CDeviceSimulator& CSimLink::Sim()
+{
+    if (!m_pSim) {
+        std::fprintf(stderr, "this test needs the simulator, not a real transmitter\n");
+        std::abort();
+    }
+    return *m_pSim;
+}
+
 void CSimLink::Start(CSimOptions options)
 {
+    if (!RealPort().isEmpty()) {
+        AppProfile::WriteString(QStringLiteral("ComSettings"), QStringLiteral("COMPortName"), RealPort());
+        m_comm.Connect();
+        return;
+    }
     if (options.m_strLink.isEmpty())
         options.m_strLink = m_dir.filePath(QStringLiteral("port"));
     m_pSim = std::make_unique<CDeviceSimulator>(options);
@@ -34,12 +53,13 @@ void CSimLink::Start(CSimOptions options)
 CSimLink::~CSimLink()
 {
     m_comm.Close();
-    m_pSim->Stop();
+    if (m_pSim)
+        m_pSim->Stop();
 }
 
 std::vector<QByteArray> CSimLink::TakeCommands()
 {
-    std::vector<QByteArray> commands = m_pSim->Commands();
-    m_pSim->ClearCommands();
+    std::vector<QByteArray> commands = Sim().Commands();
+    Sim().ClearCommands();
     return commands;
 }

@@ -7,7 +7,9 @@
 #include <memory>
 
 // A simulated transmitter and a connected CCommInterface on its port, as
-// the program opens a real one (the profile names the port).
+// the program opens a real one (the profile names the port). When the
+// environment names a real transmitter's port (ORVANTO_TEST_PORT), the link
+// goes there instead and there is no simulator.
 class CSimLink
 {
 public:
@@ -15,7 +17,10 @@ public:
     explicit CSimLink(const CSimOptions& options);
     ~CSimLink();
 
-    CDeviceSimulator& Sim() { return *m_pSim; }
+    // The port of a real transmitter to test against, or "" for the simulator.
+    static QString RealPort();
+    bool HasSimulator() const { return m_pSim != nullptr; }
+    CDeviceSimulator& Sim();
     CCommInterface& Comm() { return m_comm; }
 
     // Commands the device received since the last call, without CR.

@@ -46,6 +46,13 @@ int main(int argc, char** argv)
     qputenv("XDG_CONFIG_HOME", profileDir.path().toLocal8Bit());
     qputenv("QT_QPA_PLATFORM", "offscreen");
     ::testing::InitGoogleTest(&argc, argv);
+    // Against a real transmitter only the tests written for one run; the
+    // others need the simulator's insides.
+    if (!qEnvironmentVariableIsEmpty("ORVANTO_TEST_PORT")) {
+        const std::string filter = GTEST_FLAG_GET(filter);
+        if (filter.find("DeviceOnPort") == std::string::npos)
+            GTEST_FLAG_SET(filter, filter == "*" ? "DeviceOnPort.*" : "-*");
+    }
     TestApplication app(argc, argv);
     TestSupport::InstallEnglishTexts();
     TestSupport::InstallMessageBoxRecorder();

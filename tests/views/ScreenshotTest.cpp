@@ -11,9 +11,11 @@
 #include "views/DeviceSummaryPage.h"
 #include "views/EditText.h"
 #include "views/InputSettingPage.h"
+#include "views/TableFileDialog.h"
 
 #include <QLabel>
 #include <QPushButton>
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace
@@ -107,7 +109,50 @@ void ShootCompareDialog(const QString& suffix)
     EXPECT_LE(DlgItem(&dialog, 2)->sizeHint().width(), DlgItem(&dialog, 2)->width() + 2) << "Close clipped";
     ViewTest::SaveScreenshot(&dialog, QStringLiteral("compare-dialog-") + suffix);
 }
+void ShootTableDialog(const QString& suffix)
+{
+    // A typical S-curve: 21 points, 0 to 100 % in steps of 5, through a
+    // logistic curve stretched to end at 0 and 100 %.
+    CParTypeV set;
+    set.m_anTableEnable[0] = 1;
+    set.m_anTableSize[0] = 21;
+    auto curve = [](double x) { return 1.0 / (1.0 + std::exp(-(x - 50.0) / 10.0)); };
+    for (int p = 0; p <= 20; ++p) {
+        const double y = (curve(p * 5.0) - curve(0)) / (curve(100) - curve(0)) * 100.0;
+        set.m_anTableX[0][p] = p * 50000;
+        set.m_anTableY[0][p] = static_cast<int>(std::lround(y * 100)) * 100;
+    }
+    CTableFileEditor editor;
+    editor.m_runDialog = [&](CTableFileDialog& dialog) {
+        dialog.show();
+        ExpectControlsWhereTheTemplatePutsThem(dialog, {1, 2, 1038, 1029, 1030});
+        for (int id : {1, 2, 1029, 1030})
+            EXPECT_LE(DlgItem(&dialog, id)->sizeHint().width(), DlgItem(&dialog, id)->width() + 2) << id << " clipped";
+        EXPECT_EQ(dialog.m_graph.Points().size(), 21u);
+        ViewTest::SaveScreenshot(&dialog, QStringLiteral("table-dialog-") + suffix);
+        // As drawn: labels inside the plot control, the x labels above its
+        // bottom.
+        const QFontMetrics fm(dialog.m_graph.font());
+        const QRect plot = dialog.m_graph.PlotRect();
+        for (const QString& label : dialog.m_graph.YLabels())
+            EXPECT_GE(plot.left() - fm.horizontalAdvance(label) - 1, 0) << label.toStdString();
+        EXPECT_LE(plot.bottom() + 1 + fm.height(), dialog.m_graph.height());
+        return int(QDialog::Rejected);
+    };
+    set.OnSectionButton(&editor, 6, 0);
+}
 } // namespace
+
+TEST(Screenshots, TableDialogInEnglish)
+{
+    ShootTableDialog(QStringLiteral("en"));
+}
+
+TEST(Screenshots, TableDialogInJapanese)
+{
+    ViewTest::CJapanese japanese;
+    ShootTableDialog(QStringLiteral("ja"));
+}
 
 TEST(Screenshots, CompareDialogInEnglish)
 {

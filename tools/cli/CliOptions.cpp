@@ -1,5 +1,6 @@
 #include "CliOptions.h"
 
+#include "CliTable.h"
 #include "language/ResourceDatabase.h"
 
 namespace
@@ -36,12 +37,17 @@ struct CommandRow
 {
     const char* name;
     unsigned options; // beyond the global ones
-    int nArguments;   // 1: FILE required; -1: one optional argument; 0: none
+    int nArguments;   // 1: FILE required; 4: the table arguments; -1: one optional argument; 0: none
 };
 
 const CommandRow kCommands[] = {
-    {"ports", 0, 0},  {"identify", 0, 0},          {"monitor", kOptCsv | kOptCount | kOptInterval, 0},
-    {"upload", 0, 1}, {"download", kOptVerify, 1}, {"compare", kOptJson, 1},
+    {"ports", 0, 0},
+    {"identify", 0, 0},
+    {"monitor", kOptCsv | kOptCount | kOptInterval, 0},
+    {"upload", 0, 1},
+    {"download", kOptVerify, 1},
+    {"compare", kOptJson, 1},
+    {"table", 0, 4},
     {"help", 0, -1},
 };
 
@@ -187,6 +193,13 @@ bool ParseCliArguments(const QStringList& args, CCliOptions* out, QString* error
                 return fail(CliText("IDS_CLI_ERR_OPTION_NOT_FOR_COMMAND", {name, options.m_strCommand}));
     }
 
+    options.m_listArguments = positional;
+    if (options.m_strCommand == QLatin1String("table")) {
+        if (!options.m_bHelp && !ParseTableArguments(positional, nullptr, error))
+            return false;
+        *out = options;
+        return true;
+    }
     const int maxArguments = command->nArguments == 0 ? 0 : 1;
     if (positional.size() > maxArguments)
         return fail(CliText("IDS_CLI_ERR_EXTRA_ARGUMENT", {positional.at(maxArguments)}));

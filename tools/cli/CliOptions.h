@@ -22,15 +22,16 @@ QString CliText(const char* key, std::initializer_list<CFormatArg> args = {});
 class CCliOptions
 {
 public:
-    QString m_strCommand;   // "ports", "identify", "monitor", "upload", "download", "compare", "help"
-    QString m_strArgument;  // FILE of a transfer, COMMAND of help
-    QString m_strPort;      // --port; empty: the profile's port
-    QString m_strLanguage;  // --lang: "en", "ja" or empty
-    bool m_bHelp = false;   // --help, -h
-    bool m_bCsv = false;    // monitor --csv
-    bool m_bJson = false;   // compare --json
-    bool m_bVerify = false; // download --verify
-    int m_nCount = -1;      // monitor --count; -1: until interrupted
+    QString m_strCommand;        // "ports", "identify", "monitor", "upload", "download", "compare", "table", "help"
+    QString m_strArgument;       // FILE of a transfer, COMMAND of help
+    QStringList m_listArguments; // every argument after the command
+    QString m_strPort;           // --port; empty: the profile's port
+    QString m_strLanguage;       // --lang: "en", "ja" or empty
+    bool m_bHelp = false;        // --help, -h
+    bool m_bCsv = false;         // monitor --csv
+    bool m_bJson = false;        // compare --json
+    bool m_bVerify = false;      // download --verify
+    int m_nCount = -1;           // monitor --count; -1: until interrupted
     int m_nIntervalMs = 1000;
 };
 

@@ -45,6 +45,7 @@ const HelpRow kHelp[] = {
     {"upload", "IDS_CLI_HELP_UPLOAD"},
     {"download", "IDS_CLI_HELP_DOWNLOAD"},
     {"compare", "IDS_CLI_HELP_COMPARE"},
+    {"table", "IDS_CLI_HELP_TABLE"},
     {"help", "IDS_CLI_HELP_HELP"},
 };
 
@@ -193,6 +194,8 @@ int CCliTool::Run()
             code = Download();
         else if (command == QLatin1String("compare"))
             code = Compare();
+        else if (command == QLatin1String("table"))
+            code = Table();
         else
             throw CCliFailure(kCliExitUsage, CliText("IDS_CLI_ERR_UNKNOWN_COMMAND", {command}));
     } catch (const CCliFailure& failure) {

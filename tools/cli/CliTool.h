@@ -56,6 +56,8 @@ private:
     int Upload();
     int Download();
     int Compare();
+    // table export|import (CliTable.cpp).
+    int Table();
 
     // Opens the link: the --port of this run, else the profile's port. The
     // profile is only read, never written.

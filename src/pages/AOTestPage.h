@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QWidget>
+
+class CCommInterface;
+class CParBase;
+class QLineEdit;
+
+// The loop test page (template 139): holds the device's outputs at values
+// the user chooses. "Fixed I/O." and "Normal." switch the operating mode at
+// once; "Set." and the presets only take the values, which are written at
+// the next online poll that shows the outputs fixed (ShowDevice).
+//
+// Every device command sequence of the page runs on the calling
+// (user-interface) thread under the link's mutex, so it never interleaves
+// with a worker thread's sequence.
+class CAOTestPage : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit CAOTestPage(QWidget* parent = nullptr);
+
+    // After every online poll, with a snapshot of the device set: enables and
+    // shows the controls by the status word's bits 2 (outputs fixed) and 3
+    // (settings locked) and the page's own enable, and writes the pending
+    // values while the outputs are fixed. Failures are shown here.
+    void ShowDevice(const CParBase& set);
+
+    // The output value that channel 0..3 holds, as a percentage text with two
+    // decimals. Throws when the device does not answer.
+    QString ReadFixedOutput(int channel);
+
+    // The page's buttons; a failure is shown in a message box.
+    void OnFixedOutput();
+    void OnNormal();
+    void OnSet();
+    void OnPreset(int value);
+
+    // Whether the outputs are held fixed as far as the program knows: the
+    // outputs-fixed bit of the last polled status word, overruled by a mode
+    // switch of this page since. For types whose poll reads no status word,
+    // whether "Fixed I/O." was sent without a later successful "Normal.".
+    // The host asks the user before it leaves outputs fixed behind.
+    bool IsOutputFixed() const { return m_bOutputFixed; }
+    // Puts the device back into normal operation (mode 0). Throws on failure.
+    void ReturnToNormal();
+    // Forgets what is known of the outputs: for a new connection.
+    void ResetOutputState() { m_bOutputFixed = false; }
+
+    QLineEdit* Edit(int channel) const;
+
+    CCommInterface* m_pComm = nullptr;
+    bool m_bPending = false;
+    int m_anValue[4] = {0, 0, 0, 0};
+    int m_nChannels = 4;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    void WritePending(const CParBase& set);
+    void RecoverChannel(int channel);
+
+    bool m_bOutputFixed = false;
+};

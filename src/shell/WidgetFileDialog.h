@@ -1,0 +1,16 @@
+#pragma once
+
+#include "platform/FileDialog.h"
+
+class QFileDialog;
+
+// The program's file dialogs: install ShowWidgetFileDialog with
+// SetFileDialogHandler at start-up.
+
+// Sets dialog up for request: open an existing file or save (asking before
+// an existing file is replaced), the title, the filters with their patterns
+// hidden behind the language file's descriptions, and the default extension.
+void SetUpFileDialog(QFileDialog& dialog, const FILEDIALOGREQUEST& request);
+
+// Shows a modal file dialog for request over its owner.
+bool ShowWidgetFileDialog(const FILEDIALOGREQUEST& request, QString* path);

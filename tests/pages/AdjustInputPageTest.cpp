@@ -1,0 +1,408 @@
+// The fine adjustment page, fed with what the status poll reads from the
+// simulated transmitter; its requests go to a real status thread the way
+// the main window sends them.
+#include "pages/AdjustInputPage.h"
+#include "PageTestSupport.h"
+#include "TemplateCheck.h"
+#include "pages/Templates.h"
+
+#include "device/DeviceInterfaceThread.h"
+#include "platform/TickCount.h"
+#include "shell/ObserverDialog.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QSlider>
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <mutex>
+
+using PageTest::PolledDevice;
+
+namespace
+{
+const int kInputZero = 1035;
+const int kInputSpan = 1036;
+const int kOutputZero = 1040;
+const int kOutputSpan = 1042;
+
+QString Readout(const CAdjustInputPage& page, int id)
+{
+    return DlgItem<QLabel>(&page, id)->text();
+}
+
+std::pair<int, int> Range(const CAdjustInputPage& page, int id)
+{
+    return {page.Slider(id)->minimum(), page.Slider(id)->maximum()};
+}
+
+// Counts the page's notifications.
+class Changes : public CObserver
+{
+public:
+    void Update(CObservable*) override { ++m_nCount; }
+    int m_nCount = 0;
+};
+
+// What the status poll read, as the main window hands it over: a copy.
+CAdjustInfo PolledAdjust(PolledDevice& dev)
+{
+    dev.Poll();
+    return dev.Device().m_adjust;
+}
+
+// A page that shows a valid record and lets the user change it; the user's
+// last change is long past.
+class Adjust : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_page.AddObserver(&m_changes);
+        m_page.m_bAllowChanges = true;
+        AdvanceTickCount(2000);
+        m_page.ShowAdjust(PolledAdjust(m_dev));
+        ASSERT_TRUE(m_page.m_info.m_bValid);
+    }
+
+    PolledDevice m_dev;
+    CAdjustInputPage m_page;
+    Changes m_changes;
+};
+
+// The main window's part: polls the status thread, hands the page a copy of
+// the record after every poll, and turns every change of the page into a
+// stamped fine-adjustment request (command 2).
+class Host : public CObserverDialog
+{
+public:
+    Host(CAdjustInputPage& page, CDeviceInterfaceThread& thread) : m_page(page), m_thread(thread)
+    {
+        m_page.AddObserver(this);
+        m_thread.AddObserver(this);
+    }
+
+    // Posts one poll; PollDone waits for its notification to be handled.
+    void PostPoll()
+    {
+        m_thread.m_device.m_nDevicePage = 4;
+        m_thread.PostCommand(1);
+        ++m_nPosted;
+    }
+    bool PollDone()
+    {
+        return RunUntil([&] { return m_nPolls >= m_nPosted; });
+    }
+
+    static bool RunUntil(const std::function<bool()>& done)
+    {
+        // A guard against a hang, not a measure of speed.
+        QDeadlineTimer deadline(15000);
+        while (!done()) {
+            if (deadline.hasExpired())
+                return false;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        }
+        return true;
+    }
+
+    int m_nPolls = 0;
+    int m_nRequests = 0;
+
+protected:
+    void OnObserverUpdate(CObservable* subject) override
+    {
+        if (subject == &m_page) {
+            m_thread.RequestAdjustment(m_page.m_info);
+            ++m_nRequests;
+            return;
+        }
+        ++m_nPolls;
+        const CAdjustInfo snapshot = m_thread.m_device.m_adjust;
+        m_page.ShowAdjust(snapshot);
+    }
+
+private:
+    CAdjustInputPage& m_page;
+    CDeviceInterfaceThread& m_thread;
+    int m_nPosted = 0;
+};
+
+// The input zero/span writes among the commands ("D<zero> <span>").
+std::vector<QByteArray> InputWrites(const std::vector<QByteArray>& commands)
+{
+    static const QRegularExpression pair(QStringLiteral("^D-?\\d+ -?\\d+$"));
+    std::vector<QByteArray> writes;
+    for (const QByteArray& c : commands)
+        if (pair.match(QString::fromLatin1(c)).hasMatch())
+            writes.push_back(c);
+    return writes;
+}
+} // namespace
+
+TEST(AdjustInputPage, StartsWithTheDefaultRangesAndChannelOne)
+{
+    CAdjustInputPage page;
+    TemplateCheck::ExpectPlacedAsTemplate(page, g_dlgAdjustInputPage);
+    EXPECT_EQ(Range(page, kInputZero), std::make_pair(-5000, 5000));
+    EXPECT_EQ(Range(page, kInputSpan), std::make_pair(95000, 105000));
+    EXPECT_EQ(Range(page, kOutputZero), std::make_pair(-5000, 5000));
+    EXPECT_EQ(Range(page, kOutputSpan), std::make_pair(95000, 105000));
+    EXPECT_EQ(page.Slider(kInputZero)->value(), 0);
+    EXPECT_EQ(page.Slider(kInputSpan)->value(), 100000);
+    EXPECT_EQ(page.Slider(kOutputZero)->value(), 0);
+    EXPECT_EQ(page.Slider(kOutputSpan)->value(), 100000);
+    for (int id : {kInputZero, kInputSpan, kOutputZero, kOutputSpan})
+        EXPECT_EQ(page.Slider(id)->pageStep(), 1) << id;
+    EXPECT_EQ(Readout(page, 1037), QStringLiteral("0.000"));
+    EXPECT_EQ(Readout(page, 1038), QStringLiteral("100.000"));
+    EXPECT_EQ(Readout(page, 1041), QStringLiteral("0.000"));
+    EXPECT_EQ(Readout(page, 1043), QStringLiteral("100.000"));
+    EXPECT_TRUE(DlgItem<QRadioButton>(&page, 1075)->isChecked());
+    EXPECT_EQ(page.m_nInputChannel, 0);
+    EXPECT_EQ(page.m_nOutputChannel, 0);
+    for (int id : {1079, 1080, 1081, 1082, 1083, 1084, 1039, 1044, 1075, 1076, 1077, 1078}) {
+        const QString want = g_pResourceDatabase->GetGuiText(130, id);
+        EXPECT_FALSE(want.isEmpty()) << id;
+        EXPECT_EQ(ControlText(DlgItem(&page, id)), want) << id;
+    }
+}
+
+TEST_F(Adjust, MovingASliderSetsTheValueShowsItWithTheUnitAndNotifies)
+{
+    const uint32_t before = GetTickCount();
+    m_page.Slider(kInputZero)->setValue(1234);
+    EXPECT_EQ(m_page.m_info.m_anInputZero[0], 12340);
+    EXPECT_EQ(Readout(m_page, 1037), QStringLiteral("1.234%"));
+    EXPECT_EQ(m_changes.m_nCount, 1);
+    // Stamped at the move.
+    EXPECT_LE(static_cast<uint32_t>(m_page.m_dwLastChange - before), static_cast<uint32_t>(GetTickCount() - before));
+
+    m_page.Slider(kInputSpan)->setValue(100500);
+    EXPECT_EQ(m_page.m_info.m_anInputSpan[0], 1005000);
+    EXPECT_EQ(Readout(m_page, 1038), QStringLiteral("100.500%"));
+    m_page.Slider(kOutputZero)->setValue(-250);
+    EXPECT_EQ(m_page.m_info.m_anOutputZero[0], -2500);
+    EXPECT_EQ(Readout(m_page, 1041), QStringLiteral("-0.250%"));
+    m_page.Slider(kOutputSpan)->setValue(99999);
+    EXPECT_EQ(m_page.m_info.m_anOutputSpan[0], 999990);
+    EXPECT_EQ(Readout(m_page, 1043), QStringLiteral("99.999%"));
+    EXPECT_EQ(m_changes.m_nCount, 4);
+
+    // Values the page sets itself are no change of the user's.
+    AdvanceTickCount(2000);
+    m_page.ShowAdjust(PolledAdjust(m_dev));
+    EXPECT_EQ(m_changes.m_nCount, 4);
+}
+
+TEST_F(Adjust, TheDevicesValuesWaitTwoSecondsAfterTheUsersLastChange)
+{
+    m_page.Slider(kInputZero)->setValue(1234);
+    // The device holds something else (its own answer to the change).
+    m_dev.Sim().SetValue(1, 81, "2000 1000000");
+
+    AdvanceTickCount(1000);
+    m_page.ShowAdjust(PolledAdjust(m_dev));
+    EXPECT_EQ(m_page.Slider(kInputZero)->value(), 1234);
+    EXPECT_EQ(m_page.m_info.m_anInputZero[0], 12340);
+    EXPECT_EQ(Readout(m_page, 1037), QStringLiteral("1.234%"));
+
+    AdvanceTickCount(1000);
+    m_page.ShowAdjust(PolledAdjust(m_dev));
+    EXPECT_EQ(m_page.Slider(kInputZero)->value(), 200);
+    EXPECT_EQ(m_page.m_info.m_anInputZero[0], 2000);
+    EXPECT_EQ(Readout(m_page, 1037), QStringLiteral("0.200%"));
+}
+
+TEST_F(Adjust, AChangeOfValidityIsShownAtOnceEvenRightAfterAMove)
+{
+    m_page.Slider(kInputZero)->setValue(1234);
+    // The device went away: an empty record hides the values at once.
+    m_page.ShowAdjust(CAdjustInfo());
+    EXPECT_FALSE(m_page.m_info.m_bValid);
+    EXPECT_EQ(m_page.Slider(kInputZero)->value(), 0);
+    for (int id : {1037, 1038, 1041, 1043, 1075, 1076, 1077, 1078})
+        EXPECT_FALSE(DlgItem(&m_page, id)->isVisibleTo(&m_page)) << id;
+    for (int id : {1039, 1035, 1036, 1075, 1076, 1077, 1078, 1044, 1040, 1042})
+        EXPECT_FALSE(DlgItem(&m_page, id)->isEnabledTo(&m_page)) << id;
+
+    // Back again: the device's values at once.
+    m_dev.Sim().SetValue(1, 81, "-3000 990000");
+    m_page.ShowAdjust(PolledAdjust(m_dev));
+    EXPECT_EQ(m_page.Slider(kInputZero)->value(), -300);
+    EXPECT_EQ(m_page.Slider(kInputSpan)->value(), 99000);
+    EXPECT_EQ(Readout(m_page, 1038), QStringLiteral("99.000%"));
+    for (int id : {1037, 1038, 1041, 1043, 1075, 1076, 1077, 1078})
+        EXPECT_TRUE(DlgItem(&m_page, id)->isVisibleTo(&m_page)) << id;
+    for (int id : {1039, 1035, 1036, 1075, 1076, 1077, 1078, 1044, 1040, 1042})
+        EXPECT_TRUE(DlgItem(&m_page, id)->isEnabledTo(&m_page)) << id;
+
+    // Valid but not to be changed: shown, not enabled.
+    m_page.m_bAllowChanges = false;
+    m_page.ShowAdjust(PolledAdjust(m_dev));
+    EXPECT_TRUE(DlgItem(&m_page, 1037)->isVisibleTo(&m_page));
+    for (int id : {1039, 1035, 1036, 1075, 1076, 1077, 1078, 1044, 1040, 1042})
+        EXPECT_FALSE(DlgItem(&m_page, id)->isEnabledTo(&m_page)) << id;
+}
+
+TEST(AdjustInputPage, RangesFollowTheDevicesLimitsAtTheNextRefresh)
+{
+    CAdjustInputPage page;
+    PolledDevice v('V');
+    const CAdjustInfo fromV = PolledAdjust(v);
+    ASSERT_EQ(fromV.m_anInputSpanMin[0], 950000);
+    ASSERT_EQ(fromV.m_anInputSpanMax[0], 1050000);
+    page.ShowAdjust(fromV);
+    EXPECT_EQ(Range(page, kInputZero), std::make_pair(-5000, 5000));
+    EXPECT_EQ(Range(page, kInputSpan), std::make_pair(95000, 105000));
+
+    // A temperature type trims zero and span by up to 10 degrees either way.
+    PolledDevice t('T');
+    const CAdjustInfo fromT = PolledAdjust(t);
+    EXPECT_EQ(Range(page, kInputSpan), std::make_pair(95000, 105000)) << "not before the refresh";
+    AdvanceTickCount(2000);
+    page.ShowAdjust(fromT);
+    EXPECT_EQ(Range(page, kInputZero), std::make_pair(-10000, 10000));
+    EXPECT_EQ(Range(page, kInputSpan), std::make_pair(-10000, 10000));
+    EXPECT_EQ(page.Slider(kInputSpan)->value(), fromT.m_anInputSpan[0] / 10);
+    // The outputs stay in percent.
+    EXPECT_EQ(Range(page, kOutputSpan), std::make_pair(95000, 105000));
+}
+
+TEST_F(Adjust, ResetPutsZeroAtNoughtAndSpanInTheMiddle)
+{
+    m_page.Slider(kInputZero)->setValue(800);
+    m_page.Slider(kInputSpan)->setValue(97000);
+    m_changes.m_nCount = 0;
+    DlgItem<QPushButton>(&m_page, 1039)->click();
+    EXPECT_EQ(m_page.Slider(kInputZero)->value(), 0);
+    EXPECT_EQ(m_page.Slider(kInputSpan)->value(), 100000);
+    EXPECT_EQ(m_page.m_info.m_anInputZero[0], 0);
+    EXPECT_EQ(m_page.m_info.m_anInputSpan[0], 1000000);
+    EXPECT_EQ(Readout(m_page, 1037), QStringLiteral("0.000%"));
+    EXPECT_EQ(Readout(m_page, 1038), QStringLiteral("100.000%"));
+    EXPECT_EQ(m_changes.m_nCount, 1);
+
+    m_page.Slider(kOutputZero)->setValue(-400);
+    m_page.Slider(kOutputSpan)->setValue(104000);
+    m_changes.m_nCount = 0;
+    DlgItem<QPushButton>(&m_page, 1044)->click();
+    EXPECT_EQ(m_page.Slider(kOutputZero)->value(), 0);
+    EXPECT_EQ(m_page.Slider(kOutputSpan)->value(), 100000);
+    EXPECT_EQ(m_page.m_info.m_anOutputZero[0], 0);
+    EXPECT_EQ(m_page.m_info.m_anOutputSpan[0], 1000000);
+    EXPECT_EQ(Readout(m_page, 1043), QStringLiteral("100.000%"));
+    EXPECT_EQ(m_changes.m_nCount, 1);
+}
+
+TEST(AdjustInputPage, ResetOfATemperatureInputPutsTheSpanInTheMiddleOfItsRange)
+{
+    CAdjustInputPage page;
+    page.m_bAllowChanges = true;
+    PolledDevice t('T');
+    t.Sim().SetValue(1, 81, "5000 40000");
+    AdvanceTickCount(2000);
+    page.ShowAdjust(PolledAdjust(t));
+    ASSERT_EQ(page.Slider(kInputSpan)->value(), 4000);
+    DlgItem<QPushButton>(&page, 1039)->click();
+    EXPECT_EQ(page.Slider(kInputSpan)->value(), 0);
+    EXPECT_EQ(page.m_info.m_anInputSpan[0], 0);
+    EXPECT_EQ(page.m_info.m_anInputZero[0], 0);
+}
+
+TEST_F(Adjust, AnotherChannelIsShownAtTheNextRefresh)
+{
+    for (int g = 1; g <= 4; ++g) {
+        m_dev.Sim().SetValue(g, 91, QByteArray::number(-1000 * g));
+        m_dev.Sim().SetValue(g, 92, QByteArray::number(1000000 + 1000 * g));
+    }
+    m_page.ShowAdjust(PolledAdjust(m_dev));
+    EXPECT_EQ(m_page.Slider(kOutputZero)->value(), -100);
+
+    DlgItem<QRadioButton>(&m_page, 1077)->click();
+    EXPECT_EQ(m_page.m_nOutputChannel, 2);
+    EXPECT_EQ(m_page.m_nInputChannel, 0);
+    EXPECT_EQ(m_page.Slider(kOutputZero)->value(), -100) << "not at once";
+    EXPECT_EQ(m_changes.m_nCount, 0);
+
+    m_page.ShowAdjust(PolledAdjust(m_dev));
+    EXPECT_EQ(m_page.Slider(kOutputZero)->value(), -300);
+    EXPECT_EQ(m_page.Slider(kOutputSpan)->value(), 100300);
+    EXPECT_EQ(Readout(m_page, 1041), QStringLiteral("-0.300%"));
+    EXPECT_EQ(Readout(m_page, 1043), QStringLiteral("100.300%"));
+
+    // A move now changes channel 3.
+    m_page.Slider(kOutputZero)->setValue(-310);
+    EXPECT_EQ(m_page.m_info.m_anOutputZero[2], -3100);
+    EXPECT_EQ(m_page.m_info.m_anOutputZero[0], -1000);
+}
+
+TEST(AdjustInputPage, EveryChangeReachesTheDeviceThroughTheStatusThread)
+{
+    CSimLink link('V');
+    CDeviceInterfaceThread thread(&link.Comm());
+    CAdjustInputPage page;
+    page.m_bAllowChanges = true;
+    Host host(page, thread);
+    thread.start();
+    AdvanceTickCount(2000);
+    host.PostPoll();
+    ASSERT_TRUE(host.PollDone());
+    ASSERT_TRUE(page.m_info.m_bValid);
+
+    page.Slider(kInputZero)->setValue(1234);
+    ASSERT_TRUE(Host::RunUntil([&] { return link.Sim().Value(1, 81) == "12340 1000000"; }));
+    DlgItem<QPushButton>(&page, 1044)->click();
+    page.Slider(kOutputSpan)->setValue(101000);
+    // Written in adjustment mode, and back in normal operation after it.
+    ASSERT_TRUE(
+        Host::RunUntil([&] { return link.Sim().Value(1, 92) == "1010000" && link.Sim().OperatingMode() == 0; }));
+    EXPECT_EQ(link.Sim().Value(1, 91), QByteArray("0"));
+    const auto modes = link.Sim().ModeHistory();
+    EXPECT_TRUE(std::any_of(modes.begin(), modes.end(), [](const CModeChange& m) { return m.m_nMode == 1; }));
+}
+
+TEST(AdjustInputPage, RapidMovesSendTheNewestValuesOncePerPollGap)
+{
+    CSimLink link('V');
+    CDeviceInterfaceThread thread(&link.Comm());
+    CAdjustInputPage page;
+    page.m_bAllowChanges = true;
+    Host host(page, thread);
+    thread.start();
+    AdvanceTickCount(2000);
+    host.PostPoll();
+    ASSERT_TRUE(host.PollDone());
+    ASSERT_TRUE(page.m_info.m_bValid);
+
+    for (int gap = 1; gap <= 2; ++gap) {
+        link.TakeCommands();
+        const int sendsBefore = thread.SendCount();
+        {
+            // The poll waits for the link while the user drags the slider.
+            std::unique_lock lock(link.Comm().m_mutex);
+            host.PostPoll();
+            const int requests = host.m_nRequests;
+            for (int step = 1; step <= 5; ++step)
+                page.Slider(kInputZero)->setValue(100 * step + gap);
+            ASSERT_TRUE(Host::RunUntil([&] { return host.m_nRequests == requests + 5; }));
+            // The send starts a moment after the last request was stamped.
+            AdvanceTickCount(5);
+        }
+        ASSERT_TRUE(host.PollDone());
+        ASSERT_TRUE(Host::RunUntil([&] { return thread.SendCount() > sendsBefore; }));
+        // Let any further queued request run through the thread.
+        host.PostPoll();
+        ASSERT_TRUE(host.PollDone());
+        const auto writes = InputWrites(link.TakeCommands());
+        ASSERT_EQ(writes.size(), 1u) << "gap " << gap;
+        EXPECT_EQ(writes[0], QByteArray("D") + QByteArray::number((500 + gap) * 10) + " 1000000");
+        EXPECT_EQ(thread.SendCount(), sendsBefore + 1);
+        EXPECT_EQ(link.Sim().Value(1, 81), QByteArray::number((500 + gap) * 10) + " 1000000");
+    }
+    thread.Stop();
+}
