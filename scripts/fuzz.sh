@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets (clang, in build-fuzz) and runs each for
 # SECONDS on its seed corpus (fuzz/corpus/<target>, read only). New inputs go
-# to build-fuzz/corpus/<target>, findings to build-fuzz/findings/<target>/:
+# to build-fuzz/corpus/<target>, this run's findings to
+# build-fuzz/findings/<target>/:
 # nothing is written into the source tree. After a finding the target starts
 # again for the time that is left (at most five findings per target), so one
 # fault does not hide the others. Prints one line per target: executions,
@@ -62,6 +63,8 @@ for t in "${targets[@]}"; do
     exit 2
   fi
   mkdir -p "$work" "$found"
+  # The findings folder holds this run's findings only.
+  rm -f "$found"/crash-* "$found"/leak-* "$found"/timeout-* "$found"/oom-* "$found"/slow-unit-*
   # Room above the largest seed of each kind.
   case "$t" in
     fuzz_values) max_len=256 ;;
