@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <mutex>
+
 using TestSupport::FailureOf;
 
 namespace
@@ -61,7 +64,8 @@ TEST(CommInterface, ReadsInTheSameGroupSendOneGroupCommand)
 
 TEST(CommInterface, FailureClearsTheGroupCacheSoTheNextReadSelectsAgain)
 {
-    bool silent = false;
+    // Read by the responder thread while the test switches it.
+    std::atomic<bool> silent = false;
     Link link([&](const QByteArray& c) { return silent ? QByteArray() : Device(c); });
     std::scoped_lock lock(link.comm.m_mutex);
     link.comm.SelectGroup(1);
@@ -122,14 +126,23 @@ TEST(CommInterface, DataAnswerMustBeginWithD)
 
 TEST(CommInterface, WriteItemReturnsTheAnswerWithoutItsFirstCharacter)
 {
+    // The responder thread reads the answer while the test changes it.
+    std::mutex answerMutex;
     QByteArray answer;
-    Link link([&](const QByteArray& c) { return c.startsWith('I') ? QByteArray("D\r") : answer; });
+    const auto setAnswer = [&](const QByteArray& a) {
+        std::lock_guard guard(answerMutex);
+        answer = a;
+    };
+    Link link([&](const QByteArray& c) {
+        std::lock_guard guard(answerMutex);
+        return c.startsWith('I') ? QByteArray("D\r") : answer;
+    });
     std::scoped_lock lock(link.comm.m_mutex);
-    answer = "D\r";
+    setAnswer("D\r");
     EXPECT_EQ(link.comm.WriteItem(0, QStringLiteral("2")), QString());
-    answer = "Dxy\r";
+    setAnswer("Dxy\r");
     EXPECT_EQ(link.comm.WriteItem(0, QStringLiteral("2")), QStringLiteral("xy"));
-    answer = "?not examined\r";
+    setAnswer("?not examined\r");
     EXPECT_EQ(link.comm.WriteItem(7, QStringLiteral("-15 300")), QStringLiteral("not examined"));
     EXPECT_EQ(link.Sent().last(), QByteArray("D-15 300"));
 }

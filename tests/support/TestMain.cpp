@@ -23,6 +23,27 @@ using TestApplication = QGuiApplication;
 using TestApplication = QCoreApplication;
 #endif
 
+#if defined(__SANITIZE_THREAD__)
+// Makes Qt's posted-event ordering visible to ThreadSanitizer (see
+// support/TsanQtBridge.cpp): notify() runs in the receiving thread first.
+namespace TestSupport
+{
+void AcquirePostedEvent(QEvent* event);
+}
+
+class CTsanApplication : public TestApplication
+{
+public:
+    using TestApplication::TestApplication;
+    bool notify(QObject* receiver, QEvent* event) override
+    {
+        TestSupport::AcquirePostedEvent(event);
+        return TestApplication::notify(receiver, event);
+    }
+};
+#define TestApplication CTsanApplication
+#endif
+
 int main(int argc, char** argv)
 {
     // Profile and data (backups) in private folders, never the user's.
