@@ -186,6 +186,9 @@ private:
     int m_nDisplayChannel = 0;
     int m_nTransferFlags = 0x0F00;
     std::unique_ptr<CParBase> m_pFileSet;
+    // The parameter file the file pane's set was last opened from or saved
+    // to ("" after an upload or a model change); named in reports.
+    QString m_strFilePath;
     int m_nFileTab = 0;
     int m_nTimerId = 0;
 

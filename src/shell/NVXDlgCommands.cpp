@@ -3,6 +3,7 @@
 // language switch, the selections and Enter.
 #include "shell/NVXDlg.h"
 
+#include "device/AsFoundBackup.h"
 #include "device/DeviceType.h"
 #include "language/LanguageModule.h"
 #include "link/ComSettings.h"
@@ -10,6 +11,7 @@
 #include "platform/FileDialog.h"
 #include "platform/MessageBox.h"
 #include "platform/ProfileFile.h"
+#include "report/ReportWriter.h"
 #include "shell/AboutDlg.h"
 #include "shell/StaticBuffer.h"
 #include "views/ComSettingDialog.h"
@@ -17,6 +19,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDateTime>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -150,6 +153,10 @@ void CNVXDlg::OnDownload()
     m_pOperationThread->m_nSelection = m_nTransferFlags;
     // The thread writes its own copy; the file pane stays the user's.
     m_pOperationThread->m_pDownloadSet = m_pFileSet->Clone();
+    // The device's settings as found are kept on disk before anything is
+    // written (unless the profile turns it off).
+    if (CAsFoundBackup::IsEnabled())
+        m_pOperationThread->m_pBackup = std::make_unique<CAsFoundBackup>();
     m_pOperationThread->PostCommand(4);
 }
 
@@ -164,6 +171,7 @@ void CNVXDlg::OnOperationEnded()
             // file-side set.
             std::unique_ptr<CParBase> set = thread.m_device.m_pParSet->Clone();
             set->m_bDeviceSide = false;
+            m_strFilePath.clear();
             std::swap(set, m_pFileSet);
             RefreshFileView();
         } else {
@@ -209,7 +217,9 @@ FILEDIALOGREQUEST ParameterFileRequest(FileDialogMode mode, QObject* owner, cons
     request.eMode = mode;
     request.pOwner = owner;
     request.strTitle = QString(title).remove(QLatin1Char('&'));
-    request.strFilter = LangMessage(QStringLiteral("IDS_FILTER"));
+    // Saving also offers the report formats after the parameter files.
+    request.strFilter =
+        LangMessage(mode == FileDialogMode::Save ? QStringLiteral("IDS_FILTER_SAVE") : QStringLiteral("IDS_FILTER"));
     request.strDefaultExtension = QStringLiteral("cfg");
     return request;
 }
@@ -235,6 +245,7 @@ void CNVXDlg::OnOpenFile()
         std::unique_ptr<CParBase> set = prototype->Clone();
         set->LoadFile(path);
         ResetFileTabs();
+        m_strFilePath = path;
         std::swap(set, m_pFileSet);
         RefreshFileView();
     } catch (const std::exception& e) {
@@ -251,7 +262,17 @@ void CNVXDlg::OnSaveFile()
     QString path;
     if (!ShowFileDialog(ParameterFileRequest(FileDialogMode::Save, this, Button(1043)->text()), &path))
         return;
-    m_pFileSet->SaveFile(path);
+    const EReportFormat format = CReportWriter::FormatOfPath(path);
+    if (format == EReportFormat::Unknown) {
+        m_pFileSet->SaveFile(path);
+        m_strFilePath = path;
+        return;
+    }
+    // A commissioning report of the file pane's set.
+    REPORTHEAD head;
+    head.strFile = m_strFilePath;
+    head.dtTime = QDateTime::currentDateTime();
+    CReportWriter(*m_pFileSet, head).Save(path, format);
 }
 
 void CNVXDlg::OnSelectModel()
@@ -284,6 +305,7 @@ void CNVXDlg::OnChooseModel(int type)
     ResetFileTabs();
     CDeviceType types;
     std::unique_ptr<CParBase> set = types.SelectType(type)->Clone();
+    m_strFilePath.clear();
     std::swap(set, m_pFileSet);
     RefreshFileView();
 }

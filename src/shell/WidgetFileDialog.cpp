@@ -15,6 +15,29 @@ void SetUpFileDialog(QFileDialog& dialog, const FILEDIALOGREQUEST& request)
     if (!filters.isEmpty())
         dialog.setNameFilters(filters);
     dialog.setDefaultSuffix(request.strDefaultExtension);
+    // A name typed without an extension takes the chosen type's (a report
+    // chosen as PDF ends in .pdf), or the request's for "All files".
+    const QString fallback = request.strDefaultExtension;
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog, fallback](const QString& filter) {
+        dialog.setDefaultSuffix(ExtensionOfNameFilter(filter, fallback));
+    });
+}
+
+QString ExtensionOfNameFilter(const QString& nameFilter, const QString& fallback)
+{
+    // "PDF reports (*.pdf)": one pattern "*.ext" with a plain extension.
+    const qsizetype open = nameFilter.lastIndexOf(QLatin1Char('('));
+    const qsizetype close = nameFilter.lastIndexOf(QLatin1Char(')'));
+    if (open < 0 || close <= open)
+        return fallback;
+    const QString pattern = nameFilter.mid(open + 1, close - open - 1).trimmed();
+    if (!pattern.startsWith(QLatin1String("*.")) || pattern.contains(QLatin1Char(' ')))
+        return fallback;
+    const QString extension = pattern.mid(2);
+    for (const QChar c : extension)
+        if (!c.isLetterOrNumber())
+            return fallback;
+    return extension.isEmpty() ? fallback : extension;
 }
 
 bool ShowWidgetFileDialog(const FILEDIALOGREQUEST& request, QString* path)

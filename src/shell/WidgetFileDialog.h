@@ -14,3 +14,7 @@ void SetUpFileDialog(QFileDialog& dialog, const FILEDIALOGREQUEST& request);
 
 // Shows a modal file dialog for request over its owner.
 bool ShowWidgetFileDialog(const FILEDIALOGREQUEST& request, QString* path);
+
+// The extension a name filter stands for ("PDF reports (*.pdf)" gives
+// "pdf"), or fallback when it has no single plain "*.ext" pattern.
+QString ExtensionOfNameFilter(const QString& nameFilter, const QString& fallback);

@@ -3,6 +3,7 @@
 // Enter, and the question before outputs are left fixed.
 #include "MainWindowTestSupport.h"
 
+#include "device/AsFoundBackup.h"
 #include "device/DeviceType.h"
 #include "language/LanguageModule.h"
 #include "parameters/ParTypeV.h"
@@ -12,6 +13,7 @@
 #include "views/CompareDialog.h"
 
 #include <QCheckBox>
+#include <QDirIterator>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -169,6 +171,65 @@ TEST(MainWindowCommands, DownloadWritesACopyOfTheFilePane)
     EXPECT_TRUE(device.Sim().Value(1, 12).endsWith(" 120000")) << device.Sim().Value(1, 12).constData();
     EXPECT_EQ(device.Sim().OperatingMode(), 0);
     EXPECT_FALSE(window->m_fileSettingPage.m_list.m_bReadOnly);
+}
+
+TEST(MainWindowCommands, DownloadKeepsTheDevicesSettingsAsFoundUnlessTheProfileSaysNot)
+{
+    const QString backups = CAsFoundBackup::DefaultRoot();
+    QDir(backups).removeRecursively();
+    for (const bool enabled : {true, false}) {
+        CAsFoundBackup::SetEnabled(enabled);
+        Device device('V');
+        // What the device holds before the download.
+        const QByteArray asFound = device.Sim().Value(1, 12);
+        auto set = CreateParameterSet(0);
+        set->SetItemString(52, QStringLiteral("12.000"), true);
+        Window window(std::move(set));
+        ASSERT_TRUE(window.ConnectTo(device));
+        window->EditingBox()->click();
+        window->Button(1046)->click();
+        ASSERT_TRUE(window.WaitForOperationEnd(60000));
+        EXPECT_TRUE(device.Sim().Value(1, 12).endsWith(" 120000"));
+        QStringList files;
+        QDirIterator it(backups, {QStringLiteral("*.cfg")}, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            files << it.next();
+        if (!enabled) {
+            EXPECT_TRUE(files.isEmpty()) << files.join(QLatin1Char(' ')).toStdString();
+            continue;
+        }
+        ASSERT_EQ(files.size(), 1);
+        auto kept = CreateParameterSet(0);
+        ASSERT_NO_THROW(kept->LoadFile(files.first()));
+        // The backup holds the input scale the device had, not the new one.
+        EXPECT_NE(kept->GetItemString(52), QStringLiteral("12.000"));
+        EXPECT_TRUE(asFound.endsWith(" " + QByteArray::number(kept->GetItemValue(52))))
+            << asFound.constData() << " " << kept->GetItemString(52).toStdString();
+        QDir(backups).removeRecursively();
+    }
+    CAsFoundBackup::SetEnabled(true);
+}
+
+TEST(MainWindowCommands, SaveWritesAReportWhenAReportTypeIsChosen)
+{
+    Boxes boxes;
+    FileDialogs dialogs;
+    QTemporaryDir dir;
+    Window window(CreateParameterSet(0));
+    dialogs.Choose(dir.filePath(QStringLiteral("report.csv")));
+    window->Button(1043)->click();
+    EXPECT_EQ(boxes.Count(), 0u);
+    // The save dialog offers the report types after the parameter files.
+    ASSERT_FALSE(dialogs.m_requests.empty());
+    EXPECT_TRUE(dialogs.m_requests.back().strFilter.startsWith(
+        LangMessage(QStringLiteral("IDS_FILTER")).section(QLatin1Char('|'), 0, 1)));
+    EXPECT_TRUE(dialogs.m_requests.back().strFilter.contains(QLatin1String("*.pdf")));
+    QFile report(dir.filePath(QStringLiteral("report.csv")));
+    ASSERT_TRUE(report.open(QIODevice::ReadOnly));
+    const QByteArray bytes = report.readAll();
+    EXPECT_TRUE(bytes.startsWith("\xEF\xBB\xBF")); // UTF-8 with BOM: a report, not a parameter file
+    EXPECT_FALSE(bytes.contains("[SETTING]"));
+    EXPECT_TRUE(QString::fromUtf8(bytes).contains(window->FileSet()->GetItemCaption(52)));
 }
 
 TEST(MainWindowCommands, ACloseRequestDuringADownloadWaitsForItsEnd)

@@ -23,3 +23,22 @@ TEST(WidgetFileDialog, TakesModeTitleFiltersAndExtensionFromTheRequest)
         EXPECT_EQ(dialog.defaultSuffix(), QStringLiteral("txt"));
     }
 }
+
+TEST(WidgetFileDialog, ANameWithoutExtensionTakesTheChosenTypes)
+{
+    struct Case
+    {
+        const char* filter;
+        const char* extension;
+    };
+    const Case cases[] = {
+        {"PDF reports (*.pdf)", "pdf"}, {"Parameter files (*.cfg)", "cfg"},
+        {"All files (*)", "cfg"},       {"Texts (*.txt *.csv)", "cfg"},
+        {"Odd (*.p?f)", "cfg"},         {"No pattern", "cfg"},
+        {"CSV reports (*.csv)", "csv"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ExtensionOfNameFilter(QString::fromLatin1(c.filter), QStringLiteral("cfg")),
+                  QString::fromLatin1(c.extension))
+            << c.filter;
+}
