@@ -518,8 +518,9 @@ TEST(CliMonitor, InterruptEndsAReadingOfASlowDeviceAtOnce)
     QProcess process;
     StartCli(process, {QStringLiteral("--port"), simulator->PortPath(), QStringLiteral("monitor")}, profile);
     ASSERT_TRUE(process.waitForStarted(10000));
-    while (simulator->CommandCount() < 3)
+    for (int i = 0; i < 500 && simulator->CommandCount() < 3; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_GE(simulator->CommandCount(), 3u) << process.readAllStandardError().toStdString();
     ::kill(static_cast<pid_t>(process.processId()), SIGINT);
     // Without the interrupt the reading would run on for minutes.
     ASSERT_TRUE(process.waitForFinished(10000));
