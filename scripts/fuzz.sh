@@ -45,7 +45,7 @@ if ! cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX
 fi
 
 targets=("$@")
-[ ${#targets[@]} -eq 0 ] && targets=(fuzz_values fuzz_parameter_file fuzz_language_file fuzz_device_answers)
+[ ${#targets[@]} -eq 0 ] && targets=(fuzz_values fuzz_parameter_file fuzz_language_file fuzz_device_answers fuzz_table_file)
 
 # A finding must stop the run: no recovery after undefined behaviour.
 export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1"
