@@ -19,6 +19,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDateTime>
 #include <QLabel>
 #include <QLineEdit>
@@ -30,7 +31,6 @@ namespace
 {
 // Every channel's sections: the whole set as far as a transfer reaches.
 constexpr int kAllChannels = 0x0F00;
-constexpr int kFileTabs = 11;
 } // namespace
 
 void CNVXDlg::UpdateConnectCaption()
@@ -49,6 +49,8 @@ void CNVXDlg::OnConnect()
 void CNVXDlg::SetConnection(bool on)
 {
     m_bConnect = on;
+    // What an upload read belongs to this connection only.
+    m_pUploadedSet.reset();
     if (on) {
         try {
             CComSettings settings;
@@ -127,7 +129,6 @@ void CNVXDlg::OnUpload()
     m_bCompare = false;
     m_pOperationThread->m_nSelection = m_nTransferFlags;
     m_pOperationThread->PostCommand(3);
-    ResetFileTabs();
 }
 
 void CNVXDlg::OnCompare()
@@ -166,6 +167,7 @@ void CNVXDlg::OnOperationEnded()
     if (thread.m_pException) {
         ShowMessageBox(thread.m_pException->GetErrorText(), MessageIcon::Error);
     } else if (thread.m_nCommand == 3) {
+        m_pUploadedSet = thread.m_device.m_pParSet->Clone();
         if (!m_bCompare) {
             // The file pane now holds exactly what the device holds, as a
             // file-side set.
@@ -173,6 +175,7 @@ void CNVXDlg::OnOperationEnded()
             set->m_bDeviceSide = false;
             m_strFilePath.clear();
             std::swap(set, m_pFileSet);
+            ResetFileTabs();
             RefreshFileView();
         } else {
             CCompareDialog dialog(thread.m_device.m_pParSet.get(), m_pFileSet.get(), kAllChannels, this);
@@ -195,6 +198,9 @@ void CNVXDlg::OnOperationEnded()
 
 void CNVXDlg::RefreshFileView()
 {
+    // A set of another type has other sections: its own tabs first.
+    if (m_pFileSet && m_pFileSet->m_nType != m_nFileTabsType)
+        ResetFileTabs();
     ModelName()->setText(m_pFileSet ? CDeviceType::GetTypeText(m_pFileSet->m_nType) : QString());
     m_fileSettingPage.ShowSection(m_pFileSet.get(), m_nFileTab);
     ApplyFileListLock();
@@ -204,8 +210,14 @@ void CNVXDlg::ResetFileTabs()
 {
     const QSignalBlocker block(&m_fileTab);
     m_fileTab.DeleteAllItems();
-    for (int i = 0; i < kFileTabs; ++i)
-        m_fileTab.InsertItem(i, LangText(QStringLiteral("IDS_SEC%1").arg(1 + i)));
+    if (!m_pFileSet)
+        return;
+    // The tabs are the setting sections of the file set's own type.
+    const int sections = m_pFileSet->CountSettingSections();
+    for (int i = 0; i < sections; ++i)
+        m_fileTab.InsertItem(i, m_pFileSet->GetSectionTitle(i));
+    m_nFileTabsType = m_pFileSet->m_nType;
+    m_nFileTab = std::clamp(m_nFileTab, 0, std::max(0, sections - 1));
     m_fileTab.setCurrentIndex(m_nFileTab);
 }
 
@@ -244,9 +256,9 @@ void CNVXDlg::OnOpenFile()
         // pane as it was.
         std::unique_ptr<CParBase> set = prototype->Clone();
         set->LoadFile(path);
-        ResetFileTabs();
         m_strFilePath = path;
         std::swap(set, m_pFileSet);
+        ResetFileTabs();
         RefreshFileView();
     } catch (const std::exception& e) {
         const auto* own = dynamic_cast<const CException*>(&e);
@@ -302,11 +314,11 @@ void CNVXDlg::OnChooseModel(int type)
 {
     if (m_nState == 3 || type < 0 || type >= CDeviceType::kTypeCount || !m_pFileSet || type == m_pFileSet->m_nType)
         return;
-    ResetFileTabs();
     CDeviceType types;
     std::unique_ptr<CParBase> set = types.SelectType(type)->Clone();
     m_strFilePath.clear();
     std::swap(set, m_pFileSet);
+    ResetFileTabs();
     RefreshFileView();
 }
 
@@ -334,7 +346,7 @@ void CNVXDlg::OnLanguage()
 
 void CNVXDlg::OnDisplayChannel(int index)
 {
-    if (index >= 0 && index < 4)
+    if (index >= 0 && index < ChannelBox()->count())
         m_nDisplayChannel = index;
 }
 

@@ -218,9 +218,9 @@ void CParameterListCtrl::Update(CObservable* subject)
         try {
             ApplyAndWrite(m_nEditItem);
         } catch (const CException& e) {
-            ShowMessageBox(e.GetErrorText(), MessageIcon::Warning);
+            ShowMessageBox(e.GetErrorText(), MessageIcon::None);
         } catch (const std::exception& e) {
-            ShowMessageBox(QString::fromLocal8Bit(e.what()), MessageIcon::Warning);
+            ShowMessageBox(QString::fromLocal8Bit(e.what()), MessageIcon::None);
         }
         Refresh();
         NotifyObservers();

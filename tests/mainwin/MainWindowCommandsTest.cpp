@@ -62,11 +62,12 @@ TEST(MainWindowCommands, UploadOfAnotherModelReplacesTheFilePaneAndRebuildsItsTa
     ASSERT_NE(window->FileSet(), nullptr);
     EXPECT_EQ(window->FileSet()->m_nType, 1);
     EXPECT_FALSE(window->FileSet()->m_bDeviceSide);
-    EXPECT_EQ(window->ModelName()->text(), QString()); // type T has no text
-    EXPECT_EQ(window->m_fileTab.count(), 11);
+    EXPECT_EQ(window->ModelName()->text(), CDeviceType::GetTypeText(1));
+    // The type's own three sections; the tab shown is kept where it exists.
+    EXPECT_EQ(window->m_fileTab.count(), 3);
     EXPECT_NE(window->m_fileTab.widget(0), oldTab);
-    EXPECT_EQ(window->m_fileTab.currentIndex(), 3);
-    EXPECT_EQ(window->FileTab(), 3);
+    EXPECT_EQ(window->m_fileTab.currentIndex(), 2);
+    EXPECT_EQ(window->FileTab(), 2);
     EXPECT_EQ(window->m_fileSettingPage.m_pSet, window->FileSet());
 }
 
@@ -399,8 +400,9 @@ TEST(MainWindowCommands, TheModelMenuListsTheTypesWithATextAndResetsToAnotherMod
     const CParBase* before = window->FileSet();
     window.m_nMenuChoice = 0;
     window->Button(1061)->click();
-    ASSERT_EQ(window.m_menuTexts.size(), 1u);
+    ASSERT_EQ(window.m_menuTexts.size(), 5u);
     EXPECT_EQ(window.m_menuTexts[0], LangText(QStringLiteral("IDS_DEVICEID_TYPE_V")) + QStringLiteral(" [x]"));
+    EXPECT_EQ(window.m_menuTexts[3], LangText(QStringLiteral("IDS_DEVICEID_TYPE_M")));
     // The model shown already: nothing changes.
     EXPECT_EQ(window->FileSet(), before);
     EXPECT_EQ(window->FileSet()->GetItemString(52), QStringLiteral("16.000"));
@@ -417,7 +419,7 @@ TEST(MainWindowCommands, TheLanguageSwitchKeepsTheFileSetAndItsTabAndResetsTheDe
 {
     const CParBase* handedOver = nullptr;
     {
-        Window window(CreateParameterSet(1), 4, 6);
+        Window window(CreateParameterSet(1), 4, 2);
         ASSERT_TRUE(WaitFor([&] { return window->State() == 0; }));
         handedOver = window->FileSet();
         ASSERT_TRUE(window->Button(1055)->isEnabled());
@@ -431,11 +433,11 @@ TEST(MainWindowCommands, TheLanguageSwitchKeepsTheFileSetAndItsTabAndResetsTheDe
         // The program shows the next window as it shows the first.
         Window window{Window::HandedOver()};
         EXPECT_EQ(window->FileSet(), handedOver);
-        EXPECT_EQ(window->FileTab(), 6);
-        EXPECT_EQ(window->m_fileTab.currentIndex(), 6);
+        EXPECT_EQ(window->FileTab(), 2);
+        EXPECT_EQ(window->m_fileTab.currentIndex(), 2);
         EXPECT_EQ(window->m_deviceTab.currentIndex(), 0);
         EXPECT_EQ(window->Button(1042)->text(), QString::fromUtf8("ファイル読込"));
-        EXPECT_EQ(window->m_fileTab.tabText(0), QString::fromUtf8("入力"));
+        EXPECT_EQ(window->m_fileTab.tabText(0), QString::fromUtf8("入力・出力1"));
         ASSERT_TRUE(WaitFor([&] { return window->State() == 0; }));
         window->Button(1055)->click();
         EXPECT_EQ(g_nLanguage, 0);
@@ -571,9 +573,16 @@ TEST(MainWindowCommands, ClosingWithTheOutputsFixedAsksToo)
 {
     Boxes boxes;
     Device device('V');
+    {
+        // Outputs following the input: no question.
+        Window window;
+        ASSERT_TRUE(window.ConnectTo(device));
+        window->close();
+        EXPECT_FALSE(window->isVisible());
+        EXPECT_EQ(boxes.Count(), 0u);
+    }
     Window window;
     ASSERT_TRUE(window.ConnectTo(device));
-    // Outputs following the input: no question.
     window->m_aoTestPage.OnFixedOutput();
     boxes.Answer(IDCANCEL);
     EXPECT_FALSE(window->close());

@@ -132,25 +132,28 @@ std::vector<int> LiveItems(const CParBase& set)
                 items.push_back(item);
         }
     };
-    if (set.m_nType == 0)
+    if (set.m_nType == 0) {
         for (int section = 21; section <= 24; ++section)
             add(section);
-    else
+    } else {
+        // The input leads; a type whose information section lacks it still
+        // reads it live.
+        if (set.FindCatalogIndex(60000) < 0)
+            items.push_back(60000);
         add(10);
+    }
     return items;
 }
 
-// Reads the live values and device information into set; the mutex is held.
+// Reads the live values and device information into set, as a status poll
+// that reads everything; the mutex is held.
 void ReadLiveValues(CCommInterface& comm, CParBase& set)
 {
     set.m_bDeviceSide = true;
-    if (set.m_nType == 0) {
-        for (int section = 21; section <= 24; ++section)
-            set.Upload(comm, section);
-        set.Upload(comm, 20);
-    } else {
-        set.Upload(comm, 10);
-    }
+    set.ForgetLiveValues();
+    for (int k = 0; k < set.LiveOutputCount(); ++k)
+        set.Upload(comm, CParBase::kLiveOutputSection + k);
+    set.Upload(comm, CParBase::kLiveInputSection);
 }
 } // namespace
 
@@ -276,8 +279,7 @@ int CCliTool::Identify()
     field(CliText("IDS_CLI_LABEL_MODEL_CODE"), set->m_strModel);
     field(CliText("IDS_CLI_LABEL_TYPE"), TypeLetter(set->m_nType));
     field(CliText("IDS_CLI_LABEL_IDENTITY"), identity);
-    // Only type V reads the model and software texts along with its live
-    // values; the other types keep them empty.
+    // The model and software texts, where the device gave them.
     for (int item : {61005, 61006})
         if (!set->GetItemString(item).isEmpty())
             field(set->GetItemCaption(item), set->GetItemString(item));
