@@ -10,6 +10,7 @@
 #include "platform/MessageFormat.h"
 #include "shell/AboutDlg.h"
 #include "shell/DialogTexts.h"
+#include "shell/PaneTabOrder.h"
 #include "shell/ProgramIcon.h"
 #include "shell/StaticBuffer.h"
 #include "shell/Templates.h"
@@ -229,6 +230,7 @@ void CNVXDlg::OnInitDialog()
         setContextMenuPolicy(Qt::ActionsContextMenu);
     }
 
+    SetPaneTabOrder(*this);
     m_nTimerId = startTimer(500);
 }
 
