@@ -242,6 +242,10 @@ void CNVXDlg::LoadLanguageTexts()
         ShowMessageBox(e.GetErrorText(), MessageIcon::Error);
     }
     ApplyDialogTexts(102, this);
+    // The service pages were built with the window, before its language
+    // file was read.
+    ApplyDialogTexts(130, &m_adjustPage);
+    ApplyDialogTexts(139, &m_aoTestPage);
 }
 
 void CNVXDlg::SetCaptionFromVersion()

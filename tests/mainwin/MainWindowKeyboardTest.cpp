@@ -68,6 +68,12 @@ QList<QWidget*> PageStops(QWidget& page, const DIALOGTEMPLATE& tmpl)
     return stops;
 }
 
+// A dialog text of the window's own language file.
+QString LangGuiText(int dialog, int control)
+{
+    return g_pResourceDatabase ? g_pResourceDatabase->GetGuiText(dialog, control) : QString();
+}
+
 void ActivateWindow(QWidget& window)
 {
     QApplication::setActiveWindow(&window);
@@ -165,18 +171,25 @@ void ExpectMnemonicsReachTheButtons(CNVXDlg& window, const char* where)
 }
 } // namespace
 
+// The window is built as the program builds it: with no language file read
+// before its own, so the pages take their texts from it too.
 TEST(MainWindowKeyboard, EveryButtonHasItsOwnMnemonicOnEveryTabInBothLanguages)
 {
+    CResourceDatabase* const tests = g_pResourceDatabase;
     for (const int language : {0, 1}) {
         LoadLanguageModule(language);
         for (int deviceTab = 0; deviceTab < 6; ++deviceTab) {
             // File tab 6: a table section with its section button.
+            g_pResourceDatabase = nullptr;
             Window window(nullptr, deviceTab, 6);
             ActivateWindow(*window);
+            EXPECT_EQ(DlgItem<QPushButton>(&window->m_adjustPage, 1085)->text(), LangGuiText(130, 1085));
+            EXPECT_EQ(DlgItem<QPushButton>(&window->m_aoTestPage, 1067)->text(), LangGuiText(139, 1067));
             ASSERT_TRUE(window->m_fileSettingPage.SectionButton()->isVisible());
             const std::string where = (language ? "ja tab " : "en tab ") + std::to_string(deviceTab);
             ExpectMnemonicsReachTheButtons(*window, where.c_str());
         }
     }
+    g_pResourceDatabase = tests;
     LoadLanguageModule(0);
 }
