@@ -193,3 +193,34 @@ TEST(MainWindowKeyboard, EveryButtonHasItsOwnMnemonicOnEveryTabInBothLanguages)
     g_pResourceDatabase = tests;
     LoadLanguageModule(0);
 }
+
+// Restore on the fine adjustment page writes back what the device held
+// when the page first showed it in this connection; a new connection
+// takes the next values read as found.
+TEST(MainWindowAdjustment, RestoreWritesBackTheTrimFoundInThisConnection)
+{
+    Device device('V');
+    Window window(nullptr, 4);
+    ASSERT_TRUE(window.ConnectTo(device));
+    window->EditingBox()->click();
+    ASSERT_TRUE(WaitFor([&] { return window->m_adjustPage.HasAsFound(); }));
+    const QByteArray found = device.Sim().Value(1, 81);
+    auto* zero = window->m_adjustPage.Slider(1035);
+    // Editing is allowed from the next poll's record on.
+    ASSERT_TRUE(WaitFor([&] { return zero->isEnabled(); }));
+    zero->setValue(zero->value() + 250);
+    ASSERT_TRUE(WaitFor([&] { return device.Sim().Value(1, 81) != found; }));
+    auto* restore = DlgItem<QPushButton>(&window->m_adjustPage, 1085);
+    ASSERT_TRUE(restore->isEnabled());
+    restore->click();
+    ASSERT_TRUE(WaitFor([&] { return device.Sim().Value(1, 81) == found; }));
+
+    // Another connection: the values it reads are the ones found now.
+    window->OnConnect();
+    EXPECT_FALSE(window->m_adjustPage.HasAsFound());
+    ASSERT_TRUE(WaitFor([&] { return window->State() == 0; }));
+    device.Sim().SetValue(1, 81, "2500 1000000");
+    ASSERT_TRUE(window.ConnectTo(device));
+    ASSERT_TRUE(WaitFor([&] { return window->m_adjustPage.HasAsFound(); }));
+    EXPECT_EQ(window->m_adjustPage.AsFound().m_anInputZero[0], 2500);
+}
