@@ -10,6 +10,7 @@
 #include "platform/MessageFormat.h"
 #include "shell/AboutDlg.h"
 #include "shell/DialogTexts.h"
+#include "shell/PaneTabOrder.h"
 #include "shell/ProgramIcon.h"
 #include "shell/StaticBuffer.h"
 #include "shell/Templates.h"
@@ -224,6 +225,7 @@ void CNVXDlg::OnInitDialog()
         setContextMenuPolicy(Qt::ActionsContextMenu);
     }
 
+    SetPaneTabOrder(*this);
     m_nTimerId = startTimer(500);
 }
 
@@ -235,7 +237,8 @@ void CNVXDlg::LoadLanguageTexts()
         ShowMessageBox(e.GetErrorText(), MessageIcon::Error);
     }
     ApplyDialogTexts(102, this);
-    // The pages were made before the texts were loaded.
+    // The service pages were built with the window, before its language
+    // file was read.
     ApplyDialogTexts(130, &m_adjustPage);
     ApplyDialogTexts(139, &m_aoTestPage);
 }

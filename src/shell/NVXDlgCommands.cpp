@@ -10,12 +10,15 @@
 #include "platform/Exception.h"
 #include "platform/FileDialog.h"
 #include "platform/MessageBox.h"
+#include "platform/MessageFormat.h"
 #include "platform/ProfileFile.h"
 #include "report/ReportWriter.h"
 #include "shell/AboutDlg.h"
+#include "shell/DialogTemplate.h"
 #include "shell/StaticBuffer.h"
 #include "views/ComSettingDialog.h"
 #include "views/CompareDialog.h"
+#include "views/TableCheck.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -49,8 +52,10 @@ void CNVXDlg::OnConnect()
 void CNVXDlg::SetConnection(bool on)
 {
     m_bConnect = on;
-    // What an upload read belongs to this connection only.
+    // What an upload read and the fine adjustment as found belong to one
+    // connection only.
     m_pUploadedSet.reset();
+    m_adjustPage.ForgetAsFound();
     if (on) {
         try {
             CComSettings settings;
@@ -64,8 +69,12 @@ void CNVXDlg::SetConnection(bool on)
             m_CommInterface.Connect(settings);
             // A new connection: nothing is known of the outputs yet.
             m_aoTestPage.ResetOutputState();
+            // The port in use stays in sight while the link is open.
+            setWindowTitle(FormatMessageText(LangText(QStringLiteral("IDS_TITLE_WITH_PORT")),
+                                             {CAboutDlg::ProductName(), settings.m_strCOMPortDisplayName}));
         } catch (const CException& e) {
             m_bConnect = false;
+            SetCaptionFromVersion();
             m_bOutputFixed = false;
             SetEditingBox(false);
             m_CommInterface.Close();
@@ -75,6 +84,7 @@ void CNVXDlg::SetConnection(bool on)
         m_bOutputFixed = false;
         SetEditingBox(false);
         m_CommInterface.Close();
+        SetCaptionFromVersion();
     }
     // The lists' write access follows the box at once, not only at the
     // next poll's notification.
@@ -84,8 +94,8 @@ void CNVXDlg::SetConnection(bool on)
 
 void CNVXDlg::OnSettings()
 {
-    CComSettingDialog dialog(this);
-    if (m_runModal(dialog) == QDialog::Accepted) {
+    CComSettingDialog dialog(this, m_strPortOverride);
+    if (m_runModal(dialog) == QDialog::Accepted && dialog.PortChanged()) {
         // The port chosen now replaces the one of the command line.
         m_strPortOverride.clear();
         if (m_bConnect)
@@ -148,6 +158,9 @@ void CNVXDlg::OnDownload()
     if (m_nState != 2 || !EditingBox()->isChecked() || m_pOperationThread)
         return;
     if (!SameModelAsDevice("IDS_MSG_DIF_DEVIE_DOWNLOAD_ERROR"))
+        return;
+    // A table the device cannot use is written only when the user says so.
+    if (!ConfirmTablesBeforeDownload(*m_pFileSet))
         return;
     StartTransfer("IDS_MSG_DOWNLOAD");
     m_pFileSet->ResetProgress();
@@ -228,7 +241,7 @@ FILEDIALOGREQUEST ParameterFileRequest(FileDialogMode mode, QObject* owner, cons
     FILEDIALOGREQUEST request;
     request.eMode = mode;
     request.pOwner = owner;
-    request.strTitle = QString(title).remove(QLatin1Char('&'));
+    request.strTitle = TextWithoutMnemonic(title);
     // Saving also offers the report formats after the parameter files.
     request.strFilter =
         LangMessage(mode == FileDialogMode::Save ? QStringLiteral("IDS_FILTER_SAVE") : QStringLiteral("IDS_FILTER"));

@@ -275,8 +275,10 @@ TEST(MainWindowTypes, ThePagesTakeTheTextsOfTheLanguageFile)
     QFile source(ProgramFolder() + QStringLiteral("/English.lng"));
     ASSERT_TRUE(source.open(QIODevice::ReadOnly));
     QByteArray text = source.readAll();
-    ASSERT_TRUE(text.contains("<text name=\"1065\">Fixed I/O.</text>"));
-    text.replace("<text name=\"1065\">Fixed I/O.</text>", "<text name=\"1065\">Hold outputs</text>");
+    const int fixed = text.indexOf("<text name=\"1065\">");
+    ASSERT_GE(fixed, 0);
+    const int fixedText = fixed + int(qstrlen("<text name=\"1065\">"));
+    text.replace(fixedText, text.indexOf("</text>", fixedText) - fixedText, "Hold outputs");
     const int adjust = text.indexOf("<gui name=\"130\">");
     ASSERT_GE(adjust, 0);
     const int reset = text.indexOf("<text name=\"1039\">", adjust);

@@ -668,21 +668,24 @@ TEST(CliLanguage, JapaneseTextsByOptionOrByTheProfile)
         English("IDS_CLI_USAGE"));
 }
 
-TEST(CliPorts, ListsTheSixteenDefaultPositionsFirst)
+// As the settings dialog lists them: the ports that exist, then each of the
+// sixteen defaults that none of them stands for.
+TEST(CliPorts, ListsEveryDefaultPortOnce)
 {
     const CliResult run = RunCli({QStringLiteral("ports")});
     ASSERT_EQ(run.nExitCode, 0) << run.strErr.toStdString();
     const QStringList lines = run.OutLines();
     ASSERT_GE(lines.size(), 16);
+    QStringList paths;
     for (int n = 0; n < lines.size(); ++n) {
         const QStringList fields = lines[n].split(QLatin1Char('\t'));
         ASSERT_EQ(fields.size(), 3) << lines[n].toStdString();
         EXPECT_EQ(fields[0], QString::number(n));
         EXPECT_FALSE(fields[2].isEmpty());
-        if (n < 16) {
-            const QString name = n < 9 ? QStringLiteral("COM%1").arg(n + 1) : QStringLiteral("\\\\.\\COM%1").arg(n + 1);
-            EXPECT_TRUE(fields[1] == name || fields[1] == QStringLiteral("/dev/ttyS%1").arg(n))
-                << lines[n].toStdString();
-        }
+        paths << fields[1];
+    }
+    for (int n = 1; n <= 16; ++n) {
+        const QString name = n < 10 ? QStringLiteral("COM%1").arg(n) : QStringLiteral("\\\\.\\COM%1").arg(n);
+        EXPECT_EQ(paths.count(name) + paths.count(QStringLiteral("/dev/ttyS%1").arg(n - 1)), 1) << n;
     }
 }
