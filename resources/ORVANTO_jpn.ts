@@ -244,4 +244,19 @@
         <translation>OK</translation>
     </message>
 </context>
+<context>
+    <name>CTrendPage</name>
+    <message>
+        <source>Span</source>
+        <translation>表示幅</translation>
+    </message>
+    <message>
+        <source>Record...</source>
+        <translation>記録...</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>停止</translation>
+    </message>
+</context>
 </TS>

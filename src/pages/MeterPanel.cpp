@@ -1,6 +1,7 @@
 #include "pages/MeterPanel.h"
 
 #include "language/ResourceDatabase.h"
+#include "pages/LiveRanges.h"
 #include "pages/Meter.h"
 #include "pages/MeterPage.h"
 #include "parameters/ParBase.h"
@@ -65,16 +66,11 @@ void CMeterPanel::ShowDevice(const CParBase& set, int channel, const CParBase* u
     if (!m_apPage[0])
         return;
     SelectChannel(channel);
-    // Where the live reads carry no range, that of the last upload of the
-    // same device type; without either the meter draws no scale.
-    const CParBase* settings = uploaded && uploaded->m_nType == set.m_nType ? uploaded : nullptr;
 
     CMeterPage& input = *m_apPage[0];
-    int lowItem = 0, highItem = 0;
-    set.GetInputRangeItems(&lowItem, &highItem);
-    const CParBase* inputRange = set.HasLiveInputRange() ? &set : settings;
-    if (inputRange)
-        input.SetRangeText(inputRange->GetItemText(lowItem), inputRange->GetItemText(highItem));
+    double low = 0, high = 0;
+    if (LiveInputRange(set, uploaded, &low, &high))
+        input.SetRange(low, high);
     else
         input.ClearRange();
     input.Meter().SetDecimals(set.GetInputDecimals(0));
@@ -85,12 +81,8 @@ void CMeterPanel::ShowDevice(const CParBase& set, int channel, const CParBase* u
     const bool known = IsChannel(channel) && channel < set.LiveOutputCount();
     CMeterPage& output = *m_apPage[1];
     output.Meter().SetDecimals(set.GetOutputDecimals());
-    const CParBase* outputRange = !known                                          ? nullptr
-                                  : set.HasLive(CParBase::LiveOutputRange(channel)) ? &set
-                                                                                    : settings;
-    if (outputRange)
-        output.SetRange(outputRange->GetItemValue(CParBase::OutputRangeLowItem(channel)) / 10000.0,
-                        outputRange->GetItemValue(CParBase::OutputRangeHighItem(channel)) / 10000.0);
+    if (known && LiveOutputRange(set, channel, uploaded, &low, &high))
+        output.SetRange(low, high);
     else
         output.ClearRange();
     output.SetValueText(known ? set.GetItemText(CParBase::OutputValueItem(channel)) : QString(),

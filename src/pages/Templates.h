@@ -7,3 +7,4 @@ extern const DIALOGTEMPLATE g_dlgMeterPage;       // 143: one meter of the meter
 extern const DIALOGTEMPLATE g_dlgMessagePage;     // 158: the fixed-output banner
 extern const DIALOGTEMPLATE g_dlgAdjustInputPage; // 130: fine adjustment
 extern const DIALOGTEMPLATE g_dlgAOTestPage;      // 139: loop test
+extern const DIALOGTEMPLATE g_dlgTrendPage;       // 145: trend and recording

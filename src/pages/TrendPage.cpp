@@ -1,0 +1,232 @@
+#include "pages/TrendPage.h"
+
+#include "language/ResourceDatabase.h"
+#include "pages/LiveRanges.h"
+#include "pages/MeterPage.h"
+#include "pages/Templates.h"
+#include "parameters/ParBase.h"
+#include "platform/FileDialog.h"
+#include "platform/MessageBox.h"
+#include "platform/MessageFormat.h"
+#include "shell/DialogTexts.h"
+
+#include <QComboBox>
+#include <QDateTime>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPushButton>
+#include <cmath>
+#include <limits>
+
+namespace
+{
+constexpr int kSpanMinutes[] = {1, 10, 60};
+const double kNoValue = std::numeric_limits<double>::quiet_NaN();
+
+// The number a live row's text starts with, or no value when the row shows
+// nothing (never read).
+double RowValue(const QString& text)
+{
+    double value = kNoValue;
+    if (text.isEmpty() || !ReadReal(text, &value))
+        return kNoValue;
+    return value;
+}
+} // namespace
+
+CTrendPage::CTrendPage(QWidget* parent) : QWidget(parent), m_pPlot(new CTrendPlot)
+{
+    CreateDialogControls(this, g_dlgTrendPage, {{1207, m_pPlot}});
+    m_pPlot->SetSeries(&m_input, &m_output);
+    m_pPlot->SetClock(0, QDateTime::currentDateTime());
+    connect(SpanBox(), &QComboBox::activated, this, [this](int index) { SetSpan(index); });
+    connect(RecordButton(), &QPushButton::clicked, this, [this] { OnRecord(); });
+    connect(StopButton(), &QPushButton::clicked, this, [this] { OnStop(); });
+    ApplyTexts();
+}
+
+QComboBox* CTrendPage::SpanBox() const
+{
+    return DlgItem<QComboBox>(this, 1202);
+}
+
+QPushButton* CTrendPage::RecordButton() const
+{
+    return DlgItem<QPushButton>(this, 1203);
+}
+
+QPushButton* CTrendPage::StopButton() const
+{
+    return DlgItem<QPushButton>(this, 1204);
+}
+
+QLabel* CTrendPage::FileLabel() const
+{
+    return DlgItem<QLabel>(this, 1205);
+}
+
+QLabel* CTrendPage::RowsLabel() const
+{
+    return DlgItem<QLabel>(this, 1206);
+}
+
+void CTrendPage::ApplyTexts()
+{
+    ApplyDialogTexts(145, this);
+    QComboBox* spans = SpanBox();
+    spans->clear();
+    for (int minutes : kSpanMinutes)
+        spans->addItem(LangText(QStringLiteral("IDS_TREND_SPAN_%1").arg(minutes)));
+    spans->setCurrentIndex(m_nSpan);
+    ShowRecording();
+    m_pPlot->MarkChanged();
+}
+
+qint64 CTrendPage::SpanMs(int index)
+{
+    return qint64(kSpanMinutes[std::clamp(index, 0, 2)]) * 60000;
+}
+
+void CTrendPage::SetSpan(int index)
+{
+    m_nSpan = std::clamp(index, 0, 2);
+    SpanBox()->setCurrentIndex(m_nSpan);
+    m_pPlot->SetWindow(m_nLastMs, SpanMs(m_nSpan));
+}
+
+void CTrendPage::UpdateAxes(const CParBase& set, int channel, const CParBase* uploaded)
+{
+    CTrendPlot::AXIS input;
+    input.strCaption = LangParameterText(QStringLiteral("PARAMETER"), QStringLiteral("IDS_CAP_INPUT1"));
+    input.strUnit = set.GetInputUnitText();
+    input.nDecimals = set.GetInputDecimals(0);
+    input.bRange = LiveInputRange(set, uploaded, &input.dLow, &input.dHigh);
+    CTrendPlot::AXIS output;
+    output.strCaption =
+        LangParameterText(QStringLiteral("PARAMETER"), QStringLiteral("IDS_CAP_OUTPUT%1").arg(channel + 1));
+    output.strUnit = set.GetOutputUnitText(channel);
+    output.nDecimals = set.GetOutputDecimals();
+    output.bRange = LiveOutputRange(set, channel, uploaded, &output.dLow, &output.dHigh);
+    m_pPlot->SetAxes(input, output);
+}
+
+void CTrendPage::AddPoll(qint64 ms, const CParBase* set, int channel, const CParBase* uploaded,
+                         const QString& failure)
+{
+    m_nLastMs = ms;
+    if (set) {
+        if (!m_pColumns || m_pColumns->Type() != set->m_nType)
+            m_pColumns = std::make_unique<CLiveRecord>(*set);
+        // Another output's history is not this one's.
+        if (channel != m_nChannel) {
+            m_output.Clear();
+            m_nChannel = channel;
+        }
+        m_input.Append(ms, RowValue(set->GetItemText(60000)));
+        m_output.Append(ms, set->IsOutputShown(channel)
+                                ? RowValue(set->GetItemText(CParBase::OutputValueItem(channel)))
+                                : kNoValue);
+        UpdateAxes(*set, channel, uploaded);
+    } else {
+        m_input.Append(ms, kNoValue);
+        m_output.Append(ms, kNoValue);
+    }
+    m_pPlot->SetWindow(ms, SpanMs(m_nSpan));
+    m_pPlot->MarkChanged();
+
+    if (!m_recorder.IsRecording()) {
+        ShowRecording();
+        return;
+    }
+    const QString stamp = CLiveRecord::Stamp(QDateTime::currentDateTimeUtc());
+    if (set && m_pRecord && set->m_nType != m_pRecord->Type()) {
+        StopWithMessage(LangMessage(QStringLiteral("IDS_MSG_TREND_DEVICE_CHANGED")));
+        return;
+    }
+    if (set)
+        WriteRow(m_pRecord->Row(stamp, *set));
+    else if (m_pRecord)
+        WriteRow(m_pRecord->FailedRow(stamp, failure));
+}
+
+void CTrendPage::Disconnected(qint64 ms)
+{
+    m_nLastMs = ms;
+    m_input.Append(ms, kNoValue);
+    m_output.Append(ms, kNoValue);
+    m_recorder.Stop();
+    m_pRecord.reset();
+    m_pColumns.reset();
+    ShowRecording();
+    m_pPlot->MarkChanged();
+}
+
+void CTrendPage::WriteRow(const QString& line)
+{
+    QString reason;
+    if (!m_recorder.Append(line, &reason)) {
+        StopWithMessage(reason);
+        return;
+    }
+    ShowRecording();
+}
+
+void CTrendPage::StopWithMessage(const QString& reason)
+{
+    const QString path = m_recorder.Path();
+    m_recorder.Stop();
+    m_pRecord.reset();
+    ShowRecording();
+    ShowMessageBox(FormatMessageText(LangMessage(QStringLiteral("IDS_MSG_TREND_STOPPED")),
+                                     {path, reason, QString::number(m_recorder.Rows())}),
+                   MessageIcon::Error);
+}
+
+void CTrendPage::OnRecord()
+{
+    // The columns are those of the device answering now.
+    if (m_recorder.IsRecording() || !m_pColumns)
+        return;
+    FILEDIALOGREQUEST request;
+    request.eMode = FileDialogMode::Save;
+    request.pOwner = this;
+    request.strTitle = RecordButton()->text().remove(QLatin1Char('&'));
+    request.strFilter = LangMessage(QStringLiteral("IDS_TREND_FILTER"));
+    request.strDefaultExtension = QStringLiteral("csv");
+    QString path;
+    if (!ShowFileDialog(request, &path))
+        return;
+    QString reason;
+    if (!m_recorder.Start(path, m_pColumns->Header(), &reason)) {
+        ShowMessageBox(FormatMessageText(LangMessage(QStringLiteral("IDS_MSG_TREND_CANNOT_WRITE")), {path, reason}),
+                       MessageIcon::Error);
+        ShowRecording();
+        return;
+    }
+    m_pRecord = std::make_unique<CLiveRecord>(*m_pColumns);
+    ShowRecording();
+}
+
+void CTrendPage::OnStop()
+{
+    m_recorder.Stop();
+    m_pRecord.reset();
+    ShowRecording();
+}
+
+void CTrendPage::ShowRecording()
+{
+    const bool recording = m_recorder.IsRecording();
+    RecordButton()->setEnabled(!recording && m_pColumns);
+    StopButton()->setEnabled(recording);
+    if (recording || !m_recorder.Path().isEmpty()) {
+        FileLabel()->setText(FormatMessageText(
+            LangMessage(recording ? QStringLiteral("IDS_TREND_RECORDING") : QStringLiteral("IDS_TREND_RECORDED")),
+            {QFileInfo(m_recorder.Path()).fileName()}));
+        RowsLabel()->setText(FormatMessageText(LangMessage(QStringLiteral("IDS_TREND_ROWS")),
+                                               {QString::number(m_recorder.Rows())}));
+    } else {
+        FileLabel()->setText(LangMessage(QStringLiteral("IDS_TREND_NOT_RECORDING")));
+        RowsLabel()->clear();
+    }
+}

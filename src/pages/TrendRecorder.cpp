@@ -1,0 +1,104 @@
+#include "pages/TrendRecorder.h"
+
+#include <QFile>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace
+{
+QString Reason(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+} // namespace
+
+CTrendRecorder::~CTrendRecorder()
+{
+    Stop();
+}
+
+bool CTrendRecorder::Start(const QString& path, const QString& header, QString* error)
+{
+    Stop();
+    // A size limit makes a write fail instead of ending the program.
+    std::signal(SIGXFSZ, SIG_IGN);
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        *error = Reason(errno);
+        return false;
+    }
+    struct stat st = {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        *error = Reason(S_ISREG(st.st_mode) ? errno : EINVAL);
+        ::close(fd);
+        return false;
+    }
+    m_nFd = fd;
+    m_strPath = path;
+    m_nRows = 0;
+    m_nDevice = st.st_dev;
+    m_nInode = st.st_ino;
+    return Write(header, error);
+}
+
+bool CTrendRecorder::Append(const QString& line, QString* error)
+{
+    if (m_nFd < 0)
+        return false;
+    if (!Write(line, error))
+        return false;
+    ++m_nRows;
+    return true;
+}
+
+bool CTrendRecorder::Write(const QString& line, QString* error)
+{
+    if (!StillAtItsPath(error)) {
+        Stop();
+        return false;
+    }
+    const QByteArray bytes = (line + QLatin1Char('\n')).toUtf8();
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(m_nFd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            *error = Reason(n < 0 ? errno : ENOSPC);
+            // The line written in part is taken back, so the file ends with
+            // whole lines.
+            if (done > 0)
+                (void)::ftruncate(m_nFd, ::lseek(m_nFd, 0, SEEK_CUR) - done);
+            Stop();
+            return false;
+        }
+        done += n;
+    }
+    return true;
+}
+
+bool CTrendRecorder::StillAtItsPath(QString* error) const
+{
+    struct stat st = {};
+    if (::stat(QFile::encodeName(m_strPath).constData(), &st) != 0) {
+        *error = Reason(errno);
+        return false;
+    }
+    if (st.st_dev != m_nDevice || st.st_ino != m_nInode) {
+        *error = Reason(ENOENT);
+        return false;
+    }
+    return true;
+}
+
+void CTrendRecorder::Stop()
+{
+    if (m_nFd >= 0)
+        ::close(m_nFd);
+    m_nFd = -1;
+}
