@@ -191,7 +191,7 @@ void CTrendPage::OnRecord()
     request.eMode = FileDialogMode::Save;
     request.pOwner = this;
     request.strTitle = RecordButton()->text().remove(QLatin1Char('&'));
-    request.strFilter = LangMessage(QStringLiteral("IDS_TREND_FILTER"));
+    request.strFilter = LangText(QStringLiteral("IDS_TREND_FILTER"));
     request.strDefaultExtension = QStringLiteral("csv");
     QString path;
     if (!ShowFileDialog(request, &path))
@@ -221,12 +221,12 @@ void CTrendPage::ShowRecording()
     StopButton()->setEnabled(recording);
     if (recording || !m_recorder.Path().isEmpty()) {
         FileLabel()->setText(FormatMessageText(
-            LangMessage(recording ? QStringLiteral("IDS_TREND_RECORDING") : QStringLiteral("IDS_TREND_RECORDED")),
+            LangText(recording ? QStringLiteral("IDS_TREND_RECORDING") : QStringLiteral("IDS_TREND_RECORDED")),
             {QFileInfo(m_recorder.Path()).fileName()}));
-        RowsLabel()->setText(FormatMessageText(LangMessage(QStringLiteral("IDS_TREND_ROWS")),
+        RowsLabel()->setText(FormatMessageText(LangText(QStringLiteral("IDS_TREND_ROWS")),
                                                {QString::number(m_recorder.Rows())}));
     } else {
-        FileLabel()->setText(LangMessage(QStringLiteral("IDS_TREND_NOT_RECORDING")));
+        FileLabel()->setText(LangText(QStringLiteral("IDS_TREND_NOT_RECORDING")));
         RowsLabel()->clear();
     }
 }
