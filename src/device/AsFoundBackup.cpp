@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <filesystem>
@@ -126,6 +127,34 @@ QString CAsFoundBackup::FileName(const QString& modelCode, const QString& identi
 {
     return SafeFileNamePart(modelCode) + QLatin1Char('_') + SafeFileNamePart(identity) + QLatin1Char('_') +
            localTime.toString(QStringLiteral("yyyyMMdd-HHmmss")) + QStringLiteral(".cfg");
+}
+
+QString CAsFoundBackup::FindFirstOfDay(const QString& root, const QString& modelCode, const QString& identity,
+                                      const QDate& day)
+{
+    // <model>_<identity>_<yyyyMMdd>-<HHmmss>[-<n>].cfg
+    const QString prefix = SafeFileNamePart(modelCode) + QLatin1Char('_') + SafeFileNamePart(identity) +
+                           QLatin1Char('_') + day.toString(QStringLiteral("yyyyMMdd")) + QLatin1Char('-');
+    const QDir folder(ModelFolder(root, modelCode));
+    QString best;
+    std::pair<QString, int> bestKey;
+    for (const QString& name : folder.entryList({prefix + QStringLiteral("*.cfg")}, QDir::Files)) {
+        const QString rest = name.mid(prefix.size()).chopped(4);
+        const QString time = rest.left(6);
+        const QString suffix = rest.mid(6);
+        bool ok = time.size() == 6 && std::all_of(time.begin(), time.end(), [](QChar c) { return c.isDigit(); });
+        int n = 1;
+        if (ok && !suffix.isEmpty())
+            n = suffix.startsWith(QLatin1Char('-')) ? suffix.mid(1).toInt(&ok) : (ok = false, 0);
+        if (!ok)
+            continue;
+        const std::pair<QString, int> key{time, n};
+        if (best.isEmpty() || key < bestKey) {
+            best = folder.filePath(name);
+            bestKey = key;
+        }
+    }
+    return best;
 }
 
 CAsFoundBackup::CAsFoundBackup(QString root) : m_strRoot(std::move(root))

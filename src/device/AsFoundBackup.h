@@ -40,6 +40,11 @@ public:
     // replaced by "_" (runs of them by one), no "_" or "." at either end, at
     // most 64 characters; "unknown" when nothing is left.
     static QString SafeFileNamePart(const QString& text);
+    // The first backup taken on day (local date) of the device that answered
+    // identity, a device of modelCode: how that device was found before the
+    // day's work. Empty when there is none.
+    static QString FindFirstOfDay(const QString& root, const QString& modelCode, const QString& identity,
+                                  const QDate& day);
 
     explicit CAsFoundBackup(QString root = DefaultRoot());
 

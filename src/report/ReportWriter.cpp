@@ -72,9 +72,12 @@ QString CsvLine(const QStringList& fields)
 }
 } // namespace
 
-CReportWriter::CReportWriter(const CParBase& set, REPORTHEAD head, const CParBase* compared)
-    : m_head(std::move(head)), m_strModel(set.m_strModel), m_bCompared(compared != nullptr)
+CReportWriter::CReportWriter(const CParBase& set, REPORTHEAD head, const CParBase* compared, const CParBase* asFound)
+    : m_head(std::move(head)), m_strModel(set.m_strModel), m_bCompared(compared != nullptr),
+      m_bAsFound(asFound != nullptr && asFound->m_nType == set.m_nType)
 {
+    if (!m_bAsFound)
+        asFound = nullptr;
     // The one comparison walk decides the rows and their marks; without a
     // second set the set is compared with itself, so nothing differs.
     m_result = CompareParameterSets(set, compared ? *compared : set, kAllChannels);
@@ -99,6 +102,8 @@ CReportWriter::CReportWriter(const CParBase& set, REPORTHEAD head, const CParBas
                 row.strValue = c.strFirstText;
                 row.strCompared = c.strSecondText;
                 row.bDiffers = c.bDiffers;
+                if (asFound)
+                    row.strAsFound = asFound->FormatItemValue(item, asFound->GetItemValue(item), true);
             } else {
                 continue;
             }
@@ -150,6 +155,8 @@ QByteArray CReportWriter::Csv() const
 {
     QStringList header{LangText(QStringLiteral("IDS_LIST_COL5")), Text("IDS_REPORT_COL_ITEM"),
                        LangText(QStringLiteral("IDS_LIST_COL6")), Text("IDS_REPORT_COL_VALUE")};
+    if (m_bAsFound)
+        header << Text("IDS_REPORT_COL_AS_FOUND");
     if (m_bCompared)
         header << Text("IDS_REPORT_COL_COMPARED") << Text("IDS_REPORT_COL_DIFFERS");
     // Each row carries where it came from, so rows of several reports can
@@ -168,6 +175,8 @@ QByteArray CReportWriter::Csv() const
             if (row.bHeading)
                 continue;
             QStringList fields{section.strName, QString::number(row.nItem), row.strCaption, row.strValue};
+            if (m_bAsFound)
+                fields << row.strAsFound;
             if (m_bCompared)
                 fields << row.strCompared << (row.bDiffers ? mark : QString());
             fields << m_strModel << m_head.strIdentity << time << source;
@@ -208,6 +217,8 @@ QString CReportWriter::HtmlBody() const
     field("IDS_REPORT_PORT", m_head.strPort);
     field("IDS_REPORT_FILE", m_head.strFile);
     field("IDS_REPORT_COMPARED_WITH", m_head.strCompareFile);
+    if (m_bAsFound)
+        field("IDS_REPORT_AS_FOUND_FILE", m_head.strAsFoundFile);
     html += QStringLiteral("</table>\n");
     if (m_bCompared) {
         const QString summary =
@@ -217,7 +228,7 @@ QString CReportWriter::HtmlBody() const
         html += QStringLiteral("<p class=\"summary\"><b>%1</b></p>\n").arg(Escaped(summary));
     }
 
-    const int columns = m_bCompared ? 5 : 3;
+    const int columns = 3 + (m_bAsFound ? 1 : 0) + (m_bCompared ? 2 : 0);
     for (const SECTION& section : m_vecSections) {
         // The section's name heads its table, so a table that goes on over
         // a page break is named again on the next page.
@@ -230,6 +241,8 @@ QString CReportWriter::HtmlBody() const
         html += QStringLiteral("<th align=\"left\">%1</th>").arg(Escaped(Text("IDS_REPORT_COL_ITEM")));
         html += QStringLiteral("<th align=\"left\">%1</th>").arg(Escaped(LangText(QStringLiteral("IDS_LIST_COL6"))));
         html += QStringLiteral("<th align=\"left\">%1</th>").arg(Escaped(Text("IDS_REPORT_COL_VALUE")));
+        if (m_bAsFound)
+            html += QStringLiteral("<th align=\"left\">%1</th>").arg(Escaped(Text("IDS_REPORT_COL_AS_FOUND")));
         if (m_bCompared)
             html += QStringLiteral("<th align=\"left\">%1</th><th align=\"left\">%2</th>")
                         .arg(Escaped(Text("IDS_REPORT_COL_COMPARED")), Escaped(Text("IDS_REPORT_COL_DIFFERS")));
@@ -247,6 +260,8 @@ QString CReportWriter::HtmlBody() const
             html += row.bDiffers ? QStringLiteral("<tr class=\"differs\">") : QStringLiteral("<tr>");
             html += QStringLiteral("<td>%1</td><td>%2</td><td%3>%4</td>")
                         .arg(QString::number(row.nItem), Escaped(row.strCaption), shade, Escaped(row.strValue));
+            if (m_bAsFound)
+                html += QStringLiteral("<td>%1</td>").arg(Escaped(row.strAsFound));
             if (m_bCompared)
                 html += QStringLiteral("<td%1>%2</td><td>%3</td>")
                             .arg(shade, Escaped(row.strCompared),

@@ -19,6 +19,7 @@ struct REPORTHEAD
     QString strPort;        // the port the device was read on
     QString strFile;        // the parameter file reported (instead of a device)
     QString strCompareFile; // the parameter file compared with
+    QString strAsFoundFile; // the as-found backup the "as found" column comes from
     QDateTime dtTime;       // local date and time the settings were taken
 };
 
@@ -41,8 +42,11 @@ struct REPORTHEAD
 class CReportWriter
 {
 public:
-    // The sets are read during construction only.
-    CReportWriter(const CParBase& set, REPORTHEAD head, const CParBase* compared = nullptr);
+    // The sets are read during construction only. With asFound (the
+    // settings the device held before this session's download, of the same
+    // type) each row also shows its value as found.
+    CReportWriter(const CParBase& set, REPORTHEAD head, const CParBase* compared = nullptr,
+                  const CParBase* asFound = nullptr);
 
     // By the extension of path, ignoring case: .pdf, .html, .csv.
     static EReportFormat FormatOfPath(const QString& path);
@@ -64,6 +68,7 @@ public:
     // differing ones.
     const COMPARERESULT& Result() const { return m_result; }
     bool IsComparison() const { return m_bCompared; }
+    bool HasAsFound() const { return m_bAsFound; }
 
 private:
     struct ROW
@@ -73,6 +78,7 @@ private:
         QString strCaption;
         QString strValue;
         QString strCompared;
+        QString strAsFound;
         bool bDiffers = false;
     };
     struct SECTION
@@ -88,6 +94,7 @@ private:
     REPORTHEAD m_head;
     QString m_strModel;
     bool m_bCompared = false;
+    bool m_bAsFound = false;
     COMPARERESULT m_result;
     std::vector<SECTION> m_vecSections;
     mutable int m_nPages = 0;

@@ -284,6 +284,32 @@ TEST(AsFoundBackup, ThreadCommandFourTakesTheBackupItIsHanded)
     thread.Stop();
 }
 
+TEST(AsFoundBackup, TheFirstBackupOfTheDayOfTheDeviceIsItsStateAsFound)
+{
+    QTemporaryDir dir;
+    const QString folder = CAsFoundBackup::ModelFolder(dir.path(), QStringLiteral("ZN4KV-1"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const char* names[] = {
+        "ZN4KV-1_ZN4KV-1_Ver1.05_20261216-093000.cfg",   "ZN4KV-1_ZN4KV-1_Ver1.05_20261216-071500-2.cfg",
+        "ZN4KV-1_ZN4KV-1_Ver1.05_20261216-071500.cfg",   "ZN4KV-1_ZN4KV-1_Ver1.05_20261215-060000.cfg",
+        "ZN4KV-1_ZN4KV-1_Ver2.00_20261216-050000.cfg",   "ZN4KV-1_ZN4KV-1_Ver1.05_20261216-0600.cfg",
+        "ZN4KV-1_ZN4KV-1_Ver1.05_20261216-060000-x.cfg",
+    };
+    for (const char* name : names)
+        MakeFile(folder + QLatin1Char('/') + QLatin1String(name));
+    const QDate day(2026, 12, 16);
+    // Earliest that day, without a suffix before those with one.
+    EXPECT_EQ(CAsFoundBackup::FindFirstOfDay(dir.path(), QStringLiteral("ZN4KV-1"), QStringLiteral("ZN4KV-1 Ver1.05"), day),
+              folder + QStringLiteral("/ZN4KV-1_ZN4KV-1_Ver1.05_20261216-071500.cfg"));
+    EXPECT_EQ(CAsFoundBackup::FindFirstOfDay(dir.path(), QStringLiteral("ZN4KV-1"), QStringLiteral("ZN4KV-1 Ver2.00"), day),
+              folder + QStringLiteral("/ZN4KV-1_ZN4KV-1_Ver2.00_20261216-050000.cfg"));
+    EXPECT_EQ(CAsFoundBackup::FindFirstOfDay(dir.path(), QStringLiteral("ZN4KV-1"), QStringLiteral("ZN4KV-1 Ver1.05"),
+                                             day.addDays(1)),
+              QString());
+    EXPECT_EQ(CAsFoundBackup::FindFirstOfDay(dir.path(), QStringLiteral("ZN4KT-1"), QStringLiteral("ZN4KV-1 Ver1.05"), day),
+              QString());
+}
+
 TEST(AsFoundBackup, FileNamesKeepOnlySafeCharacters)
 {
     struct Case

@@ -235,6 +235,47 @@ TEST(CliReport, CsvHoldsOneRowPerSettingWithTheValuesTheListsShow)
     EXPECT_FALSE(items.contains(65000)); // headings are no settings
 }
 
+TEST(CliReport, ADeviceBackedUpTodayShowsItsValuesAsFoundBesideTheValuesItHolds)
+{
+    auto simulator = StartSimulator('V');
+    simulator->SetValue(1, 71, "5"); // filter time as found
+    QTemporaryDir dir;
+    const QString path = SaveEditedFile(dir); // filter time 7
+    const CliProfile profile;
+    const QStringList port{QStringLiteral("--port"), simulator->PortPath()};
+    const QString out = dir.filePath(QStringLiteral("as-left.csv"));
+    // Without a backup of today there is no such column.
+    ASSERT_EQ(RunCli(port + QStringList{QStringLiteral("report"), out}, profile).nExitCode, 0);
+    QStringList header;
+    CsvRows(ReadFile(out), &header);
+    EXPECT_FALSE(header.contains(English("IDS_REPORT_COL_AS_FOUND")));
+
+    ASSERT_EQ(RunCli(port + QStringList{QStringLiteral("download"), path}, profile).nExitCode, 0);
+    simulator->SetValue(1, 71, "8"); // a second download later that day
+    ASSERT_EQ(RunCli(port + QStringList{QStringLiteral("download"), path}, profile).nExitCode, 0);
+    const CliResult run = RunCli(port + QStringList{QStringLiteral("report"), out}, profile);
+    ASSERT_EQ(run.nExitCode, 0) << run.strErr.toStdString();
+    const std::vector<QStringList> rows = CsvRows(ReadFile(out), &header);
+    const qsizetype column = header.indexOf(English("IDS_REPORT_COL_AS_FOUND"));
+    ASSERT_EQ(column, 4) << header.join(QLatin1Char('|')).toStdString();
+    bool filterTime = false;
+    for (const QStringList& row : rows) {
+        if (row[1] != QLatin1String("58"))
+            continue;
+        filterTime = true;
+        EXPECT_TRUE(row[3].startsWith(QStringLiteral("7"))) << row[3].toStdString();
+        // The first backup of the day: the device as found before the work.
+        EXPECT_TRUE(row[column].startsWith(QStringLiteral("5"))) << row[column].toStdString();
+    }
+    EXPECT_TRUE(filterTime);
+    // The HTML names the backup it took the values from.
+    const QString html = dir.filePath(QStringLiteral("as-left.html"));
+    ASSERT_EQ(RunCli(port + QStringList{QStringLiteral("report"), html}, profile).nExitCode, 0);
+    const QString page = QString::fromUtf8(ReadFile(html));
+    EXPECT_TRUE(page.contains(English("IDS_REPORT_AS_FOUND_FILE")));
+    EXPECT_TRUE(page.contains(profile.BackupFolder(QStringLiteral("ZN4KV-1"))));
+}
+
 TEST(CliReport, JapaneseRunWritesJapaneseTextsThatSpreadsheetsRead)
 {
     QTemporaryDir dir;

@@ -451,8 +451,9 @@ TEST(CliMonitor, PrintsOnlyTheValuesItRead)
         for (const char* column : {"input_value", "output1_value", "output2_value"}) {
             const qsizetype i = header.indexOf(QLatin1String(column));
             ASSERT_GE(i, 0) << column;
-            if (i != empty)
+            if (i != empty) {
                 EXPECT_TRUE(row[i].endsWith(QLatin1Char('%'))) << column << " " << row[i].toStdString();
+            }
         }
 
         const CliResult text = RunCli(common);

@@ -1,6 +1,7 @@
 // report: a commissioning report of the device or of a parameter file.
 #include "CliTool.h"
 
+#include "device/AsFoundBackup.h"
 #include "language/ResourceDatabase.h"
 #include "parameters/ParBase.h"
 #include "platform/Exception.h"
@@ -41,7 +42,17 @@ int CCliTool::Report()
     }
     head.dtTime = QDateTime::currentDateTime();
 
-    const CReportWriter writer(*set, head, compared.get());
+    // A device backed up today before a download: its values as found go
+    // beside those it holds now.
+    std::unique_ptr<CParBase> asFound;
+    if (!head.strIdentity.isEmpty()) {
+        head.strAsFoundFile = CAsFoundBackup::FindFirstOfDay(CAsFoundBackup::DefaultRoot(), set->m_strModel,
+                                                              head.strIdentity, head.dtTime.date());
+        if (!head.strAsFoundFile.isEmpty())
+            asFound = LoadParameterFile(head.strAsFoundFile);
+    }
+
+    const CReportWriter writer(*set, head, compared.get(), asFound.get());
     try {
         writer.Save(out, CReportWriter::FormatOfPath(out));
     } catch (const CException& e) {
