@@ -47,6 +47,7 @@ const HelpRow kHelp[] = {
     {"compare", "IDS_CLI_HELP_COMPARE"},
     {"report", "IDS_CLI_HELP_REPORT"},
     {"table", "IDS_CLI_HELP_TABLE"},
+    {"batch", "IDS_CLI_HELP_BATCH"},
     {"help", "IDS_CLI_HELP_HELP"},
 };
 
@@ -174,6 +175,8 @@ int CCliTool::Run()
             code = Report();
         else if (command == QLatin1String("table"))
             code = Table();
+        else if (command == QLatin1String("batch"))
+            code = Batch();
         else
             throw CCliFailure(kCliExitUsage, CliText("IDS_CLI_ERR_UNKNOWN_COMMAND", {command}));
     } catch (const CCliFailure& failure) {

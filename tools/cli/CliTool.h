@@ -61,6 +61,8 @@ private:
     int Report();
     // table export|import (CliTable.cpp).
     int Table();
+    // batch PLAN: many devices at once (CliBatch.cpp).
+    int Batch();
 
     // The device steps on the open link, with this run's progress display.
     CDeviceSteps Steps();
