@@ -1,11 +1,13 @@
 // orvanto-cli batch as a user runs it: a child process working through a
 // plan against several simulated transmitters at once, each on its own
 // pseudo-terminal.
+#include "CliOptions.h"
 #include "parameters/SetComparison.h"
 #include "platform/ProfileFile.h"
 #include "tools/CliRun.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSet>
 #include <chrono>
 #include <functional>
@@ -489,4 +491,18 @@ TEST(CliBatch, WrongCommandLinesAndUnreadablePlans)
     EXPECT_EQ(help.nExitCode, 0);
     EXPECT_EQ(help.strOut.trimmed(), English("IDS_CLI_HELP_BATCH"));
     EXPECT_TRUE(RunCli({QStringLiteral("--help")}).strOut.contains(QStringLiteral("\n  batch PLAN ")));
+}
+
+TEST(CliBatch, ManualPageAndHelpNameEveryCommand)
+{
+    QFile page(QStringLiteral(ORV_SOURCE_DIR "/packaging/orvanto-cli.1"));
+    ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+    const QString manual = QString::fromUtf8(page.readAll());
+    const QString usage = English("IDS_CLI_USAGE");
+    for (const QString& command : CliCommandNames()) {
+        const QRegularExpression entry(QStringLiteral("^\\.TP\\n\\.B[IR]? \"?%1\\b").arg(command),
+                                       QRegularExpression::MultilineOption);
+        EXPECT_TRUE(manual.contains(entry)) << command.toStdString();
+        EXPECT_TRUE(usage.contains(QStringLiteral("\n  ") + command + QLatin1Char(' '))) << command.toStdString();
+    }
 }
