@@ -312,6 +312,7 @@ void CBatchRun::RunEach(const std::vector<size_t>& devices, const std::function<
 {
     if (devices.empty())
         return;
+    NoticeInterrupt(); // Ctrl+C while the plan was read: nothing starts
     const size_t jobs =
         m_options.m_nJobs > 0 ? std::min(static_cast<size_t>(m_options.m_nJobs), devices.size()) : devices.size();
     std::atomic<size_t> next{0};
@@ -504,12 +505,17 @@ void CBatchRun::Post(size_t device, bool step, const QString& text)
     m_cvWake.notify_all();
 }
 
-void CBatchRun::Pump()
+void CBatchRun::NoticeInterrupt()
 {
     if (g_bInterrupted && !m_bStop) {
         m_bStop = true;
         m_bAbortReads = true;
     }
+}
+
+void CBatchRun::Pump()
+{
+    NoticeInterrupt();
     std::deque<EVENT> events;
     std::deque<REPORTJOB*> reports;
     {

@@ -93,6 +93,8 @@ private:
 
     // Main thread: Ctrl+C, the events, the reports, the status lines.
     void Pump();
+    // After Ctrl+C: no device starts any more and every read ends at once.
+    void NoticeInterrupt();
     void Post(size_t device, bool step, const QString& text);
     std::vector<DEVICESTATUS> StatusSnapshot();
     void WriteSummary(int* exitCode);
