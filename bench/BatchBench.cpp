@@ -12,6 +12,9 @@
 // spin for them, which costs a large share of a core each).
 //
 // Usage: bench_batch [RUNS]  (each figure the best of RUNS runs, default 1)
+// The exit code is 1 when a goal is missed with whole answers, the series
+// that stands for the serial hubs the batch is for; the byte-by-byte
+// series says plainly where it misses but does not fail the run.
 #include "device/DeviceType.h"
 #include "language/ResourceDatabase.h"
 #include "parameters/ParBase.h"
@@ -253,7 +256,7 @@ int main(int argc, char** argv)
     std::printf("type V download with backup and verify, simulators paced at %d bit/s, each its own process;\n"
                 "best of %d run(s); machine with %u cores\n",
                 kBaud, runs, std::thread::hardware_concurrency());
-    bool missed = false;
+    bool missed[2] = {false, false}; // byte by byte, whole answers
     for (const bool whole : {true, false}) {
         std::printf(whole ? "== answers handed over whole (--whole-answers)\n"
                           : "== answers byte by byte at exact byte times\n");
@@ -276,7 +279,7 @@ int main(int argc, char** argv)
                     goal = g.ratio;
             const bool wallMissed = goal > 0 && ratio > goal;
             const bool cpuMissed = cpuShare >= kCpuGoal;
-            missed = missed || wallMissed || cpuMissed;
+            missed[whole] = missed[whole] || wallMissed || cpuMissed;
             char wallGoal[64] = "no goal";
             if (goal > 0)
                 std::snprintf(wallGoal, sizeof wallGoal, "goal at most %.2f", goal);
@@ -292,5 +295,7 @@ int main(int argc, char** argv)
     }
     PrintLoad();
     g_pResourceDatabase = nullptr;
-    return missed ? 1 : 0;
+    std::printf("goals with whole answers: %s; byte by byte: %s\n", missed[1] ? "MISSED" : "met",
+                missed[0] ? "MISSED" : "met");
+    return missed[1] ? 1 : 0;
 }
