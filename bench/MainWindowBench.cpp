@@ -1,9 +1,10 @@
 // The main window against a simulated transmitter:
 //
-// 1. Polling while online, with the simulator paced at 38400 bit/s: status
-//    polls per second against the paced maximum (one poll's bytes on the
-//    wire, as the simulator counts them), and the program's CPU time per
-//    poll (user-interface and status threads) against that wire time.
+// 1. Polling while online, with the simulator paced at 38400 bit/s, for each
+//    device type: status polls per second against the paced maximum (one
+//    poll's bytes on the wire, as the simulator counts them), the commands
+//    of a later poll, and the program's CPU time per poll (user-interface
+//    and status threads) against that wire time.
 // 2. Text writes of the four device lists per poll once their rows are
 //    stable and the polled values do not change.
 // 3. Start-up to a shown main window (offscreen) and resident memory after
@@ -117,10 +118,10 @@ void Verdict(bool met)
 
 struct Simulator
 {
-    explicit Simulator(int baud, std::optional<int> heldInput = std::nullopt)
+    explicit Simulator(int baud, std::optional<int> heldInput = std::nullopt, char type = 'V')
     {
         CSimOptions options;
-        options.m_chType = 'V';
+        options.m_chType = type;
         options.m_nBaud = baud;
         options.m_strLink = dir.filePath(QStringLiteral("port"));
         sim = std::make_unique<CDeviceSimulator>(options);
@@ -146,9 +147,9 @@ std::unique_ptr<CNVXDlg> ConnectedWindow(const QString& port)
     return window;
 }
 
-int PollingWhileOnline(double seconds)
+int PollingWhileOnline(double seconds, char type)
 {
-    Simulator device(kPacedBaud);
+    Simulator device(kPacedBaud, std::nullopt, type);
     auto window = ConnectedWindow(device.sim->PortPath());
     // Measured from the end of one poll to the end of another.
     const int polls0 = window->PollCount();
@@ -177,8 +178,9 @@ int PollingWhileOnline(double seconds)
     const double wirePerPoll = bytes * 10.0 / kPacedBaud / polls;
     const double pollsPerSecond = polls / elapsed;
     const double ratio = pollsPerSecond * wirePerPoll;
-    std::printf("Polling while online at %d bit/s (%d polls in %.1f s, %.0f bytes per poll):\n", kPacedBaud, polls,
-                elapsed, bytes / polls);
+    std::printf("Polling a type %c device while online at %d bit/s (%d polls in %.1f s, %.0f bytes and %.1f commands "
+                "per poll):\n",
+                type, kPacedBaud, polls, elapsed, bytes / polls, commands / polls);
     std::printf("  polls per second %.2f, paced maximum %.2f (wire time of one poll %.1f ms)\n", pollsPerSecond,
                 1.0 / wirePerPoll, wirePerPoll * 1000.0);
     std::printf("  ratio %.3f, goal >= %.2f\n", ratio, kPollRatioGoal);
@@ -340,7 +342,8 @@ int main(int argc, char** argv)
     });
     const double seconds = argc >= 2 ? QString::fromLocal8Bit(argv[1]).toDouble() : 20.0;
     int failures = 0;
-    failures += PollingWhileOnline(seconds > 0 ? seconds : 20.0);
+    for (const char type : {'V', 'T', 'R', 'M', 'S'})
+        failures += PollingWhileOnline(seconds > 0 ? seconds : 20.0, type);
     failures += TextWritesOfStableRows();
     failures += StartUpAndMemory(5);
     return failures == 0 ? 0 : 1;

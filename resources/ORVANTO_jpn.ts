@@ -68,6 +68,10 @@
         <translation>リセット</translation>
     </message>
     <message>
+        <source>Restore</source>
+        <translation>元に戻す</translation>
+    </message>
+    <message>
         <source>Output</source>
         <translation>出力</translation>
     </message>

@@ -38,9 +38,12 @@ QString CDeviceInterface::ReadIdentityText(CCommInterface& comm)
     return identity.mid(start);
 }
 
-bool CDeviceInterface::ReadIdentity()
+bool CDeviceInterface::ReadIdentity(QString* identity)
 {
-    const CParBase* prototype = m_deviceType.Find(ReadIdentityText(*m_pComm));
+    const QString text = ReadIdentityText(*m_pComm);
+    if (identity)
+        *identity = text;
+    const CParBase* prototype = m_deviceType.Find(text);
     if (!prototype)
         return false;
     if (prototype->m_nType != m_pParSet->m_nType)
@@ -58,19 +61,28 @@ void CDeviceInterface::PollDevice()
     const bool wasOnline = m_bOnline;
     try {
         std::scoped_lock lock(m_pComm->m_mutex);
-        if (!ReadIdentity()) {
+        QString identity;
+        if (!ReadIdentity(&identity)) {
             m_bOnline = false;
             m_pComm->Reopen();
             return;
         }
-        m_pParSet->m_bDeviceSide = true;
+        // Everything is read anew when the device comes (back) online and
+        // when another device answers in its place; until then nothing
+        // read before counts.
+        const bool full = !wasOnline || identity != m_strLastIdentity;
+        m_strLastIdentity = identity;
+        CParBase& set = *m_pParSet;
+        set.m_bDeviceSide = true;
+        if (full)
+            set.ForgetLiveValues();
         const int channel = m_nDisplayChannel;
         const int page = m_nDevicePage;
-        for (int k = 0; k < 4; ++k)
-            if (channel == k || page == k || !wasOnline)
-                m_pParSet->Upload(*m_pComm, 21 + k);
-        m_pParSet->Upload(*m_pComm, 20);
-        if (page == 4 || !wasOnline)
+        for (int k = 0; k < set.LiveOutputCount(); ++k)
+            if (full || channel == k || PageShowsOutput(set, page, k))
+                set.Upload(*m_pComm, CParBase::kLiveOutputSection + k);
+        set.Upload(*m_pComm, CParBase::kLiveInputSection);
+        if (page == 4 || full)
             ReadAdjustment();
         m_bOnline = true;
     } catch (...) {
@@ -81,6 +93,16 @@ void CDeviceInterface::PollDevice()
         m_pComm->Reopen();
         throw;
     }
+}
+
+bool CDeviceInterface::PageShowsOutput(const CParBase& set, int page, int channel)
+{
+    // Type V has a page per channel; the two-output types show both
+    // outputs on each of their two channel pages (their one device
+    // information section).
+    if (set.LiveOutputCount() > 2)
+        return page == channel;
+    return page == 0 || page == 1;
 }
 
 void CDeviceInterface::ReadAdjustment()

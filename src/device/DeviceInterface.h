@@ -32,8 +32,13 @@ public:
 
     // Asks group 5 for the model code and, when it names another type than
     // the set's, replaces the set by a set of that type. The caller holds
-    // the mutex. Returns whether the code is a known model.
-    bool ReadIdentity();
+    // the mutex. Returns whether the code is a known model; the text the
+    // device answered goes to identity when given.
+    bool ReadIdentity(QString* identity = nullptr);
+
+    // Whether device page page (0 to 3 the channel pages) shows the live
+    // output of channel of a set of this kind.
+    static bool PageShowsOutput(const CParBase& set, int page, int channel);
 
     // The identity text the device gives in group 5, leading white space
     // removed (option suffixes after the code stay). The caller holds the
@@ -57,5 +62,7 @@ public:
 
 private:
     void ReplaceSet(std::unique_ptr<CParBase> set);
+    // The identity the last poll read: another one means another device.
+    QString m_strLastIdentity;
     void ReadAdjustment();
 };

@@ -75,5 +75,8 @@ const CParBase* CDeviceType::Find(const QString& code)
 
 QString CDeviceType::GetTypeText(int type)
 {
-    return type == 0 ? LangText(QStringLiteral("IDS_DEVICEID_TYPE_V")) : QString();
+    static const char kLetters[] = "VTRMS";
+    if (type < 0 || type >= kTypeCount)
+        return {};
+    return LangText(QStringLiteral("IDS_DEVICEID_TYPE_%1").arg(QLatin1Char(kLetters[type])));
 }

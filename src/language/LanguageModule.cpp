@@ -5,6 +5,7 @@
 #include "platform/ProgramFolder.h"
 
 #include <QCoreApplication>
+#include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
 #include <memory>
@@ -16,25 +17,45 @@ namespace
 struct LanguageRow
 {
     const char* name;
-    const char* module; // nullptr: the program's own texts
+    const char* module;   // nullptr: the program's own texts
+    const char* qtModule; // Qt's own texts (standard buttons, file dialogs, context menus); nullptr: Qt's English
     QLocale::Language locale;
 };
 
 // Row 0 stands for the user's default locale, which no locale equals.
 const LanguageRow kLanguages[kLanguageCount] = {
-    {"English", nullptr, QLocale::AnyLanguage},
-    {"Japanese", "ORVANTO_jpn.qm", QLocale::Japanese},
+    {"English", nullptr, nullptr, QLocale::AnyLanguage},
+    {"Japanese", "ORVANTO_jpn.qm", "qtbase_ja", QLocale::Japanese},
 };
 
 std::unique_ptr<QTranslator> g_pModule;
+std::unique_ptr<QTranslator> g_pQtModule;
+
+void Free(std::unique_ptr<QTranslator>& module)
+{
+    if (module) {
+        if (QCoreApplication::instance())
+            QCoreApplication::removeTranslator(module.get());
+        module.reset();
+    }
+}
 
 void FreeModule()
 {
-    if (g_pModule) {
-        if (QCoreApplication::instance())
-            QCoreApplication::removeTranslator(g_pModule.get());
-        g_pModule.reset();
-    }
+    Free(g_pModule);
+    Free(g_pQtModule);
+}
+
+// Qt's translation of its own texts, from the folder Qt was installed with.
+// Without it those texts stay English; the program's own are not affected.
+void LoadQtModule(const char* name)
+{
+    auto module = std::make_unique<QTranslator>();
+    if (!module->load(QLatin1String(name), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        return;
+    if (QCoreApplication::instance())
+        QCoreApplication::installTranslator(module.get());
+    g_pQtModule = std::move(module);
 }
 } // namespace
 
@@ -66,6 +87,8 @@ void LoadLanguageModule(int index)
             ShowMessageBox(QStringLiteral("Can't load language module"), MessageIcon::Error);
         }
     }
+    if (row.qtModule)
+        LoadQtModule(row.qtModule);
     AppProfile::WriteInt(QStringLiteral("Lang"), QStringLiteral("Number"), index);
     QLocale::setDefault(row.locale == QLocale::AnyLanguage ? QLocale::system() : QLocale(row.locale, QLocale::Japan));
 }
@@ -84,4 +107,9 @@ const char* LanguageFileName()
 bool IsLanguageModuleLoaded()
 {
     return g_pModule != nullptr;
+}
+
+bool IsQtLanguageModuleLoaded()
+{
+    return g_pQtModule != nullptr;
 }

@@ -11,7 +11,10 @@ constexpr int kLanguageCount = 2;
 // table changes nothing. Japanese loads the module ORVANTO_jpn.qm beside the
 // program for the built-in window texts; when it is missing the message box
 // "Can't load language module" appears and the built-in texts stay, while
-// the index is kept. The index is written to the profile ("Lang"/"Number").
+// the index is kept. Japanese also loads Qt's own Japanese texts (qtbase_ja
+// from Qt's translations folder: the standard buttons of message boxes, the
+// file dialogs, the context menus), silently skipped when not installed;
+// English unloads them. The index is written to the profile ("Lang"/"Number").
 void LoadLanguageModule(int index);
 
 // The profile's language index, or -1 when absent or not a known index.
@@ -22,3 +25,6 @@ const char* LanguageFileName();
 
 // True while the Japanese module supplies the built-in window texts.
 bool IsLanguageModuleLoaded();
+
+// True while Qt's own texts are translated (Japanese with qtbase_ja found).
+bool IsQtLanguageModuleLoaded();

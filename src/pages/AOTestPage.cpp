@@ -35,11 +35,10 @@ struct CWaitCursor
     CWaitCursor& operator=(const CWaitCursor&) = delete;
 };
 
-// Only type V's status poll reads the status word; for the other types its
-// bits say nothing about the device.
+// Only a status word a poll has read says anything about the device.
 bool HasPolledStatus(const CParBase& set)
 {
-    return set.m_nType == 0;
+    return set.HasLive(CParBase::kLiveStatus);
 }
 
 QString FailureText(const std::exception& e)

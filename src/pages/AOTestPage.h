@@ -38,7 +38,7 @@ public:
 
     // Whether the outputs are held fixed as far as the program knows: the
     // outputs-fixed bit of the last polled status word, overruled by a mode
-    // switch of this page since. For types whose poll reads no status word,
+    // switch of this page since. Where no poll has read a status word,
     // whether "Fixed I/O." was sent without a later successful "Normal.".
     // The host asks the user before it leaves outputs fixed behind.
     bool IsOutputFixed() const { return m_bOutputFixed; }

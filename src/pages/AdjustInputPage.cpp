@@ -18,6 +18,8 @@ const int kOutputZero = 1040;
 const int kOutputSpan = 1042;
 const int kResetInput = 1039;
 const int kResetOutput = 1044;
+const int kRestoreInput = 1085;
+const int kRestoreOutput = 1086;
 const int kFirstChannel = 1075;
 // How long the user's last change keeps the device's values off the sliders.
 const uint32_t kIdleMs = 2000;
@@ -54,6 +56,9 @@ CAdjustInputPage::CAdjustInputPage(QWidget* parent) : QWidget(parent), m_dwLastC
         });
     connect(DlgItem<QPushButton>(this, kResetInput), &QPushButton::clicked, this, [this] { OnResetInput(); });
     connect(DlgItem<QPushButton>(this, kResetOutput), &QPushButton::clicked, this, [this] { OnResetOutput(); });
+    connect(DlgItem<QPushButton>(this, kRestoreInput), &QPushButton::clicked, this, [this] { OnRestoreInput(); });
+    connect(DlgItem<QPushButton>(this, kRestoreOutput), &QPushButton::clicked, this, [this] { OnRestoreOutput(); });
+    EnableControls();
     for (int k = 0; k < 4; ++k)
         connect(DlgItem<QRadioButton>(this, kFirstChannel + k), &QRadioButton::toggled, this, [this, k](bool on) {
             if (on)
@@ -109,6 +114,40 @@ void CAdjustInputPage::OnResetOutput()
     m_info.m_anOutputSpan[m_nOutputChannel] = Slider(kOutputSpan)->value() * 10;
     WriteReadouts();
     ChangedByUser();
+}
+
+void CAdjustInputPage::OnRestoreInput()
+{
+    if (!m_bHasAsFound)
+        return;
+    // The values themselves, not the slider positions (a tenth of them).
+    const int in = m_nInputChannel;
+    m_info.m_anInputZero[in] = m_asFound.m_anInputZero[in];
+    m_info.m_anInputSpan[in] = m_asFound.m_anInputSpan[in];
+    SetPosition(kInputZero, m_info.m_anInputZero[in] / 10);
+    SetPosition(kInputSpan, m_info.m_anInputSpan[in] / 10);
+    WriteReadouts();
+    ChangedByUser();
+}
+
+void CAdjustInputPage::OnRestoreOutput()
+{
+    if (!m_bHasAsFound)
+        return;
+    const int out = m_nOutputChannel;
+    m_info.m_anOutputZero[out] = m_asFound.m_anOutputZero[out];
+    m_info.m_anOutputSpan[out] = m_asFound.m_anOutputSpan[out];
+    SetPosition(kOutputZero, m_info.m_anOutputZero[out] / 10);
+    SetPosition(kOutputSpan, m_info.m_anOutputSpan[out] / 10);
+    WriteReadouts();
+    ChangedByUser();
+}
+
+void CAdjustInputPage::ForgetAsFound()
+{
+    m_asFound = CAdjustInfo();
+    m_bHasAsFound = false;
+    EnableControls();
 }
 
 void CAdjustInputPage::OnChannel(int channel)
@@ -176,10 +215,23 @@ void CAdjustInputPage::ShowAdjust(const CAdjustInfo& record)
         ShowValues();
     }
     s_bLastValid = record.m_bValid;
+    // The first values read of this device are the ones found.
+    if (record.m_bValid && (!m_bHasAsFound || record.m_nDeviceType != m_asFound.m_nDeviceType)) {
+        m_asFound = record;
+        m_bHasAsFound = true;
+    }
 
-    const bool editable = record.m_bValid && m_bAllowChanges;
-    for (int id : {kResetInput, kInputZero, kInputSpan, 1075, 1076, 1077, 1078, kResetOutput, kOutputZero, kOutputSpan})
-        DlgItem(this, id)->setEnabled(editable);
+    m_bShownValid = record.m_bValid;
+    EnableControls();
     for (int id : {1037, 1038, 1041, 1043, 1075, 1076, 1077, 1078})
         DlgItem(this, id)->setVisible(record.m_bValid);
+}
+
+void CAdjustInputPage::EnableControls()
+{
+    const bool editable = m_bShownValid && m_bAllowChanges;
+    for (int id : {kResetInput, kInputZero, kInputSpan, 1075, 1076, 1077, 1078, kResetOutput, kOutputZero, kOutputSpan})
+        DlgItem(this, id)->setEnabled(editable);
+    for (int id : {kRestoreInput, kRestoreOutput})
+        DlgItem(this, id)->setEnabled(editable && m_bHasAsFound);
 }

@@ -15,6 +15,9 @@ class QSlider;
 // back from the device (ShowAdjust) move the sliders only when the user has
 // left them alone for two seconds.
 //
+// Beside each Reset button, Restore puts the values back as they were found
+// in the device when the page first showed it in this connection.
+//
 // A slider position is the record's value divided by 10.
 class CAdjustInputPage : public QWidget, public CObservable
 {
@@ -29,6 +32,14 @@ public:
     void ShowAdjust(const CAdjustInfo& record);
 
     QSlider* Slider(int id) const;
+
+    // The values as found: the first valid record shown since the host
+    // began a connection (ForgetAsFound), or since another type of device
+    // answered. "Restore" sends them back for the input or for the output
+    // channel shown.
+    void ForgetAsFound();
+    bool HasAsFound() const { return m_bHasAsFound; }
+    const CAdjustInfo& AsFound() const { return m_asFound; }
 
     // The values as the page holds them; what the observers send.
     CAdjustInfo m_info;
@@ -46,6 +57,9 @@ private:
     void OnSliderMoved(int id);
     void OnResetInput();
     void OnResetOutput();
+    void OnRestoreInput();
+    void OnRestoreOutput();
+    void EnableControls();
     void OnChannel(int channel);
     void ChangedByUser();
     void SetPosition(int id, int position);
@@ -55,4 +69,8 @@ private:
 
     // Positions and ranges set by the page itself are no user change.
     bool m_bSetting = false;
+    CAdjustInfo m_asFound;
+    bool m_bHasAsFound = false;
+    // The record shown last is valid.
+    bool m_bShownValid = false;
 };

@@ -294,4 +294,45 @@ void CGraph::DrawPicture()
         }
         flush();
     }
+
+    if (m_bMarkers) {
+        // The points themselves, so a table's few points can be told from
+        // the line between them.
+        const int size = MarkerSize();
+        for (size_t i = 0; i < m_points.size(); ++i) {
+            const QPointF& pt = m_points[i];
+            if (std::isnan(pt.x()) || std::isnan(pt.y()))
+                continue;
+            const QPoint centre = PointPosition(i);
+            p.fillRect(QRect(centre.x() - size / 2, centre.y() - size / 2, size, size), m_crLine);
+        }
+    }
+    if (m_nMarkedPoint >= 0 && static_cast<size_t>(m_nMarkedPoint) < m_points.size()) {
+        const QPointF& pt = m_points[static_cast<size_t>(m_nMarkedPoint)];
+        if (!std::isnan(pt.x()) && !std::isnan(pt.y())) {
+            const int radius = RingRadius();
+            p.setRenderHint(QPainter::Antialiasing, true);
+            p.setPen(QPen(WarningColor(), std::max(2, radius / 3)));
+            p.setBrush(Qt::NoBrush);
+            p.drawEllipse(PointPosition(static_cast<size_t>(m_nMarkedPoint)), radius, radius);
+            p.setRenderHint(QPainter::Antialiasing, false);
+        }
+    }
+}
+
+int CGraph::MarkerSize() const
+{
+    return std::max(5, m_rcClient.Width() / 80) | 1;
+}
+
+int CGraph::RingRadius() const
+{
+    return MarkerSize() * 2;
+}
+
+QPoint CGraph::PointPosition(size_t index) const
+{
+    if (index >= m_points.size())
+        return {};
+    return QPoint(Column(m_points[index].x()), Row(m_points[index].y()));
 }

@@ -70,6 +70,18 @@ public:
     bool m_bLabelMargins = false;
     bool m_bNegativeX = false;
     bool m_bRedraw = true;
+    // Each point also drawn as a small square in the line's colour.
+    bool m_bMarkers = false;
+    // A point to draw ringed in the warning colour (its index), or -1.
+    int m_nMarkedPoint = -1;
+
+    // Size of a point's square and of the ring around a marked point, in
+    // pixels, for the present width.
+    int MarkerSize() const;
+    int RingRadius() const;
+    // Centre of a point in the last drawing.
+    QPoint PointPosition(size_t index) const;
+    static QColor WarningColor() { return QColor(255, 140, 0); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -73,11 +73,20 @@ void CMeter::MarkChanged()
 
 void CMeter::SetScale(double min, double max, double step)
 {
-    if (SameNumber(min, m_dMin) && SameNumber(max, m_dMax) && SameNumber(step, m_dStep))
+    if (!m_bNoScale && SameNumber(min, m_dMin) && SameNumber(max, m_dMax) && SameNumber(step, m_dStep))
         return;
+    m_bNoScale = false;
     m_dMin = min;
     m_dMax = max;
     m_dStep = step;
+    MarkChanged();
+}
+
+void CMeter::ClearScale()
+{
+    if (m_bNoScale)
+        return;
+    m_bNoScale = true;
     MarkChanged();
 }
 
@@ -190,6 +199,12 @@ void CMeter::DrawPicture()
     }
 
     fill(c.left, c.bottom - 2 * h, c.right, c.bottom, Qt::white);
+    if (m_bNoScale) {
+        // A value without a known range: its text, but no level and no ticks.
+        fill(bar.left, bar.top, bar.right, bar.bottom, m_crEmpty);
+        DrawTexts(p);
+        return;
+    }
     if (m_dMin == m_dMax || !std::isfinite(m_dMax - m_dMin))
         return;
 
@@ -208,10 +223,20 @@ void CMeter::DrawPicture()
                    TickLabel(t));
         p.drawLine(c.left, yt, c.right - 1, yt);
     }
+    DrawTexts(p);
+}
 
+void CMeter::DrawTexts(QPainter& p)
+{
+    const int h = QFontMetrics(font()).height();
+    const CPaintRect& c = m_rcClient;
+    const auto centred = [&](int top, const QString& text) {
+        p.drawText(QRect(c.left, top, c.Width(), h), Qt::AlignHCenter | Qt::AlignTop | Qt::TextDontClip, text);
+    };
     p.setPen(kBlue);
-    centred(bar.bottom + 1, m_strValue1);
-    centred(bar.bottom + h + 1, m_strValue2);
-    fill(c.left, c.top, c.right, bar.top - h, Qt::white);
+    centred(m_rcBar.bottom + 1, m_strValue1);
+    centred(m_rcBar.bottom + h + 1, m_strValue2);
+    if (m_rcBar.top - h > c.top)
+        p.fillRect(QRect(c.left, c.top, c.Width(), m_rcBar.top - h - c.top), Qt::white);
     centred(c.top + 1, m_strCaption);
 }

@@ -3,6 +3,7 @@
 #include "pages/PaintRect.h"
 
 #include <QColor>
+#include <QPainter>
 #include <QPixmap>
 #include <QString>
 #include <QWidget>
@@ -29,6 +30,10 @@ public:
 
     // The scale as drawn, and the distance between two ticks.
     void SetScale(double min, double max, double step);
+    // No scale is known: the value's text is drawn, without level or ticks,
+    // until the next SetScale.
+    void ClearScale();
+    bool HasScale() const { return !m_bNoScale; }
     // The value drawn as the bar's level and its two text lines; when show
     // is false only the empty bar and the caption are drawn.
     void SetValue(double value, const QString& line1, const QString& line2, bool show);
@@ -64,6 +69,8 @@ protected:
 private:
     void MarkChanged();
     void DrawPicture();
+    // The two value lines and the caption.
+    void DrawTexts(QPainter& p);
     int ValueRow(double v) const;
 
     double m_dMin = 0;
@@ -76,6 +83,7 @@ private:
     QString m_strValue2;
     QString m_strCaption;
     bool m_bShowValue = false;
+    bool m_bNoScale = false;
     QPixmap m_picture;
     bool m_bRedraw = false;
     QColor m_crFace;

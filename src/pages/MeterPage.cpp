@@ -67,6 +67,11 @@ void CMeterPage::SetRangeText(const QString& lowText, const QString& highText)
     SetRange(low, high);
 }
 
+void CMeterPage::ClearRange()
+{
+    m_pMeter->ClearScale();
+}
+
 void CMeterPage::SetValueText(const QString& text, bool valid)
 {
     double value = 0;

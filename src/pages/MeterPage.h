@@ -20,6 +20,8 @@ public:
     // The same from two number texts: an unreadable low end is 0, an
     // unreadable high end low + 100.
     void SetRangeText(const QString& lowText, const QString& highText);
+    // No range is known: the meter draws no scale.
+    void ClearRange();
     // The value text as the device set gives it ("12.000mA, 50.00%"): the
     // number at its start is the level (0 when it starts with none); a text
     // with a comma shows its two parts on two lines, any other text on the

@@ -60,26 +60,39 @@ void CMeterPanel::SelectChannel(int channel)
     m_nChannel = channel;
 }
 
-void CMeterPanel::ShowDevice(const CParBase& set, int channel)
+void CMeterPanel::ShowDevice(const CParBase& set, int channel, const CParBase* uploaded)
 {
     if (!m_apPage[0])
         return;
     SelectChannel(channel);
+    // Where the live reads carry no range, that of the last upload of the
+    // same device type; without either the meter draws no scale.
+    const CParBase* settings = uploaded && uploaded->m_nType == set.m_nType ? uploaded : nullptr;
 
     CMeterPage& input = *m_apPage[0];
-    input.SetRangeText(set.GetItemText(51), set.GetItemText(52));
+    int lowItem = 0, highItem = 0;
+    set.GetInputRangeItems(&lowItem, &highItem);
+    const CParBase* inputRange = set.HasLiveInputRange() ? &set : settings;
+    if (inputRange)
+        input.SetRangeText(inputRange->GetItemText(lowItem), inputRange->GetItemText(highItem));
+    else
+        input.ClearRange();
     input.Meter().SetDecimals(set.GetInputDecimals(0));
-    input.SetValueText(set.GetItemText(60000), true);
+    const QString inputText = set.GetItemText(60000);
+    input.SetValueText(inputText, !inputText.isEmpty());
 
-    // A channel outside 0 to 3 has no output: item 0 for its range and its
-    // value, and never an enable bit.
-    const bool known = IsChannel(channel);
-    const int lowItem = known ? 1051 + 50 * channel : 0;
-    const int highItem = known ? 1052 + 50 * channel : 0;
-    const int valueItem = known ? 60001 + channel : 0;
-    const bool enabled = known && ((static_cast<unsigned>(set.GetStatusWord(0)) >> (24 + channel)) & 1u);
+    // A channel the set has no output for shows nothing.
+    const bool known = IsChannel(channel) && channel < set.LiveOutputCount();
     CMeterPage& output = *m_apPage[1];
     output.Meter().SetDecimals(set.GetOutputDecimals());
-    output.SetRange(set.GetItemValue(lowItem) / 10000.0, set.GetItemValue(highItem) / 10000.0);
-    output.SetValueText(set.GetItemText(valueItem), enabled);
+    const CParBase* outputRange = !known                                          ? nullptr
+                                  : set.HasLive(CParBase::LiveOutputRange(channel)) ? &set
+                                                                                    : settings;
+    if (outputRange)
+        output.SetRange(outputRange->GetItemValue(CParBase::OutputRangeLowItem(channel)) / 10000.0,
+                        outputRange->GetItemValue(CParBase::OutputRangeHighItem(channel)) / 10000.0);
+    else
+        output.ClearRange();
+    output.SetValueText(known ? set.GetItemText(CParBase::OutputValueItem(channel)) : QString(),
+                        known && set.IsOutputShown(channel));
 }

@@ -19,8 +19,11 @@ public:
     // Captions for a channel (0 to 3); a channel outside keeps the captions.
     void SelectChannel(int channel);
     // Shows the live values of a device set. The set is the caller's
-    // snapshot: the panel copies what it draws and keeps no reference.
-    void ShowDevice(const CParBase& set, int channel);
+    // snapshot: the panel copies what it draws and keeps no reference. A
+    // value no read has given shows empty. Ranges the live reads do not give
+    // come from uploaded, the settings last read from the device, when it is
+    // of the same type; otherwise that meter draws no scale.
+    void ShowDevice(const CParBase& set, int channel, const CParBase* uploaded = nullptr);
 
     // 0 the input meter, 1 the output meter; null before CreatePages.
     CMeterPage* Page(int index) const;

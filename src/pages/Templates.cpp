@@ -28,7 +28,8 @@ const DIALOGTEMPLATE g_dlgMessagePage = {
 
 // A page of the device tab control, the size of the device list pages.
 // Input above, output below; each slider has its caption on the left and
-// its readout on the right, the Reset button under the pair it resets.
+// its readout on the right, the Reset button under the pair it resets and
+// Restore (the values as found) to its left.
 const DIALOGTEMPLATE g_dlgAdjustInputPage = {130,
                                              "CAdjustInputPage",
                                              "",
@@ -43,6 +44,7 @@ const DIALOGTEMPLATE g_dlgAdjustInputPage = {130,
                                                  {1081, DlgClass::Label, "Span", DLGS_NONE, 12, 35, 34, 8},
                                                  {1036, DlgClass::Trackbar, "", DLGS_NONE, 46, 32, 134, 14},
                                                  {1038, DlgClass::Label, "", DLGS_NONE, 184, 35, 56, 8},
+                                                 {1085, DlgClass::PushButton, "Restore", DLGS_NONE, 132, 52, 50, 14},
                                                  {1039, DlgClass::PushButton, "Reset", DLGS_NONE, 186, 52, 50, 14},
                                                  {1082, DlgClass::GroupBox, "Output", DLGS_NONE, 4, 76, 240, 92},
                                                  {1075, DlgClass::RadioButton, "Ch1.", DLGS_NONE, 12, 90, 36, 10},
@@ -55,6 +57,7 @@ const DIALOGTEMPLATE g_dlgAdjustInputPage = {130,
                                                  {1084, DlgClass::Label, "Span", DLGS_NONE, 12, 129, 34, 8},
                                                  {1042, DlgClass::Trackbar, "", DLGS_NONE, 46, 126, 134, 14},
                                                  {1043, DlgClass::Label, "", DLGS_NONE, 184, 129, 56, 8},
+                                                 {1086, DlgClass::PushButton, "Restore", DLGS_NONE, 132, 148, 50, 14},
                                                  {1044, DlgClass::PushButton, "Reset", DLGS_NONE, 186, 148, 50, 14},
                                              }};
 

@@ -18,7 +18,7 @@ CParBase::CParBase(const PARITEM* catalogue, const QString& model) : m_pCatalogu
 
 CParBase::CParBase(const CParBase& other)
     : m_nType(other.m_nType), m_pCatalogue(other.m_pCatalogue), m_bDeviceSide(other.m_bDeviceSide),
-      m_strModel(other.m_strModel)
+      m_strModel(other.m_strModel), m_nLiveRead(other.m_nLiveRead)
 {
     std::copy(std::begin(other.m_anStatus), std::end(other.m_anStatus), m_anStatus);
     std::copy(std::begin(other.m_anError), std::end(other.m_anError), m_anError);
@@ -39,6 +39,45 @@ QString CParBase::FormatItemValue(int, int, bool) const
 bool CParBase::HasSectionButton(int, int) const
 {
     return true;
+}
+
+void CParBase::ForgetLiveValues()
+{
+    m_nLiveRead = 0;
+}
+
+int CParBase::LiveOutputCount() const
+{
+    return 0;
+}
+
+bool CParBase::IsOutputShown(int channel) const
+{
+    return channel >= 0 && channel < LiveOutputCount() && HasLive(LiveOutput(channel));
+}
+
+void CParBase::GetInputRangeItems(int* low, int* high) const
+{
+    *low = 51;
+    *high = 52;
+}
+
+bool CParBase::HasLiveInputRange() const
+{
+    return HasLive(kLiveInputRange);
+}
+
+QString CParBase::GetSectionTitle(int section) const
+{
+    return LangText(QStringLiteral("IDS_SEC%1").arg(section + 1));
+}
+
+int CParBase::CountSettingSections() const
+{
+    int count = 0;
+    while (GetItemCount(count) > 0)
+        ++count;
+    return count;
 }
 
 int CParBase::GetStatusWord(int index) const

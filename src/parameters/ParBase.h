@@ -101,6 +101,51 @@ public:
     // A copy starts without one.
     void SetProgressSink(CTransferProgress* sink) { m_pProgressSink = sink; }
 
+    // Live values are shown only once a read of the device has given them:
+    // each read marks what it gave, and a set made new or told to forget
+    // marks nothing. A copy keeps the marks.
+    enum ELiveValue : unsigned
+    {
+        kLiveInput = 1u << 0,      // input value and percent
+        kLiveInputRange = 1u << 1, // the input scale pair as the device holds it
+        kLiveStatus = 1u << 2,     // status word 0
+        kLiveError = 1u << 3,      // error word 0
+        kLiveEnables = 1u << 4,    // the channel enables (type V)
+        kLiveCjm = 1u << 5,        // measured cold-junction temperature
+        kLiveTcVoltage = 1u << 6,  // thermocouple voltage
+        kLiveRtd = 1u << 7,        // measured sensor resistance
+    };
+    // Output k's value and percent, and its type and scale pair.
+    static constexpr unsigned LiveOutput(int k) { return 1u << (16 + k); }
+    static constexpr unsigned LiveOutputRange(int k) { return 1u << (20 + k); }
+    // Items of output k (0 to 3): the live value row and the two ends of
+    // the output range.
+    static constexpr int OutputValueItem(int k) { return 60001 + k; }
+    static constexpr int OutputRangeLowItem(int k) { return 1051 + 50 * k; }
+    static constexpr int OutputRangeHighItem(int k) { return 1052 + 50 * k; }
+    bool HasLive(unsigned values) const { return (m_nLiveRead & values) == values; }
+    void MarkLive(unsigned values) { m_nLiveRead |= values; }
+    void ForgetLiveValues();
+
+    // The live selections a status poll reads: 20 the input and status,
+    // 21 + k the live output of channel k, for k below LiveOutputCount().
+    static constexpr int kLiveInputSection = 20;
+    static constexpr int kLiveOutputSection = 21;
+    virtual int LiveOutputCount() const;
+    // Whether output k's live value is to be shown (read, and on where the
+    // type has channel enables).
+    virtual bool IsOutputShown(int channel) const;
+    // The two items of the input range as the input meter draws it.
+    virtual void GetInputRangeItems(int* low, int* high) const;
+    // Whether the live reads give the input range (otherwise only an upload
+    // of the settings does).
+    virtual bool HasLiveInputRange() const;
+
+    // Title of a setting section as tabs, compare lists and reports name it.
+    virtual QString GetSectionTitle(int section) const;
+    // Number of setting sections (0 up to the first without rows).
+    int CountSettingSections() const;
+
     int m_nType = 0;
     int m_anStatus[4] = {0, 0, 0, 0};
     int m_anError[4] = {0, 0, 0, 0};
@@ -118,6 +163,7 @@ protected:
     bool WriteRows(const QString& path, bool withModel, QString* error) const;
 
     CTransferProgress* m_pProgressSink = nullptr;
+    unsigned m_nLiveRead = 0;
 };
 
 // Text of a message key used as a plain exception text.

@@ -33,7 +33,7 @@ int CParTempSensor::GetItemCount(int section) const
 {
     if (section == 3 || section == 4)
         return 0;
-    return CParTypeV::GetItemCount(section);
+    return CParTwoOutput::GetItemCount(section);
 }
 
 void CParTempSensor::LoadRangeTables(int unit, bool reset)
@@ -179,7 +179,7 @@ QString CParTempSensor::Suffix(const QString& text)
 
 bool CParTempSensor::IsBurnout() const
 {
-    return (m_anStatus[0] & 0x00400000) || (m_anStatus[0] & 0x00800000);
+    return HasLive(kLiveStatus) && ((m_anStatus[0] & 0x00400000) || (m_anStatus[0] & 0x00800000));
 }
 
 int CParTempSensor::Decimals() const
@@ -242,6 +242,8 @@ QString CParTempSensor::GetItemString(int item) const
     case 10001:
         return FormatScaled(GetItemValue(item), 2);
     case 60000:
+        if (!HasLive(kLiveInput))
+            return {};
         return FormatScaled(m_nInValue, m_nDecimalPoint) + GetInputUnitText() + QStringLiteral(", ") +
                FormatScaled(m_nInPercent, 2) + QLatin1Char('%');
     default:
@@ -319,4 +321,24 @@ void CParTempSensor::UploadItem(CCommInterface& comm, int item)
 void CParTempSensor::LoadFile(const QString& path)
 {
     LoadFileInOrder(path, {50, 55, 250}, {}, [this] { m_nInScale100 = MapValue(m_mapRangeMax, m_nInType); });
+}
+
+void CParTempSensor::UploadLiveReadings(CCommInterface& comm)
+{
+    // Unit and decimal point first: the scale pair the device gives is in
+    // that unit.
+    UploadItem(comm, 250);
+    UploadItem(comm, 55);
+    UploadLiveInput(comm);
+    UploadSensorReadings(comm);
+    comm.SelectGroup(5);
+    m_strSoftVersion = comm.WriteItem(0, QStringLiteral("2"));
+    m_strDevModel = comm.WriteItem(0, QStringLiteral("0"));
+    UploadStatusWords(comm);
+}
+
+void CParTempSensor::UploadLiveOutput(CCommInterface& comm, int channel)
+{
+    comm.SelectGroup(channel + 1);
+    UploadOutputMonitor(comm, channel);
 }

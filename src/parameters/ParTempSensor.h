@@ -44,6 +44,15 @@ protected:
 
     int LastSettingSection() const override { return 2; }
 
+    // The live selections of the two temperature types, from the live reads
+    // they inherit from type V: unit and decimal point, the live input with
+    // the input type and scale, the type's own readings, the identity texts
+    // and the status and error words; each output by the output monitor.
+    void UploadLiveReadings(CCommInterface& comm) override;
+    void UploadLiveOutput(CCommInterface& comm, int channel) override;
+    // The type's own live readings in group 1 (selected).
+    virtual void UploadSensorReadings(CCommInterface& comm) = 0;
+
     // The sensor table of a unit, and how many sensors it has.
     virtual const CTemperatureRange* RangeTable(int unit) const = 0;
     virtual int SensorCount() const = 0;

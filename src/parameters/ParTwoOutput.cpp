@@ -1,5 +1,6 @@
 #include "parameters/ParTwoOutput.h"
 
+#include "language/ResourceDatabase.h"
 #include "link/CommInterface.h"
 #include "parameters/ValueConversion.h"
 #include "platform/ProfileFile.h"
@@ -23,6 +24,24 @@ int CParTwoOutput::GroupOfSection(int section) const
     return section <= 1 ? section + 1 : section;
 }
 
+int CParTwoOutput::GetItemCount(int section) const
+{
+    return section == 10 ? CountSectionItems(section) : CParTypeV::GetItemCount(section);
+}
+
+int CParTwoOutput::GetItemId(int section, int index) const
+{
+    return section == 10 ? GetSectionItem(section, index) : CParTypeV::GetItemId(section, index);
+}
+
+QString CParTwoOutput::GetSectionTitle(int section) const
+{
+    static const char kLetters[] = "VTRMS";
+    if (m_nType < 1 || m_nType > 4 || section < 0 || section > LastSettingSection())
+        return {};
+    return LangText(QStringLiteral("IDS_SEC_%1%2").arg(QLatin1Char(kLetters[m_nType])).arg(section));
+}
+
 void CParTwoOutput::Download(CCommInterface& comm, int selection)
 {
     const int last = LastSettingSection();
@@ -39,6 +58,14 @@ void CParTwoOutput::Download(CCommInterface& comm, int selection)
 
 void CParTwoOutput::Upload(CCommInterface& comm, int selection)
 {
+    if (selection == kLiveInputSection) {
+        UploadLiveReadings(comm);
+        return;
+    }
+    if (selection >= kLiveOutputSection && selection < kLiveOutputSection + LiveOutputCount()) {
+        UploadLiveOutput(comm, selection - kLiveOutputSection);
+        return;
+    }
     const int last = LastSettingSection();
     const bool all = selection == -1;
     if (all || IsChannelSelection(selection)) {
@@ -61,27 +88,84 @@ void CParTwoOutput::SetProgressTotal(int selection)
     CParTypeV::SetProgressTotal(selection);
 }
 
+namespace
+{
+bool HasDigit(const QString& text)
+{
+    return std::any_of(text.begin(), text.end(), [](QChar c) { return c.isDigit(); });
+}
+} // namespace
+
 void CParTwoOutput::UploadOutputsAndInput(CCommInterface& comm, bool readInputScale)
 {
     for (int k = 0; k < 2; ++k) {
         comm.SelectGroup(k + 1);
-        m_anOutValue[k] = ParseFixed(comm.ReadItem(2).trimmed(), 0, false);
-        m_anOutPercent[k] = ParseFixed(comm.ReadItem(3).trimmed(), 0, false);
-        ScanIntegers(comm.ReadItem(0).trimmed(), 1, &m_anStatus[k]);
-        SetItemString(k == 0 ? 1050 : 1100, comm.ReadItem(18), false);
-        comm.SelectItem(19);
-        ReadPair(comm, 1, &m_anOutScale0[k], &m_anOutScale100[k]);
+        ReadOutputValue(comm, k);
+        if (ScanIntegers(comm.ReadItem(0).trimmed(), 1, &m_anStatus[k]) == 1 && k == 0)
+            MarkLive(kLiveStatus);
+        ReadOutputRange(comm, k);
     }
     comm.SelectGroup(1);
-    m_nInValue = ParseFixed(comm.ReadItem(4).trimmed(), 0, false);
-    m_nInPercent = ParseFixed(comm.ReadItem(5).trimmed(), 0, false);
+    ReadInputValue(comm);
     if (readInputScale) {
         comm.SelectItem(12);
-        ReadPair(comm, 1, &m_nInScale0, &m_nInScale100);
+        if (ReadPair(comm, 1, &m_nInScale0, &m_nInScale100))
+            MarkLive(kLiveInputRange);
     }
     comm.SelectItem(90);
     comm.Transact(QStringLiteral("D2\r"));
     comm.Transact(QStringLiteral("D0\r"));
+}
+
+void CParTwoOutput::ReadOutputValue(CCommInterface& comm, int k)
+{
+    const bool value = ReadLiveNumber(comm.ReadItem(2).trimmed(), &m_anOutValue[k]);
+    const bool percent = ReadLiveNumber(comm.ReadItem(3).trimmed(), &m_anOutPercent[k]);
+    if (value && percent)
+        MarkLive(LiveOutput(k));
+}
+
+void CParTwoOutput::ReadOutputRange(CCommInterface& comm, int k)
+{
+    const QString type = comm.ReadItem(18);
+    SetItemString(k == 0 ? 1050 : 1100, type, false);
+    comm.SelectItem(19);
+    if (ReadPair(comm, 1, &m_anOutScale0[k], &m_anOutScale100[k]) && HasDigit(type))
+        MarkLive(LiveOutputRange(k));
+}
+
+void CParTwoOutput::ReadInputValue(CCommInterface& comm)
+{
+    const bool value = ReadLiveNumber(comm.ReadItem(4).trimmed(), &m_nInValue);
+    const bool percent = ReadLiveNumber(comm.ReadItem(5).trimmed(), &m_nInPercent);
+    if (value && percent)
+        MarkLive(kLiveInput);
+}
+
+void CParTwoOutput::UploadLiveReadings(CCommInterface& comm)
+{
+    comm.SelectGroup(1);
+    if (ScanIntegers(comm.ReadItem(0).trimmed(), 1, &m_anStatus[0]) == 1)
+        MarkLive(kLiveStatus);
+    ReadInputValue(comm);
+    if (ReadsInputScale()) {
+        comm.SelectItem(12);
+        if (ReadPair(comm, 1, &m_nInScale0, &m_nInScale100))
+            MarkLive(kLiveInputRange);
+    }
+    // Kept, unlike the section's reads: they are the identity rows.
+    comm.SelectItem(90);
+    m_strSoftVersion = comm.ReadSelected(QStringLiteral("D2\r"));
+    m_strDevModel = comm.ReadSelected(QStringLiteral("D0\r"));
+}
+
+void CParTwoOutput::UploadLiveOutput(CCommInterface& comm, int channel)
+{
+    comm.SelectGroup(channel + 1);
+    ReadOutputValue(comm, channel);
+    if (channel > 0)
+        ScanIntegers(comm.ReadItem(0).trimmed(), 1, &m_anStatus[channel]);
+    ReadOutputRange(comm, channel);
 }
 
 void CParTwoOutput::LoadFileInOrder(const QString& path, std::initializer_list<int> firstItems,

@@ -67,7 +67,7 @@ void CParTypeM::SetItemValue(int item, int value, bool check)
 
 void CParTypeM::UploadDeviceInfo(CCommInterface& comm)
 {
-    UploadOutputsAndInput(comm, true);
+    UploadOutputsAndInput(comm, ReadsInputScale());
 }
 
 void CParTypeM::LoadFile(const QString& path)

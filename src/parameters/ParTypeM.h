@@ -23,6 +23,7 @@ protected:
 
     int LastSettingSection() const override { return 4; }
     void UploadDeviceInfo(CCommInterface& comm) override;
+    bool ReadsInputScale() const override { return true; }
 };
 
 // Fills the input-range maps with the single range (key 0) of types M and S.

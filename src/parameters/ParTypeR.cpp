@@ -64,7 +64,7 @@ QString CParTypeR::FormatItemValue(int item, int value, bool withUnit) const
     case 60005: {
         const QString text = CParTempSensor::FormatItemValue(item, value, false);
         // The resistance shows no unit while the device flags it (bit 15).
-        if (!withUnit || (item == 60005 && (m_anStatus[0] & 0x8000)))
+        if (!withUnit || text.isEmpty() || (item == 60005 && (m_anStatus[0] & 0x8000)))
             return text;
         return text + Suffix(UnitEntry(8));
     }
@@ -84,6 +84,8 @@ QString CParTypeR::GetItemString(int item) const
     case 253:
         return FormatNumber(item, GetItemValue(item));
     case 60005:
+        if (!HasLive(kLiveRtd))
+            return {};
         if (IsBurnout())
             return LangParameterText(QStringLiteral("STATUS"), QStringLiteral("IDS_STATUS_RTD_BO"));
         return FormatNumber(60005, m_nRtdResistance);
@@ -162,5 +164,11 @@ void CParTypeR::UploadDeviceInfo(CCommInterface& comm)
 {
     CParTypeV::Upload(comm, 10);
     comm.SelectGroup(1);
-    m_nRtdResistance = ParseFixed(comm.ReadItem(87).trimmed(), 0, false);
+    UploadSensorReadings(comm);
+}
+
+void CParTypeR::UploadSensorReadings(CCommInterface& comm)
+{
+    if (ReadLiveNumber(comm.ReadItem(87).trimmed(), &m_nRtdResistance))
+        MarkLive(kLiveRtd);
 }

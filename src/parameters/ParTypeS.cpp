@@ -50,6 +50,8 @@ QString CParTypeS::GetItemString(int item) const
 {
     if (IsScaledItem(item) || item == 304)
         return FormatNumber(item, GetItemValue(item));
+    if (item == 60000 && !HasLive(kLiveInput))
+        return {};
     if (item == 60000)
         return FormatScaled(m_nInValue, 2) + GetInputUnitText() + QStringLiteral(", ") + FormatScaled(m_nInPercent, 2) +
                QLatin1Char('%');
@@ -211,9 +213,15 @@ void CParTypeS::UploadItem(CCommInterface& comm, int item)
     }
 }
 
+void CParTypeS::GetInputRangeItems(int* low, int* high) const
+{
+    *low = 300;
+    *high = 301;
+}
+
 void CParTypeS::UploadDeviceInfo(CCommInterface& comm)
 {
-    UploadOutputsAndInput(comm, false);
+    UploadOutputsAndInput(comm, ReadsInputScale());
 }
 
 void CParTypeS::LoadFile(const QString& path)

@@ -25,6 +25,8 @@ public:
     void DownloadItem(CCommInterface& comm, int item, bool single) override;
     void UploadItem(CCommInterface& comm, int item) override;
     void LoadFile(const QString& path) override;
+    // The input range is the two positions, which only an upload reads.
+    void GetInputRangeItems(int* low, int* high) const override;
 
     int m_nPosition0;
     int m_nPosition100;

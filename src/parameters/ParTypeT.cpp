@@ -68,7 +68,7 @@ QString CParTypeT::FormatItemValue(int item, int value, bool withUnit) const
     case 60006:
     case 60007: {
         const QString text = CParTempSensor::FormatItemValue(item, value, false);
-        if (!withUnit)
+        if (!withUnit || text.isEmpty())
             return text;
         return text + Suffix(item == 60006 ? UnitText() : UnitEntry(5));
     }
@@ -89,6 +89,8 @@ QString CParTypeT::GetItemString(int item) const
         return FormatNumber(item, GetItemValue(item));
     case 60006:
     case 60007:
+        if (!HasLive(item == 60006 ? kLiveCjm : kLiveTcVoltage))
+            return {};
         if (IsBurnout())
             return LangParameterText(QStringLiteral("STATUS"), QStringLiteral("IDS_STATUS_RTD_BO"));
         return FormatNumber(item, item == 60006 ? m_nCjmValue : m_nTcVoltage);
@@ -167,6 +169,13 @@ void CParTypeT::UploadDeviceInfo(CCommInterface& comm)
 {
     CParTypeV::Upload(comm, 10);
     comm.SelectGroup(1);
-    m_nCjmValue = ParseFixed(comm.ReadItem(26).trimmed(), 0, false);
-    m_nTcVoltage = ParseFixed(comm.ReadItem(25).trimmed(), 0, false);
+    UploadSensorReadings(comm);
+}
+
+void CParTypeT::UploadSensorReadings(CCommInterface& comm)
+{
+    if (ReadLiveNumber(comm.ReadItem(26).trimmed(), &m_nCjmValue))
+        MarkLive(kLiveCjm);
+    if (ReadLiveNumber(comm.ReadItem(25).trimmed(), &m_nTcVoltage))
+        MarkLive(kLiveTcVoltage);
 }

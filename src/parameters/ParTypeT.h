@@ -33,4 +33,5 @@ protected:
     int DisplayEntry(int value) const override;
     void ResetSensorDependant() override;
     void UploadDeviceInfo(CCommInterface& comm) override;
+    void UploadSensorReadings(CCommInterface& comm) override;
 };

@@ -122,6 +122,19 @@ std::unique_ptr<CParBase> CParTypeV::Clone() const
     return std::unique_ptr<CParBase>(new CParTypeV(*this));
 }
 
+int CParTypeV::LiveOutputCount() const
+{
+    return kChannels;
+}
+
+bool CParTypeV::IsOutputShown(int channel) const
+{
+    // A disabled channel shows nothing: its enable bit of the status word
+    // (bits 24 to 27, as the live read puts the enables there).
+    return CParBase::IsOutputShown(channel) && HasLive(kLiveEnables) &&
+           ((static_cast<unsigned>(m_anStatus[0]) >> (24 + channel)) & 1u);
+}
+
 // Item number helpers -------------------------------------------------------
 
 bool CParTypeV::IsOutputItem(int item, int* channel, int* offset)
@@ -308,20 +321,23 @@ QString CParTypeV::GetItemString(int item) const
         return FormatScaled(GetItemValue(item), 3);
     if (IsPointItem(item, &table, &point, &isY))
         return FormatScaled(GetItemValue(item), 2);
-    if (item == 60000)
+    if (item == 60000) {
+        if (!HasLive(kLiveInput))
+            return {};
         return FormatScaled(m_nInValue, GetInputDecimals(0)) + GetInputUnitText() + QStringLiteral(", ") +
                FormatScaled(m_nInPercent, 2) + QLatin1Char('%');
+    }
     if (item >= 60001 && item <= 60004) {
         k = item - 60001;
-        if (!m_anChEnable[k])
+        if (!m_anChEnable[k] || !CParBase::IsOutputShown(k))
             return {};
         return FormatScaled(m_anOutValue[k], GetOutputDecimals()) + GetOutputUnitText(k) + QStringLiteral(", ") +
                FormatScaled(m_anOutPercent[k], 2) + QLatin1Char('%');
     }
     if (item == 61000)
-        return StatusText();
+        return HasLive(kLiveStatus) ? StatusText() : QString();
     if (item >= 61001 && item <= 61004)
-        return ErrorText(item - 61001);
+        return HasLive(kLiveError) ? ErrorText(item - 61001) : QString();
     if (item == 61005)
         return m_strDevModel;
     if (item == 61006)

@@ -19,6 +19,8 @@ public:
     ~CParTypeV() override;
 
     std::unique_ptr<CParBase> Clone() const override;
+    int LiveOutputCount() const override;
+    bool IsOutputShown(int channel) const override;
     int GetItemCount(int section) const override;
     QString GetItemCaption(int item) const override;
     QString GetItemText(int item) const override;
@@ -154,10 +156,16 @@ protected:
     void DownloadTableSection(CCommInterface& comm, int table);
     void UploadTableSection(CCommInterface& comm, int table);
     void UploadLiveInput(CCommInterface& comm);
+    // Status word 0 and error word 0 (group 0, items 1 and 2).
+    void UploadStatusWords(CCommInterface& comm);
 
     // Reads "%d %d" of the selected item's answer from position into first
-    // and second (a null pointer skips storing that half).
-    static void ReadPair(CCommInterface& comm, int position, int* first, int* second);
+    // and second (a null pointer skips storing that half). Returns whether
+    // both numbers were there.
+    static bool ReadPair(CCommInterface& comm, int position, int* first, int* second);
+    // A live number read with ParseFixed: stored and true only when the
+    // answer holds digits, so an empty answer never shows as a zero.
+    static bool ReadLiveNumber(const QString& answer, int* value);
     // Reads one "%d" of the selected item's answer from position.
     static void ReadOne(CCommInterface& comm, const QString& command, int position, int* value);
     static void WritePair(CCommInterface& comm, int deviceItem, int first, int second);

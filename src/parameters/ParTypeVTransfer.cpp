@@ -6,6 +6,7 @@
 #include "link/CommInterface.h"
 #include "parameters/ValueConversion.h"
 
+#include <algorithm>
 #include <thread>
 
 namespace
@@ -65,7 +66,7 @@ void CParTypeV::WriteOne(CCommInterface& comm, int deviceItem, int value)
     comm.Transact(QStringLiteral("D%1\r").arg(value));
 }
 
-void CParTypeV::ReadPair(CCommInterface& comm, int position, int* first, int* second)
+bool CParTypeV::ReadPair(CCommInterface& comm, int position, int* first, int* second)
 {
     // The position counts the answer's leading "D", which ReadSelected checks
     // and removes.
@@ -76,6 +77,15 @@ void CParTypeV::ReadPair(CCommInterface& comm, int position, int* first, int* se
         *first = v[0];
     if (second && n >= 2)
         *second = v[1];
+    return n >= 2;
+}
+
+bool CParTypeV::ReadLiveNumber(const QString& answer, int* value)
+{
+    if (!std::any_of(answer.begin(), answer.end(), [](QChar c) { return c.isDigit(); }))
+        return false;
+    *value = ParseFixed(answer, 0, false);
+    return true;
 }
 
 void CParTypeV::ReadOne(CCommInterface& comm, const QString& command, int position, int* value)
@@ -375,13 +385,25 @@ void CParTypeV::UploadTable(CCommInterface& comm, int table, int deviceItem)
 void CParTypeV::UploadLiveInput(CCommInterface& comm)
 {
     comm.SelectGroup(1);
-    m_nInValue = ParseFixed(comm.ReadItem(1), 0, false);
-    m_nInPercent = ParseFixed(comm.ReadItem(2), 0, false);
+    const bool value = ReadLiveNumber(comm.ReadItem(1), &m_nInValue);
+    const bool percent = ReadLiveNumber(comm.ReadItem(2), &m_nInPercent);
+    if (value && percent)
+        MarkLive(kLiveInput);
     int32_t type = 0;
     if (ScanIntegers(comm.ReadItem(11), 1, &type) == 1)
         m_nInType = type;
     comm.SelectItem(12);
-    ReadPair(comm, 1, &m_nInScale0, &m_nInScale100);
+    if (ReadPair(comm, 1, &m_nInScale0, &m_nInScale100))
+        MarkLive(kLiveInputRange);
+}
+
+void CParTypeV::UploadStatusWords(CCommInterface& comm)
+{
+    comm.SelectGroup(0);
+    if (ScanIntegers(comm.ReadItem(1), 1, &m_anStatus[0]) == 1)
+        MarkLive(kLiveStatus);
+    if (ScanIntegers(comm.ReadItem(2), 1, &m_anError[0]) == 1)
+        MarkLive(kLiveError);
 }
 
 void CParTypeV::Upload(CCommInterface& comm, int selection)
@@ -399,13 +421,12 @@ void CParTypeV::Upload(CCommInterface& comm, int selection)
         comm.SelectGroup(5);
         m_strSoftVersion = comm.WriteItem(0, QStringLiteral("2"));
         m_strDevModel = comm.WriteItem(0, QStringLiteral("0"));
-        comm.SelectGroup(0);
-        ScanIntegers(comm.ReadItem(1), 1, &m_anStatus[0]);
-        ScanIntegers(comm.ReadItem(2), 1, &m_anError[0]);
+        UploadStatusWords(comm);
         for (int k = 0; k < kChannels; ++k) {
             comm.SelectGroup(k + 1);
             SetItemString(k, comm.ReadItem(0), false);
         }
+        MarkLive(kLiveEnables);
         m_anStatus[0] &= 0x00FFFFFF;
         for (int k = 0; k < kChannels; ++k)
             m_anStatus[0] |= (m_anChEnable[k] & 1) << (24 + k);
@@ -420,11 +441,15 @@ void CParTypeV::Upload(CCommInterface& comm, int selection)
 
 void CParTypeV::UploadOutputMonitor(CCommInterface& comm, int channel)
 {
-    m_anOutValue[channel] = ParseFixed(comm.ReadItem(4), 0, false);
-    m_anOutPercent[channel] = ParseFixed(comm.ReadItem(5), 0, false);
+    const bool value = ReadLiveNumber(comm.ReadItem(4), &m_anOutValue[channel]);
+    const bool percent = ReadLiveNumber(comm.ReadItem(5), &m_anOutPercent[channel]);
+    if (value && percent)
+        MarkLive(LiveOutput(channel));
     int32_t type = 0;
-    if (ScanIntegers(comm.ReadItem(61), 1, &type) == 1)
+    const bool typeRead = ScanIntegers(comm.ReadItem(61), 1, &type) == 1;
+    if (typeRead)
         m_anOutType[channel] = type;
     comm.SelectItem(62);
-    ReadPair(comm, 1, &m_anOutScale0[channel], &m_anOutScale100[channel]);
+    if (ReadPair(comm, 1, &m_anOutScale0[channel], &m_anOutScale100[channel]) && typeRead)
+        MarkLive(LiveOutputRange(channel));
 }

@@ -20,7 +20,7 @@ COMPARERESULT CompareParameterSets(const CParBase& first, const CParBase& second
         if (!IsSectionCompared(section, flags))
             continue;
         // The tabs of the file pane carry the same names.
-        const QString name = LangText(QStringLiteral("IDS_SEC%1").arg(section + 1));
+        const QString name = first.GetSectionTitle(section);
         for (int i = 0; i < count; ++i) {
             const int item = first.GetItemId(section, i);
             if (first.GetEditKind(item) == PARKIND_HEADING)

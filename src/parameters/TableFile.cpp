@@ -108,6 +108,9 @@ void CTableFile::Read(const QString& path)
 {
     m_vecX.clear();
     m_vecY.clear();
+    m_nSkippedLines = 0;
+    m_nFirstSkippedLine = 0;
+    m_strFirstSkippedLine.clear();
     // Only a regular file: a FIFO or a device would block the reader or
     // never end.
     const QFileInfo info(path);
@@ -122,7 +125,15 @@ void CTableFile::Read(const QString& path)
     bool cut = false;
     bool inBlock = false;
     bool first = true;
+    int lineNumber = 0;
+    const auto skip = [&](const QString& line) {
+        if (m_nSkippedLines++ == 0) {
+            m_nFirstSkippedLine = lineNumber;
+            m_strFirstSkippedLine = line.trimmed();
+        }
+    };
     while (reader.Next(&bytes, &cut)) {
+        ++lineNumber;
         // A spreadsheet's UTF-8 export may start with a byte-order mark.
         if (first && bytes.startsWith("\xEF\xBB\xBF"))
             bytes.remove(0, 3);
@@ -143,15 +154,21 @@ void CTableFile::Read(const QString& path)
                 ThrowMessage("IDS_TFE_MSG03");
             return;
         }
-        if (cut)
+        if (cut) {
+            skip(line);
             continue;
+        }
         const qsizetype comma = line.indexOf(QLatin1Char(','), start);
-        if (comma < 0)
+        if (comma < 0) {
+            skip(line);
             continue;
+        }
         double x = 0;
         double y = 0;
-        if (!ParsePercent(line.mid(start, comma - start), &x) || !ParsePercent(line.mid(comma + 1), &y))
+        if (!ParsePercent(line.mid(start, comma - start), &x) || !ParsePercent(line.mid(comma + 1), &y)) {
+            skip(line);
             continue;
+        }
         if (m_vecX.size() >= static_cast<size_t>(kMaxPoints))
             ThrowMessage("IDS_TFE_MSG04");
         if (x < kMinValue || x > kMaxValue || y < kMinValue || y > kMaxValue)
@@ -160,6 +177,14 @@ void CTableFile::Read(const QString& path)
         m_vecY.push_back(y);
     }
     ThrowMessage("IDS_TFE_MSG03");
+}
+
+int CTableFile::FirstNonRisingPoint(const std::vector<double>& x)
+{
+    for (size_t i = 1; i < x.size(); ++i)
+        if (!(x[i] > x[i - 1]))
+            return static_cast<int>(i);
+    return -1;
 }
 
 QByteArray CTableFile::ToText() const

@@ -48,6 +48,19 @@ public:
     // The file's text of the table, as Write stores it.
     QByteArray ToText() const;
 
+    // The first point whose X does not lie above the X of the point before
+    // (0-based, so at least 1), or -1 when X rises strictly throughout. The
+    // device needs rising X to look a value up.
+    static int FirstNonRisingPoint(const std::vector<double>& x);
+    int FirstNonRisingPoint() const { return FirstNonRisingPoint(m_vecX); }
+
     std::vector<double> m_vecX;
     std::vector<double> m_vecY;
+
+    // Of the last Read: the lines inside the block that gave no point (no
+    // comma, a value that is no number, a line too long), how many, and the
+    // first of them by its line number in the file (from 1) and its text.
+    int m_nSkippedLines = 0;
+    int m_nFirstSkippedLine = 0;
+    QString m_strFirstSkippedLine;
 };

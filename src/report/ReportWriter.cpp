@@ -84,7 +84,7 @@ CReportWriter::CReportWriter(const CParBase& set, REPORTHEAD head, const CParBas
             continue;
         SECTION s;
         s.nSection = section;
-        s.strName = LangText(QStringLiteral("IDS_SEC%1").arg(section + 1));
+        s.strName = set.GetSectionTitle(section);
         for (int i = 0; i < set.GetItemCount(section); ++i) {
             const int item = set.GetItemId(section, i);
             ROW row;

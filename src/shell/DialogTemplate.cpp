@@ -19,6 +19,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QSlider>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -294,4 +295,21 @@ QString ControlText(const QWidget* control)
     if (auto* edit = qobject_cast<const QLineEdit*>(control))
         return edit->text();
     return control ? control->windowTitle() : QString();
+}
+
+QString TextWithoutMnemonic(const QString& text)
+{
+    static const QRegularExpression suffix(QStringLiteral("\\(&[^&]\\)"));
+    QString plain = text;
+    plain.remove(suffix);
+    QString result;
+    for (qsizetype i = 0; i < plain.size(); ++i) {
+        if (plain.at(i) == QLatin1Char('&') && i + 1 < plain.size()) {
+            ++i; // the next character stands, an "&" of "&&" too
+        } else if (plain.at(i) == QLatin1Char('&')) {
+            continue;
+        }
+        result += plain.at(i);
+    }
+    return result;
 }

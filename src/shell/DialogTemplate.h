@@ -133,3 +133,7 @@ template <class T> T* DlgItem(const QWidget* dialog, int id)
 // text, a group box's title, an edit's text, a window's caption.
 void SetControlText(QWidget* control, const QString& text);
 QString ControlText(const QWidget* control);
+
+// A control's text as a title or in a sentence: without its mnemonic, the
+// Japanese form "(&X)" dropped whole, a single "&" taken out, "&&" kept as "&".
+QString TextWithoutMnemonic(const QString& text);

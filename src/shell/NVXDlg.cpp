@@ -10,6 +10,7 @@
 #include "platform/MessageFormat.h"
 #include "shell/AboutDlg.h"
 #include "shell/DialogTexts.h"
+#include "shell/PaneTabOrder.h"
 #include "shell/ProgramIcon.h"
 #include "shell/StaticBuffer.h"
 #include "shell/Templates.h"
@@ -31,7 +32,6 @@
 namespace
 {
 constexpr int kDeviceTabs = 6;
-constexpr int kFileTabs = 11;
 constexpr int kStatusOutputFixed = 1 << 2;
 constexpr int kStatusLocked = 1 << 3;
 
@@ -137,7 +137,7 @@ void CNVXDlg::OnInitDialog()
     m_pFileSet = std::move(g_StaticBuffer.m_pFileSet);
     if (!m_pFileSet)
         m_pFileSet = CreateParameterSet(0);
-    m_nFileTab = std::clamp(g_StaticBuffer.m_nFileTab, 0, kFileTabs - 1);
+    m_nFileTab = std::clamp(g_StaticBuffer.m_nFileTab, 0, m_pFileSet->CountSettingSections() - 1);
     m_bConnect = false;
     Button(1048)->setText(LangText(QStringLiteral("IDS_CONNECT1")));
     m_nState = -1;
@@ -175,8 +175,7 @@ void CNVXDlg::OnInitDialog()
 
     {
         const QSignalBlocker block(&m_fileTab);
-        for (int i = 0; i < kFileTabs; ++i)
-            m_fileTab.InsertItem(i, LangText(QStringLiteral("IDS_SEC%1").arg(1 + i)));
+        ResetFileTabs();
         m_fileSettingPage.setParent(this);
         PlacePageInTab(m_fileTab, m_fileSettingPage);
         RefreshFileView();
@@ -211,12 +210,9 @@ void CNVXDlg::OnInitDialog()
     linkState->setAutoFillBackground(true);
     SetLinkStateLook();
 
-    QComboBox* channels = ChannelBox();
-    channels->clear();
-    for (int i = 0; i < 4; ++i)
-        channels->addItem(LangText(QStringLiteral("IDS_DSP_CH_SELECT_V1_%1").arg(i + 1)));
-    channels->setCurrentIndex(0);
     m_nDisplayChannel = 0;
+    m_nDeviceOutputs = 0;
+    ApplyDeviceLayout(*m_pEmptySet);
     m_nTransferFlags = 0x0F00;
 
     // The desktop gives a dialog no menu of its own: the about box is on
@@ -229,6 +225,7 @@ void CNVXDlg::OnInitDialog()
         setContextMenuPolicy(Qt::ActionsContextMenu);
     }
 
+    SetPaneTabOrder(*this);
     m_nTimerId = startTimer(500);
 }
 
@@ -240,6 +237,10 @@ void CNVXDlg::LoadLanguageTexts()
         ShowMessageBox(e.GetErrorText(), MessageIcon::Error);
     }
     ApplyDialogTexts(102, this);
+    // The service pages were built with the window, before its language
+    // file was read.
+    ApplyDialogTexts(130, &m_adjustPage);
+    ApplyDialogTexts(139, &m_aoTestPage);
 }
 
 void CNVXDlg::SetCaptionFromVersion()
@@ -434,7 +435,8 @@ void CNVXDlg::OnStatusPolled()
             m_pDeviceSet = std::move(snapshot);
             ShowSnapshot();
 
-            const int status = m_pDeviceSet->GetStatusWord(0);
+            // Without a status word read, nothing is known to hold edits back.
+            const int status = m_pDeviceSet->HasLive(CParBase::kLiveStatus) ? m_pDeviceSet->GetStatusWord(0) : 0;
             m_bOutputFixed = (status & kStatusOutputFixed) != 0;
             m_bLocked = (status & kStatusLocked) != 0;
             if (m_bLocked && EditingBox()->isChecked()) {
@@ -474,15 +476,44 @@ void CNVXDlg::OnStatusPolled()
 
 void CNVXDlg::ShowSnapshot()
 {
+    ApplyDeviceLayout(*m_pDeviceSet);
     for (int i = 0; i < 4; ++i) {
         CParameterListCtrl& list = m_aDevicePages[i].m_list;
-        list.m_nSection = 21 + i;
+        list.m_nSection = DeviceSection(*m_pDeviceSet, i);
         list.Refresh();
         list.viewport()->update();
     }
     m_adjustPage.ShowAdjust(m_adjust);
     m_aoTestPage.ShowDevice(*m_pDeviceSet);
-    m_meterPanel.ShowDevice(*m_pDeviceSet, m_nDisplayChannel);
+    m_meterPanel.ShowDevice(*m_pDeviceSet, m_nDisplayChannel, m_pUploadedSet.get());
+}
+
+int CNVXDlg::DeviceSection(const CParBase& set, int page)
+{
+    // Type V has a device information section per channel; the other types
+    // have one for the whole device.
+    return set.LiveOutputCount() > 2 ? CParBase::kLiveOutputSection + page : 10;
+}
+
+void CNVXDlg::ApplyDeviceLayout(const CParBase& set)
+{
+    const int outputs = set.LiveOutputCount();
+    if (outputs == m_nDeviceOutputs)
+        return;
+    m_nDeviceOutputs = outputs;
+    // The channel pages of channels the device does not have stay in their
+    // places, disabled.
+    for (int i = 0; i < 4; ++i)
+        m_deviceTab.setTabEnabled(i, i < outputs);
+    if (SelectedDeviceTab() < 4 && SelectedDeviceTab() >= outputs)
+        m_deviceTab.setCurrentIndex(0);
+    QComboBox* channels = ChannelBox();
+    const QSignalBlocker block(channels);
+    channels->clear();
+    for (int i = 0; i < outputs; ++i)
+        channels->addItem(LangText(QStringLiteral("IDS_DSP_CH_SELECT_V1_%1").arg(i + 1)));
+    m_nDisplayChannel = std::clamp(m_nDisplayChannel, 0, outputs - 1);
+    channels->setCurrentIndex(m_nDisplayChannel);
 }
 
 void CNVXDlg::OnDeviceListEdited()

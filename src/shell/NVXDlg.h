@@ -163,6 +163,11 @@ private:
     void OnAdjustRequested();
 
     void ShowSnapshot();
+    // The channel pages, the channel box and the meters for a device of
+    // the type of set (its number of outputs).
+    void ApplyDeviceLayout(const CParBase& set);
+    // The section device page page (0 to 3) lists for a device set.
+    static int DeviceSection(const CParBase& set, int page);
     void EmptyDevicePane();
     void SetEditingBox(bool checked);
     void ApplyFileListLock();
@@ -190,6 +195,8 @@ private:
     // to ("" after an upload or a model change); named in reports.
     QString m_strFilePath;
     int m_nFileTab = 0;
+    // The type whose sections the file tabs show.
+    int m_nFileTabsType = -1;
     int m_nTimerId = 0;
 
     // The last online poll's copy of the device set and adjustment record,
@@ -198,6 +205,11 @@ private:
     std::unique_ptr<CParBase> m_pDeviceSet;
     CAdjustInfo m_adjust;
     std::unique_ptr<CParBase> m_pEmptySet;
+    // The settings the last upload or compare of this connection read: the
+    // ranges the live reads of some types do not carry.
+    std::unique_ptr<CParBase> m_pUploadedSet;
+    // Outputs of the device the pane is laid out for.
+    int m_nDeviceOutputs = 0;
     // The next poll is to read everything (a device-side value changed).
     bool m_bFullReadOwed = false;
     // The pages are being given a poll's result; a notification meanwhile

@@ -10,15 +10,19 @@
 #include "platform/Exception.h"
 #include "platform/FileDialog.h"
 #include "platform/MessageBox.h"
+#include "platform/MessageFormat.h"
 #include "platform/ProfileFile.h"
 #include "report/ReportWriter.h"
 #include "shell/AboutDlg.h"
+#include "shell/DialogTemplate.h"
 #include "shell/StaticBuffer.h"
 #include "views/ComSettingDialog.h"
 #include "views/CompareDialog.h"
+#include "views/TableCheck.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDateTime>
 #include <QLabel>
 #include <QLineEdit>
@@ -30,7 +34,6 @@ namespace
 {
 // Every channel's sections: the whole set as far as a transfer reaches.
 constexpr int kAllChannels = 0x0F00;
-constexpr int kFileTabs = 11;
 } // namespace
 
 void CNVXDlg::UpdateConnectCaption()
@@ -49,6 +52,10 @@ void CNVXDlg::OnConnect()
 void CNVXDlg::SetConnection(bool on)
 {
     m_bConnect = on;
+    // What an upload read and the fine adjustment as found belong to one
+    // connection only.
+    m_pUploadedSet.reset();
+    m_adjustPage.ForgetAsFound();
     if (on) {
         try {
             CComSettings settings;
@@ -62,8 +69,12 @@ void CNVXDlg::SetConnection(bool on)
             m_CommInterface.Connect(settings);
             // A new connection: nothing is known of the outputs yet.
             m_aoTestPage.ResetOutputState();
+            // The port in use stays in sight while the link is open.
+            setWindowTitle(FormatMessageText(LangText(QStringLiteral("IDS_TITLE_WITH_PORT")),
+                                             {CAboutDlg::ProductName(), settings.m_strCOMPortDisplayName}));
         } catch (const CException& e) {
             m_bConnect = false;
+            SetCaptionFromVersion();
             m_bOutputFixed = false;
             SetEditingBox(false);
             m_CommInterface.Close();
@@ -73,6 +84,7 @@ void CNVXDlg::SetConnection(bool on)
         m_bOutputFixed = false;
         SetEditingBox(false);
         m_CommInterface.Close();
+        SetCaptionFromVersion();
     }
     // The lists' write access follows the box at once, not only at the
     // next poll's notification.
@@ -82,8 +94,8 @@ void CNVXDlg::SetConnection(bool on)
 
 void CNVXDlg::OnSettings()
 {
-    CComSettingDialog dialog(this);
-    if (m_runModal(dialog) == QDialog::Accepted) {
+    CComSettingDialog dialog(this, m_strPortOverride);
+    if (m_runModal(dialog) == QDialog::Accepted && dialog.PortChanged()) {
         // The port chosen now replaces the one of the command line.
         m_strPortOverride.clear();
         if (m_bConnect)
@@ -127,7 +139,6 @@ void CNVXDlg::OnUpload()
     m_bCompare = false;
     m_pOperationThread->m_nSelection = m_nTransferFlags;
     m_pOperationThread->PostCommand(3);
-    ResetFileTabs();
 }
 
 void CNVXDlg::OnCompare()
@@ -148,6 +159,9 @@ void CNVXDlg::OnDownload()
         return;
     if (!SameModelAsDevice("IDS_MSG_DIF_DEVIE_DOWNLOAD_ERROR"))
         return;
+    // A table the device cannot use is written only when the user says so.
+    if (!ConfirmTablesBeforeDownload(*m_pFileSet))
+        return;
     StartTransfer("IDS_MSG_DOWNLOAD");
     m_pFileSet->ResetProgress();
     m_pOperationThread->m_nSelection = m_nTransferFlags;
@@ -166,6 +180,7 @@ void CNVXDlg::OnOperationEnded()
     if (thread.m_pException) {
         ShowMessageBox(thread.m_pException->GetErrorText(), MessageIcon::Error);
     } else if (thread.m_nCommand == 3) {
+        m_pUploadedSet = thread.m_device.m_pParSet->Clone();
         if (!m_bCompare) {
             // The file pane now holds exactly what the device holds, as a
             // file-side set.
@@ -173,6 +188,7 @@ void CNVXDlg::OnOperationEnded()
             set->m_bDeviceSide = false;
             m_strFilePath.clear();
             std::swap(set, m_pFileSet);
+            ResetFileTabs();
             RefreshFileView();
         } else {
             CCompareDialog dialog(thread.m_device.m_pParSet.get(), m_pFileSet.get(), kAllChannels, this);
@@ -195,6 +211,9 @@ void CNVXDlg::OnOperationEnded()
 
 void CNVXDlg::RefreshFileView()
 {
+    // A set of another type has other sections: its own tabs first.
+    if (m_pFileSet && m_pFileSet->m_nType != m_nFileTabsType)
+        ResetFileTabs();
     ModelName()->setText(m_pFileSet ? CDeviceType::GetTypeText(m_pFileSet->m_nType) : QString());
     m_fileSettingPage.ShowSection(m_pFileSet.get(), m_nFileTab);
     ApplyFileListLock();
@@ -204,8 +223,14 @@ void CNVXDlg::ResetFileTabs()
 {
     const QSignalBlocker block(&m_fileTab);
     m_fileTab.DeleteAllItems();
-    for (int i = 0; i < kFileTabs; ++i)
-        m_fileTab.InsertItem(i, LangText(QStringLiteral("IDS_SEC%1").arg(1 + i)));
+    if (!m_pFileSet)
+        return;
+    // The tabs are the setting sections of the file set's own type.
+    const int sections = m_pFileSet->CountSettingSections();
+    for (int i = 0; i < sections; ++i)
+        m_fileTab.InsertItem(i, m_pFileSet->GetSectionTitle(i));
+    m_nFileTabsType = m_pFileSet->m_nType;
+    m_nFileTab = std::clamp(m_nFileTab, 0, std::max(0, sections - 1));
     m_fileTab.setCurrentIndex(m_nFileTab);
 }
 
@@ -216,7 +241,7 @@ FILEDIALOGREQUEST ParameterFileRequest(FileDialogMode mode, QObject* owner, cons
     FILEDIALOGREQUEST request;
     request.eMode = mode;
     request.pOwner = owner;
-    request.strTitle = QString(title).remove(QLatin1Char('&'));
+    request.strTitle = TextWithoutMnemonic(title);
     // Saving also offers the report formats after the parameter files.
     request.strFilter =
         LangMessage(mode == FileDialogMode::Save ? QStringLiteral("IDS_FILTER_SAVE") : QStringLiteral("IDS_FILTER"));
@@ -244,9 +269,9 @@ void CNVXDlg::OnOpenFile()
         // pane as it was.
         std::unique_ptr<CParBase> set = prototype->Clone();
         set->LoadFile(path);
-        ResetFileTabs();
         m_strFilePath = path;
         std::swap(set, m_pFileSet);
+        ResetFileTabs();
         RefreshFileView();
     } catch (const std::exception& e) {
         const auto* own = dynamic_cast<const CException*>(&e);
@@ -302,11 +327,11 @@ void CNVXDlg::OnChooseModel(int type)
 {
     if (m_nState == 3 || type < 0 || type >= CDeviceType::kTypeCount || !m_pFileSet || type == m_pFileSet->m_nType)
         return;
-    ResetFileTabs();
     CDeviceType types;
     std::unique_ptr<CParBase> set = types.SelectType(type)->Clone();
     m_strFilePath.clear();
     std::swap(set, m_pFileSet);
+    ResetFileTabs();
     RefreshFileView();
 }
 
@@ -334,7 +359,7 @@ void CNVXDlg::OnLanguage()
 
 void CNVXDlg::OnDisplayChannel(int index)
 {
-    if (index >= 0 && index < 4)
+    if (index >= 0 && index < ChannelBox()->count())
         m_nDisplayChannel = index;
 }
 

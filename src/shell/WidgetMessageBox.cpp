@@ -37,30 +37,40 @@ int ShowMessageOnStderr(const QString& text, const QString&, MessageIcon, Messag
     return DefaultAnswer(buttons);
 }
 
+std::unique_ptr<QMessageBox> CreateWidgetMessageBox(const QString& text, const QString& caption, MessageIcon icon,
+                                                    MessageButtons buttons, QWidget* parent)
+{
+    auto box = std::make_unique<QMessageBox>(parent);
+    box->setIcon(IconOf(icon));
+    box->setWindowTitle(caption.isEmpty() ? QApplication::applicationDisplayName() : caption);
+    box->setText(text);
+    box->setTextFormat(Qt::PlainText);
+    // The standard buttons take their texts from Qt's translation of the
+    // language in use.
+    switch (buttons) {
+    case MessageButtons::Ok:
+        box->setStandardButtons(QMessageBox::Ok);
+        break;
+    case MessageButtons::OkCancel:
+        box->setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+        break;
+    case MessageButtons::YesNo:
+        box->setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        break;
+    case MessageButtons::YesNoCancel:
+        box->setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        break;
+    }
+    return box;
+}
+
 int ShowWidgetMessageBox(const QString& text, const QString& caption, MessageIcon icon, MessageButtons buttons)
 {
     if (!qApp || QThread::currentThread() != qApp->thread())
         return ShowMessageOnStderr(text, caption, icon, buttons);
-    QMessageBox box(QApplication::activeWindow());
-    box.setIcon(IconOf(icon));
-    box.setWindowTitle(caption.isEmpty() ? QApplication::applicationDisplayName() : caption);
-    box.setText(text);
-    box.setTextFormat(Qt::PlainText);
-    switch (buttons) {
-    case MessageButtons::Ok:
-        box.setStandardButtons(QMessageBox::Ok);
-        break;
-    case MessageButtons::OkCancel:
-        box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
-        break;
-    case MessageButtons::YesNo:
-        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-        break;
-    case MessageButtons::YesNoCancel:
-        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
-        break;
-    }
-    switch (box.exec()) {
+    const std::unique_ptr<QMessageBox> box =
+        CreateWidgetMessageBox(text, caption, icon, buttons, QApplication::activeWindow());
+    switch (box->exec()) {
     case QMessageBox::Yes:
         return IDYES;
     case QMessageBox::No:

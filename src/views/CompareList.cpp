@@ -1,5 +1,6 @@
 #include "views/CompareList.h"
 
+#include "views/CellColours.h"
 #include "views/ListToolTip.h"
 
 #include <QStyledItemDelegate>
@@ -22,7 +23,8 @@ protected:
         const QTableWidgetItem* first = m_pList->item(index.row(), 0);
         const int data = first ? first->data(Qt::UserRole).toInt() : 0;
         const bool oddSection = (data >> 16) & 1;
-        QColor background = option->palette.color(QPalette::Base);
+        const QColor base = option->palette.color(QPalette::Base);
+        QColor background = base;
         switch (index.column()) {
         case 0:
             background = oddSection ? kGreen : kLightGreen;
@@ -36,7 +38,9 @@ protected:
             break;
         }
         option->backgroundBrush = background;
-        option->palette.setColor(QPalette::Text, option->palette.color(QPalette::Active, QPalette::Text));
+        option->palette.setColor(QPalette::Text, background == base
+                                                     ? option->palette.color(QPalette::Active, QPalette::Text)
+                                                     : CellTextColour(background));
     }
 
 private:

@@ -5,6 +5,7 @@
 #include "parameters/ParBase.h"
 #include "platform/Exception.h"
 #include "platform/MessageBox.h"
+#include "views/CellColours.h"
 #include "views/EditText.h"
 #include "views/ListToolTip.h"
 
@@ -44,15 +45,19 @@ protected:
         const QTableWidgetItem* first = m_pList->item(index.row(), 0);
         const int item = first ? first->data(Qt::UserRole).toInt() : 0;
         QColor background = option->palette.color(QPalette::Base);
+        QColor text = option->palette.color(QPalette::Active, QPalette::Text);
         if (index.column() == 1 || item >= kFirstHeadingItem) {
             background = kCaptionColour;
+            text = CellTextColour(background);
         } else if (index.column() == 2 && m_pList->m_pSet && !m_pList->m_bReadOnly) {
             const int kind = m_pList->m_pSet->GetEditKind(item);
-            if (kind == PARKIND_TEXT || kind == PARKIND_LIST)
+            if (kind == PARKIND_TEXT || kind == PARKIND_LIST) {
                 background = kEditableColour;
+                text = CellTextColour(background);
+            }
         }
         option->backgroundBrush = background;
-        option->palette.setColor(QPalette::Text, option->palette.color(QPalette::Active, QPalette::Text));
+        option->palette.setColor(QPalette::Text, text);
     }
 
 private:
@@ -79,6 +84,9 @@ void CParameterListCtrl::InitList()
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Tab and Shift+Tab go on to the window's next control, as from any
+    // other control, instead of moving from cell to cell (and round).
+    setTabKeyNavigation(false);
     setShowGrid(true);
     setWordWrap(false);
     setTextElideMode(Qt::ElideRight);
@@ -215,12 +223,17 @@ void CParameterListCtrl::Update(CObservable* subject)
     int move = 0;
     if (result != 0) {
         move = m_Edit.m_nMove;
+        // The edit has ended: the text editor closes now, so that no message
+        // about the value leaves the typed text standing over the cell (a
+        // window that is not active again at once gets no focus change that
+        // would close it).
+        HideEditors();
         try {
             ApplyAndWrite(m_nEditItem);
         } catch (const CException& e) {
-            ShowMessageBox(e.GetErrorText(), MessageIcon::Warning);
+            ShowMessageBox(e.GetErrorText(), MessageIcon::None);
         } catch (const std::exception& e) {
-            ShowMessageBox(QString::fromLocal8Bit(e.what()), MessageIcon::Warning);
+            ShowMessageBox(QString::fromLocal8Bit(e.what()), MessageIcon::None);
         }
         Refresh();
         NotifyObservers();

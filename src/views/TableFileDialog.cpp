@@ -1,12 +1,15 @@
 #include "views/TableFileDialog.h"
 
 #include "language/ResourceDatabase.h"
+#include "parameters/ValueConversion.h"
 #include "platform/Exception.h"
 #include "platform/FileDialog.h"
 #include "platform/MessageBox.h"
+#include "platform/MessageFormat.h"
 #include "shell/DialogTexts.h"
 #include "views/Templates.h"
 
+#include <QLabel>
 #include <QPushButton>
 
 CTableFileDialog::CTableFileDialog(QWidget* parent) : QDialog(parent)
@@ -24,6 +27,7 @@ void CTableFileDialog::OnInitDialog()
     m_graph.m_bNegativeX = true;
     m_graph.m_nDrawMode = 2;
     m_graph.m_bRedraw = true;
+    m_graph.m_bMarkers = true;
     m_graph.update();
     // Both axes from -7 to 107 percent: grid and labels every 20, 0 to 100.
     m_graph.SetRanges(-7.0, 107.0, -7.0, 107.0);
@@ -43,8 +47,27 @@ void CTableFileDialog::RefreshGraph()
     const size_t n = std::min(m_tableFile.m_vecX.size(), m_tableFile.m_vecY.size());
     for (size_t i = 0; i < n; ++i)
         m_graph.AddPoint(m_tableFile.m_vecX[i] / 10000.0, m_tableFile.m_vecY[i] / 10000.0);
+    // A table whose X does not rise cannot be looked up as it stands.
+    const int point = m_tableFile.FirstNonRisingPoint();
+    m_graph.m_nMarkedPoint = point;
+    QString warning;
+    if (point > 0) {
+        const auto percent = [](double v) { return FormatScaled(static_cast<int>(v), 2); };
+        const std::vector<double>& x = m_tableFile.m_vecX;
+        warning = FormatMessageText(
+            LangMessage(QStringLiteral("IDS_TFE_NOT_RISING")),
+            {point + 1, percent(x[static_cast<size_t>(point)]), point, percent(x[static_cast<size_t>(point) - 1])});
+    }
+    auto* line = DlgItem<QLabel>(this, 1031);
+    line->setText(warning);
+    line->setVisible(!warning.isEmpty());
     m_graph.update();
     update();
+}
+
+QString CTableFileDialog::WarningText() const
+{
+    return DlgItem<QLabel>(this, 1031)->text();
 }
 
 bool CTableFileDialog::ChooseFile(int button, bool save, QString* path)
@@ -52,7 +75,7 @@ bool CTableFileDialog::ChooseFile(int button, bool save, QString* path)
     FILEDIALOGREQUEST request;
     request.eMode = save ? FileDialogMode::Save : FileDialogMode::Open;
     request.pOwner = this;
-    request.strTitle = ControlText(DlgItem(this, button)).remove(QLatin1Char('&'));
+    request.strTitle = TextWithoutMnemonic(ControlText(DlgItem(this, button)));
     request.strFilter = LangMessage(QStringLiteral("IDS_TABLE"));
     request.strDefaultExtension = QStringLiteral("txt");
     return ShowFileDialog(request, path);
@@ -63,9 +86,9 @@ void CTableFileDialog::OnOpenFile()
     QString path;
     if (!ChooseFile(1029, false, &path))
         return;
+    CTableFile table;
     try {
         // A failed read must not touch the table shown.
-        CTableFile table;
         table.Read(path);
         m_tableFile = table;
     } catch (const CException& e) {
@@ -73,6 +96,15 @@ void CTableFileDialog::OnOpenFile()
         return;
     }
     RefreshGraph();
+    if (table.m_nSkippedLines > 0) {
+        // Lines that looked like points to whoever wrote them.
+        QString first = table.m_strFirstSkippedLine;
+        if (first.size() > 60)
+            first = first.left(57) + QStringLiteral("...");
+        ShowMessageBox(FormatMessageText(LangMessage(QStringLiteral("IDS_TFE_SKIPPED")),
+                                         {table.m_nSkippedLines, table.m_nFirstSkippedLine, first}),
+                       MessageIcon::Warning);
+    }
 }
 
 void CTableFileDialog::OnSaveFile()

@@ -17,8 +17,11 @@ class CTableFileDialog : public QDialog
 public:
     explicit CTableFileDialog(QWidget* parent = nullptr);
 
-    // Shows the current table in the plot.
+    // Shows the current table in the plot, a point whose X does not rise
+    // ringed and told in the line under the plot.
     void RefreshGraph();
+    // The line under the plot ("" for a table that can be right).
+    QString WarningText() const;
 
     void OnOpenFile();
     void OnSaveFile();

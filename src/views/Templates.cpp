@@ -52,7 +52,8 @@ const DIALOGTEMPLATE g_dlgComSetting = {135,
                                             {2, DlgClass::PushButton, "Cancel", DLGS_NONE, 204, 40, 50, 14},
                                         }};
 
-// The plot fills the left; the buttons stand in a column at the right.
+// The plot fills the left with a line under it that tells what is wrong
+// with the table shown; the buttons stand in a column at the right.
 const DIALOGTEMPLATE g_dlgTableFile = {141,
                                        "CTableFileDialog",
                                        "Linearization Table",
@@ -62,7 +63,8 @@ const DIALOGTEMPLATE g_dlgTableFile = {141,
                                        {
                                            {1, DlgClass::PushButton, "OK", DLGS_DEFAULT, 290, 192, 50, 14},
                                            {2, DlgClass::PushButton, "Cancel", DLGS_NONE, 290, 209, 50, 14},
-                                           {1038, DlgClass::Frame, "", DLGS_NONE, 5, 5, 276, 216},
+                                           {1038, DlgClass::Frame, "", DLGS_NONE, 5, 5, 276, 202},
+                                           {1031, DlgClass::Label, "", DLGS_NONE, 5, 209, 276, 16},
                                            {1029, DlgClass::PushButton, "Open File", DLGS_NONE, 290, 5, 50, 14},
                                            {1030, DlgClass::PushButton, "Save File", DLGS_NONE, 290, 22, 50, 14},
                                        }};

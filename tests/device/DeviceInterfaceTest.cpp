@@ -94,9 +94,9 @@ TEST(DeviceInterface, DeviceOfAnotherTypeReplacesTheSet)
     EXPECT_EQ(device.m_pParSet->m_nType, 1);
     EXPECT_NE(dynamic_cast<CParTypeT*>(device.m_pParSet.get()), nullptr);
     EXPECT_TRUE(device.m_pParSet->m_bDeviceSide);
-    // A type T set reads no live sections; the adjustment is read all the same.
+    // The first poll of the new set reads both outputs and the adjustment.
     const auto commands = link.TakeCommands();
-    EXPECT_EQ(Count(commands, "I04"), 0);
+    EXPECT_EQ(Count(commands, "I04"), 2);
     EXPECT_EQ(Count(commands, "I81"), 1);
     EXPECT_EQ(device.m_adjust.m_nDeviceType, 1);
     EXPECT_EQ(device.m_adjust.m_anInputZeroMax[0], 100000);

@@ -3,6 +3,7 @@
 #include "platform/ProgramFolder.h"
 #include "support/TestSupport.h"
 
+#include <QCoreApplication>
 #include <QLocale>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -78,4 +79,39 @@ TEST(LanguageModule, MissingJapaneseModuleWarnsAndKeepsTheChoice)
     EXPECT_EQ(g_nLanguage, 1);
     EXPECT_EQ(ProfileLanguage(), 1);
     EXPECT_FALSE(IsLanguageModuleLoaded());
+}
+
+// Qt's own texts (standard buttons, file dialogs, context menus) follow the
+// language: Japanese with the program's module, English again after.
+TEST(LanguageModule, JapaneseTranslatesQtsOwnTextsAndEnglishTakesThemBack)
+{
+    LanguageScope scope;
+    const auto yes = [] { return QCoreApplication::translate("QPlatformTheme", "&Yes"); };
+    const auto open = [] { return QCoreApplication::translate("QFileDialog", "&Open"); };
+    LoadLanguageModule(0);
+    EXPECT_FALSE(IsQtLanguageModuleLoaded());
+    EXPECT_EQ(yes(), QStringLiteral("&Yes"));
+    LoadLanguageModule(1);
+    ASSERT_TRUE(IsQtLanguageModuleLoaded()) << "Qt's Japanese texts (qtbase_ja.qm) are not installed";
+    EXPECT_TRUE(IsLanguageModuleLoaded());
+    EXPECT_TRUE(yes().contains(QStringLiteral("はい"))) << yes().toStdString();
+    EXPECT_TRUE(open().contains(QStringLiteral("開く"))) << open().toStdString();
+    LoadLanguageModule(0);
+    EXPECT_FALSE(IsQtLanguageModuleLoaded());
+    EXPECT_FALSE(IsLanguageModuleLoaded());
+    EXPECT_EQ(yes(), QStringLiteral("&Yes"));
+    EXPECT_EQ(open(), QStringLiteral("&Open"));
+}
+
+// Without the program's Japanese module Qt's texts are still Japanese.
+TEST(LanguageModule, QtsTextsDoNotDependOnTheProgramsModule)
+{
+    LanguageScope scope;
+    QTemporaryDir empty;
+    OverrideProgramFolder(empty.path());
+    LoadLanguageModule(1);
+    EXPECT_FALSE(IsLanguageModuleLoaded());
+    EXPECT_TRUE(IsQtLanguageModuleLoaded());
+    LoadLanguageModule(0);
+    EXPECT_FALSE(IsQtLanguageModuleLoaded());
 }

@@ -9,6 +9,7 @@
 #include "parameters/ParTypeV.h"
 #include "platform/AppProfile.h"
 #include "platform/ProfileFile.h"
+#include "shell/DialogTemplate.h"
 #include "support/TestSupport.h"
 #include "views/CompareDialog.h"
 
@@ -62,11 +63,12 @@ TEST(MainWindowCommands, UploadOfAnotherModelReplacesTheFilePaneAndRebuildsItsTa
     ASSERT_NE(window->FileSet(), nullptr);
     EXPECT_EQ(window->FileSet()->m_nType, 1);
     EXPECT_FALSE(window->FileSet()->m_bDeviceSide);
-    EXPECT_EQ(window->ModelName()->text(), QString()); // type T has no text
-    EXPECT_EQ(window->m_fileTab.count(), 11);
+    EXPECT_EQ(window->ModelName()->text(), CDeviceType::GetTypeText(1));
+    // The type's own three sections; the tab shown is kept where it exists.
+    EXPECT_EQ(window->m_fileTab.count(), 3);
     EXPECT_NE(window->m_fileTab.widget(0), oldTab);
-    EXPECT_EQ(window->m_fileTab.currentIndex(), 3);
-    EXPECT_EQ(window->FileTab(), 3);
+    EXPECT_EQ(window->m_fileTab.currentIndex(), 2);
+    EXPECT_EQ(window->FileTab(), 2);
     EXPECT_EQ(window->m_fileSettingPage.m_pSet, window->FileSet());
 }
 
@@ -210,6 +212,47 @@ TEST(MainWindowCommands, DownloadKeepsTheDevicesSettingsAsFoundUnlessTheProfileS
     CAsFoundBackup::SetEnabled(true);
 }
 
+// A table whose X does not rise is written only when the user says so:
+// the question names the table and the point; No leaves the device alone.
+TEST(MainWindowCommands, DownloadAsksBeforeWritingATableWhoseXDoesNotRise)
+{
+    CAsFoundBackup::SetEnabled(false);
+    for (const int answer : {int(IDNO), int(IDYES)}) {
+        Boxes boxes;
+        boxes.Answer(answer);
+        Device device('V');
+        auto set = CreateParameterSet(0);
+        auto* v = dynamic_cast<CParTypeV*>(set.get());
+        ASSERT_NE(v, nullptr);
+        v->m_anTableEnable[0] = 1;
+        v->m_anTableSize[0] = 3;
+        const int x[] = {0, 700000, 300000};
+        for (int p = 0; p < 3; ++p) {
+            v->m_anTableX[0][p] = x[p];
+            v->m_anTableY[0][p] = p * 500000;
+        }
+        Window window(std::move(set));
+        ASSERT_TRUE(window.ConnectTo(device));
+        window->EditingBox()->click();
+        window->Button(1046)->click();
+        const std::vector<Box> asked = boxes.Take();
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_EQ(asked[0].buttons, MessageButtons::YesNo);
+        EXPECT_TRUE(asked[0].text.contains(LangText(QStringLiteral("IDS_SEC7")))) << asked[0].text.toStdString();
+        EXPECT_TRUE(asked[0].text.contains(QStringLiteral("30.00"))) << asked[0].text.toStdString();
+        if (answer == IDNO) {
+            EXPECT_EQ(window->OperationThread(), nullptr);
+            EXPECT_EQ(window->State(), 2);
+            EXPECT_TRUE(device.Sim().ModeHistory().empty());
+            continue;
+        }
+        ASSERT_TRUE(window.WaitForOperationEnd(60000));
+        EXPECT_EQ(device.Sim().TableSize(1, 45), 3);
+        EXPECT_EQ(device.Sim().TableX(1, 45, 2), 300000);
+    }
+    CAsFoundBackup::SetEnabled(true);
+}
+
 TEST(MainWindowCommands, SaveWritesAReportWhenAReportTypeIsChosen)
 {
     Boxes boxes;
@@ -317,7 +360,7 @@ TEST_P(OpeningABadFile, ShowsTwoMessagesAndKeepsTheFilePane)
     EXPECT_EQ(dialogs.m_requests[0].eMode, FileDialogMode::Open);
     EXPECT_EQ(dialogs.m_requests[0].strDefaultExtension, QStringLiteral("cfg"));
     EXPECT_EQ(dialogs.m_requests[0].strFilter, Message("IDS_FILTER"));
-    EXPECT_EQ(dialogs.m_requests[0].strTitle, window->Button(1042)->text());
+    EXPECT_EQ(dialogs.m_requests[0].strTitle, TextWithoutMnemonic(window->Button(1042)->text()));
     const std::vector<Box> shown = boxes.Take();
     ASSERT_EQ(shown.size(), 2u);
     if (GetParam().firstKey) {
@@ -399,8 +442,9 @@ TEST(MainWindowCommands, TheModelMenuListsTheTypesWithATextAndResetsToAnotherMod
     const CParBase* before = window->FileSet();
     window.m_nMenuChoice = 0;
     window->Button(1061)->click();
-    ASSERT_EQ(window.m_menuTexts.size(), 1u);
+    ASSERT_EQ(window.m_menuTexts.size(), 5u);
     EXPECT_EQ(window.m_menuTexts[0], LangText(QStringLiteral("IDS_DEVICEID_TYPE_V")) + QStringLiteral(" [x]"));
+    EXPECT_EQ(window.m_menuTexts[3], LangText(QStringLiteral("IDS_DEVICEID_TYPE_M")));
     // The model shown already: nothing changes.
     EXPECT_EQ(window->FileSet(), before);
     EXPECT_EQ(window->FileSet()->GetItemString(52), QStringLiteral("16.000"));
@@ -417,7 +461,7 @@ TEST(MainWindowCommands, TheLanguageSwitchKeepsTheFileSetAndItsTabAndResetsTheDe
 {
     const CParBase* handedOver = nullptr;
     {
-        Window window(CreateParameterSet(1), 4, 6);
+        Window window(CreateParameterSet(1), 4, 2);
         ASSERT_TRUE(WaitFor([&] { return window->State() == 0; }));
         handedOver = window->FileSet();
         ASSERT_TRUE(window->Button(1055)->isEnabled());
@@ -431,18 +475,18 @@ TEST(MainWindowCommands, TheLanguageSwitchKeepsTheFileSetAndItsTabAndResetsTheDe
         // The program shows the next window as it shows the first.
         Window window{Window::HandedOver()};
         EXPECT_EQ(window->FileSet(), handedOver);
-        EXPECT_EQ(window->FileTab(), 6);
-        EXPECT_EQ(window->m_fileTab.currentIndex(), 6);
+        EXPECT_EQ(window->FileTab(), 2);
+        EXPECT_EQ(window->m_fileTab.currentIndex(), 2);
         EXPECT_EQ(window->m_deviceTab.currentIndex(), 0);
-        EXPECT_EQ(window->Button(1042)->text(), QString::fromUtf8("ファイル読込"));
-        EXPECT_EQ(window->m_fileTab.tabText(0), QString::fromUtf8("入力"));
+        EXPECT_EQ(window->Button(1042)->text(), QString::fromUtf8("ファイル読込(&F)"));
+        EXPECT_EQ(window->m_fileTab.tabText(0), QString::fromUtf8("入力・出力1"));
         ASSERT_TRUE(WaitFor([&] { return window->State() == 0; }));
         window->Button(1055)->click();
         EXPECT_EQ(g_nLanguage, 0);
     }
     Window window{Window::HandedOver()};
     EXPECT_EQ(window->FileSet(), handedOver);
-    EXPECT_EQ(window->Button(1042)->text(), QStringLiteral("Open File."));
+    EXPECT_EQ(window->Button(1042)->text(), QStringLiteral("Open &File."));
     AppProfile::WriteInt(QStringLiteral("Settings"), QStringLiteral("DeviceId"), 0);
 }
 
@@ -571,9 +615,16 @@ TEST(MainWindowCommands, ClosingWithTheOutputsFixedAsksToo)
 {
     Boxes boxes;
     Device device('V');
+    {
+        // Outputs following the input: no question.
+        Window window;
+        ASSERT_TRUE(window.ConnectTo(device));
+        window->close();
+        EXPECT_FALSE(window->isVisible());
+        EXPECT_EQ(boxes.Count(), 0u);
+    }
     Window window;
     ASSERT_TRUE(window.ConnectTo(device));
-    // Outputs following the input: no question.
     window->m_aoTestPage.OnFixedOutput();
     boxes.Answer(IDCANCEL);
     EXPECT_FALSE(window->close());

@@ -5,6 +5,7 @@
 #include "device/DeviceType.h"
 #include "language/LanguageModule.h"
 #include "platform/AppProfile.h"
+#include "platform/MessageFormat.h"
 #include "shell/AboutDlg.h"
 #include "shell/AppOptions.h"
 #include "shell/DialogTemplate.h"
@@ -13,6 +14,8 @@
 #include "views/ComSettingDialog.h"
 
 #include <QAction>
+#include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
@@ -27,8 +30,9 @@ class LinkSettings : public ::testing::TestWithParam<bool>
 };
 } // namespace
 
-// OK reopens the link with the profile's port (the command line's port of
-// this run gives way); Cancel keeps the link as it is.
+// OK with another port reopens the link with it (the command line's port of
+// this run gives way); Cancel keeps the link as it is. The dialog opens on
+// the port in use, this run's.
 TEST_P(LinkSettings, ReopenTheLinkOnlyWhenAccepted)
 {
     const bool accepted = GetParam();
@@ -36,11 +40,20 @@ TEST_P(LinkSettings, ReopenTheLinkOnlyWhenAccepted)
     Device second('T');
     Window window;
     ASSERT_TRUE(window.ConnectTo(first));
-    AppProfile::WriteString(QStringLiteral("ComSettings"), QStringLiteral("COMPortName"), second.Port());
+    AppProfile::WriteString(QStringLiteral("ComSettings"), QStringLiteral("COMPortName"), QStringLiteral("COM1"));
     bool settingsShown = false;
     window.m_onModal = [&](QDialog& dialog) {
-        settingsShown = dynamic_cast<CComSettingDialog*>(&dialog) != nullptr;
-        return static_cast<int>(accepted ? QDialog::Accepted : QDialog::Rejected);
+        auto* settings = dynamic_cast<CComSettingDialog*>(&dialog);
+        settingsShown = settings != nullptr;
+        if (!settings)
+            return static_cast<int>(QDialog::Rejected);
+        EXPECT_EQ(settings->m_comboPort->currentText(), first.Port());
+        settings->m_comboPort->setEditText(second.Port());
+        if (accepted)
+            settings->accept();
+        else
+            settings->reject();
+        return settings->result();
     };
     window->Button(1047)->click();
     EXPECT_TRUE(settingsShown);
@@ -51,7 +64,67 @@ TEST_P(LinkSettings, ReopenTheLinkOnlyWhenAccepted)
                window->OnlineRun() >= 1;
     }));
     EXPECT_EQ(window->Button(1048)->text(), LangText(QStringLiteral("IDS_CONNECT2")));
+    EXPECT_EQ(AppProfile::GetString(QStringLiteral("ComSettings"), QStringLiteral("COMPortName")),
+              accepted ? second.Port() : QStringLiteral("COM1"));
+    EXPECT_TRUE(window->windowTitle().contains(accepted ? second.Port() : first.Port()))
+        << window->windowTitle().toStdString();
     AppProfile::Remove(QStringLiteral("ComSettings"), QStringLiteral("COMPortName"));
+    AppProfile::Remove(QStringLiteral("ComSettings"), QStringLiteral("COMPortDisplayName"));
+}
+
+// OK on the port in use keeps the link: the device is not lost. The port's
+// name is taken away after connecting, so a reopen could only fail.
+TEST(MainWindowDialogs, LinkSettingsOkOnThePortInUseKeepsTheLinkOpen)
+{
+    Device device('V');
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString port = QDir(dir.path()).filePath(QStringLiteral("this-run"));
+    ASSERT_TRUE(QFile::link(device.Port(), port));
+    AppProfile::WriteString(QStringLiteral("ComSettings"), QStringLiteral("COMPortName"), QStringLiteral("COM1"));
+    Boxes boxes;
+    Window window;
+    window->m_strPortOverride = port;
+    window->OnConnect();
+    ASSERT_TRUE(WaitFor([&] { return window->State() == 2 && window->OnlineRun() >= 2; }));
+    ASSERT_TRUE(QFile::remove(port));
+
+    QString shown;
+    window.m_onModal = [&](QDialog& dialog) {
+        auto* settings = dynamic_cast<CComSettingDialog*>(&dialog);
+        if (!settings)
+            return static_cast<int>(QDialog::Rejected);
+        shown = settings->m_comboPort->currentText();
+        settings->accept();
+        return settings->result();
+    };
+    window->Button(1047)->click();
+    EXPECT_EQ(shown, port);
+    EXPECT_TRUE(boxes.Take().empty());
+    EXPECT_TRUE(window->IsConnected());
+    EXPECT_EQ(window->m_strPortOverride, port);
+    const int polls = window->PollCount();
+    ASSERT_TRUE(WaitFor([&] { return window->PollCount() >= polls + 2; }));
+    EXPECT_EQ(window->State(), 2);
+    EXPECT_EQ(AppProfile::GetString(QStringLiteral("ComSettings"), QStringLiteral("COMPortName")),
+              QStringLiteral("COM1"));
+    AppProfile::Remove(QStringLiteral("ComSettings"), QStringLiteral("COMPortName"));
+}
+
+// While connected the title names the port in use; without a link it is the
+// program's name alone.
+TEST(MainWindowDialogs, TheTitleNamesThePortWhileConnected)
+{
+    Device device('V');
+    Window window;
+    const QString plain = window->windowTitle();
+    EXPECT_FALSE(plain.contains(device.Port()));
+    ASSERT_TRUE(window.ConnectTo(device));
+    EXPECT_EQ(window->windowTitle(),
+              FormatMessageText(LangText(QStringLiteral("IDS_TITLE_WITH_PORT")), {plain, device.Port()}));
+    window->OnConnect();
+    EXPECT_FALSE(window->IsConnected());
+    EXPECT_EQ(window->windowTitle(), plain);
 }
 
 INSTANTIATE_TEST_SUITE_P(OkAndCancel, LinkSettings, ::testing::Values(true, false),

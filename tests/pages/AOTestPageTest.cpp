@@ -432,13 +432,17 @@ TEST(AOTestPage, ADisabledPageOffersNoFixedOutputAndNoValues)
     EXPECT_TRUE(DlgItem(&page, 1064)->isEnabledTo(&page));
 }
 
-TEST(AOTestPage, TypesWithoutPolledStatusKeepNormalOperationAvailable)
+TEST(AOTestPage, WithoutAPolledStatusWordNormalOperationStaysAvailable)
 {
+    // A device whose status word gives no value: the page cannot see the
+    // fixed state.
     PolledDevice dev('T');
+    dev.Sim().SetEmptyAnswer(0, 1, true);
     CAOTestPage page;
     page.m_pComm = &dev.Comm();
     const auto set = dev.Poll();
     ASSERT_EQ(set->m_nType, 1);
+    ASSERT_FALSE(set->HasLive(CParBase::kLiveStatus));
     page.ShowDevice(*set);
     EXPECT_TRUE(Available(page, 1065));
     EXPECT_TRUE(Available(page, 1064));
@@ -460,6 +464,30 @@ TEST(AOTestPage, TypesWithoutPolledStatusKeepNormalOperationAvailable)
     page.ShowDevice(*dev.Poll());
     EXPECT_FALSE(DlgItem(&page, 1064)->isEnabledTo(&page));
     EXPECT_FALSE(DlgItem(&page, 1065)->isEnabledTo(&page));
+}
+
+TEST(AOTestPage, TheTwoOutputTypesFollowTheirPolledStatusWord)
+{
+    for (const char type : {'T', 'R', 'M', 'S'}) {
+        SCOPED_TRACE(std::string(1, type));
+        PolledDevice dev(type);
+        CAOTestPage page;
+        page.m_pComm = &dev.Comm();
+        page.ShowDevice(*dev.Poll());
+        EXPECT_TRUE(Available(page, 1065));
+        EXPECT_FALSE(Available(page, 1064));
+        Button(page, 1065)->click();
+        ASSERT_EQ(dev.Sim().OperatingMode(), 2);
+        page.ShowDevice(*dev.Poll());
+        EXPECT_TRUE(page.IsOutputFixed());
+        EXPECT_TRUE(Available(page, 1064));
+        EXPECT_FALSE(Available(page, 1065));
+        EXPECT_TRUE(RowsShown(page));
+        Button(page, 1064)->click();
+        page.ShowDevice(*dev.Poll());
+        EXPECT_FALSE(page.IsOutputFixed());
+        EXPECT_TRUE(RowsHidden(page));
+    }
 }
 
 TEST(AOTestPage, OutputsKnownFixedUntilNormalSucceedsOrANewConnection)
@@ -524,19 +552,21 @@ TEST(AOTestPage, EveryCommandSequenceWaitsForTheLink)
     page.m_pComm = &dev.Comm();
     page.ShowDevice(*dev.Poll());
     dev.Link().TakeCommands();
-    // Another thread holds the link: the page's sequence waits for it.
+    // Another thread holds the link: nothing of the page's sequence reaches
+    // the device until it lets go.
     std::atomic<bool> locked{false};
-    std::atomic<bool> released{false};
+    size_t commandsWhileHeld = 99;
     std::thread holder([&] {
         std::scoped_lock lock(dev.Comm().m_mutex);
         locked = true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        released = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        commandsWhileHeld = dev.Sim().Commands().size();
     });
     while (!locked)
         std::this_thread::yield();
     Button(page, 1065)->click();
     holder.join();
-    EXPECT_TRUE(released.load());
+    EXPECT_EQ(commandsWhileHeld, 0u);
+    EXPECT_FALSE(dev.Link().TakeCommands().empty());
     EXPECT_EQ(dev.Sim().OperatingMode(), 2);
 }

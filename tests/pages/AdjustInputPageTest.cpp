@@ -7,6 +7,7 @@
 #include "pages/Templates.h"
 
 #include "device/DeviceInterfaceThread.h"
+#include "parameters/ValueConversion.h"
 #include "platform/TickCount.h"
 #include "shell/ObserverDialog.h"
 
@@ -405,4 +406,105 @@ TEST(AdjustInputPage, RapidMovesSendTheNewestValuesOncePerPollGap)
         EXPECT_EQ(link.Sim().Value(1, 81), QByteArray::number((500 + gap) * 10) + " 1000000");
     }
     thread.Stop();
+}
+
+// The first values the page is shown of a device are kept as found; later
+// records (the user's own changes read back) do not replace them. Restore
+// puts them back, for the input or the output channel shown, exactly (not
+// rounded to a slider step), and tells the host like any change.
+TEST_F(Adjust, RestorePutsBackTheValuesFoundWhenThePageFirstShowedTheDevice)
+{
+    ASSERT_TRUE(m_page.HasAsFound());
+    CAdjustInfo found = m_page.AsFound();
+    EXPECT_EQ(found.m_anInputZero[0], m_page.m_info.m_anInputZero[0]);
+
+    // The user trims; the device reads back what was sent.
+    CAdjustInfo changed = m_page.m_info;
+    changed.m_anInputZero[0] = found.m_anInputZero[0] + 12345;
+    changed.m_anInputSpan[0] = found.m_anInputSpan[0] - 2345;
+    for (int ch = 0; ch < 4; ++ch) {
+        changed.m_anOutputZero[ch] = found.m_anOutputZero[ch] + 1000 * (ch + 1) + 7;
+        changed.m_anOutputSpan[ch] = found.m_anOutputSpan[ch] - 1000 * (ch + 1) - 3;
+    }
+    AdvanceTickCount(2000);
+    m_page.ShowAdjust(changed);
+    EXPECT_EQ(m_page.m_info.m_anInputZero[0], changed.m_anInputZero[0]);
+    EXPECT_EQ(m_page.AsFound().m_anInputZero[0], found.m_anInputZero[0]);
+
+    const int before = m_changes.m_nCount;
+    DlgItem<QPushButton>(&m_page, 1085)->click();
+    EXPECT_EQ(m_changes.m_nCount, before + 1);
+    EXPECT_EQ(m_page.m_info.m_anInputZero[0], found.m_anInputZero[0]);
+    EXPECT_EQ(m_page.m_info.m_anInputSpan[0], found.m_anInputSpan[0]);
+    EXPECT_EQ(m_page.Slider(kInputZero)->value(), found.m_anInputZero[0] / 10);
+    EXPECT_EQ(m_page.Slider(kInputSpan)->value(), found.m_anInputSpan[0] / 10);
+    // The outputs keep the user's values until their own Restore.
+    EXPECT_EQ(m_page.m_info.m_anOutputZero[0], changed.m_anOutputZero[0]);
+
+    // Output channel 3 (radio Ch3.): only that channel comes back.
+    DlgItem<QRadioButton>(&m_page, 1077)->click();
+    AdvanceTickCount(2000);
+    m_page.ShowAdjust(m_page.m_info);
+    DlgItem<QPushButton>(&m_page, 1086)->click();
+    EXPECT_EQ(m_changes.m_nCount, before + 2);
+    EXPECT_EQ(m_page.m_info.m_anOutputZero[2], found.m_anOutputZero[2]);
+    EXPECT_EQ(m_page.m_info.m_anOutputSpan[2], found.m_anOutputSpan[2]);
+    EXPECT_EQ(m_page.m_info.m_anOutputZero[1], changed.m_anOutputZero[1]);
+    EXPECT_EQ(Readout(m_page, 1041), FormatScaled(found.m_anOutputZero[2], 3) + found.m_astrOutputUnit[2]);
+    // Reset keeps its meaning beside it.
+    DlgItem<QPushButton>(&m_page, 1044)->click();
+    EXPECT_EQ(m_page.m_info.m_anOutputZero[2], 0);
+    EXPECT_EQ(m_page.m_info.m_anOutputSpan[2], 1000000);
+}
+
+// A new connection forgets the values found: until a record is shown again
+// there is nothing to restore, and the next record is the new as found.
+TEST_F(Adjust, ANewConnectionTakesTheNextRecordAsFound)
+{
+    QPushButton* restoreIn = DlgItem<QPushButton>(&m_page, 1085);
+    QPushButton* restoreOut = DlgItem<QPushButton>(&m_page, 1086);
+    EXPECT_TRUE(restoreIn->isEnabled());
+    m_page.ForgetAsFound();
+    EXPECT_FALSE(m_page.HasAsFound());
+    EXPECT_FALSE(restoreIn->isEnabled());
+    EXPECT_FALSE(restoreOut->isEnabled());
+    const int before = m_changes.m_nCount;
+    restoreIn->click(); // disabled: nothing happens
+    EXPECT_EQ(m_changes.m_nCount, before);
+
+    // An empty record (not online) is no value found.
+    m_page.ShowAdjust(CAdjustInfo());
+    EXPECT_FALSE(m_page.HasAsFound());
+    CAdjustInfo next = PolledAdjust(m_dev);
+    next.m_anInputZero[0] = 4321;
+    m_page.ShowAdjust(next);
+    ASSERT_TRUE(m_page.HasAsFound());
+    EXPECT_EQ(m_page.AsFound().m_anInputZero[0], 4321);
+    EXPECT_TRUE(restoreIn->isEnabled());
+    // Editing not allowed: no Restore either.
+    m_page.m_bAllowChanges = false;
+    m_page.ShowAdjust(next);
+    EXPECT_FALSE(restoreIn->isEnabled());
+    EXPECT_FALSE(restoreOut->isEnabled());
+}
+
+// The Restore buttons stand beside the Reset buttons, inside the page, and
+// their texts fit in both languages.
+TEST(AdjustInputPage, RestoreButtonsFitBesideResetInBothLanguages)
+{
+    for (const bool japanese : {false, true}) {
+        const PageTest::Language language(japanese ? 1 : 0);
+        CAdjustInputPage page;
+        page.show();
+        TemplateCheck::ExpectPlacedAsTemplate(page, g_dlgAdjustInputPage);
+        for (const auto& [restore, reset] : {std::pair{1085, 1039}, std::pair{1086, 1044}}) {
+            const QWidget* r = DlgItem(&page, restore);
+            const QWidget* s = DlgItem(&page, reset);
+            EXPECT_EQ(ControlText(r), g_pResourceDatabase->GetGuiText(130, restore)) << restore;
+            EXPECT_FALSE(ControlText(r).isEmpty());
+            EXPECT_EQ(r->y(), s->y());
+            EXPECT_LT(r->geometry().right(), s->x());
+            EXPECT_LE(r->sizeHint().width(), r->width() + 2) << restore << (japanese ? " ja" : " en") << " clipped";
+        }
+    }
 }

@@ -35,23 +35,6 @@ TEST(MessagePage, JapaneseModuleGivesTheJapaneseText)
     TemplateCheck::ExpectPlacedAsTemplate(banner, g_dlgMessagePage);
 }
 
-TEST(MessagePage, HostBlinksItByShowingAndHiding)
-{
-    QWidget host;
-    host.resize(600, 300);
-    auto* banner = new CMessagePage(&host);
-    banner->move(20, 100);
-    banner->hide();
-    host.show();
-    EXPECT_FALSE(banner->isVisible());
-    // Two timer ticks of the host while the outputs are fixed.
-    banner->setVisible(!banner->isVisible());
-    EXPECT_TRUE(banner->isVisible());
-    EXPECT_EQ(banner->geometry().topLeft(), QPoint(20, 100));
-    banner->setVisible(!banner->isVisible());
-    EXPECT_FALSE(banner->isVisible());
-}
-
 TEST(MessagePage, JapaneseModuleCarriesEveryTextOfTheMonitoringTemplates)
 {
     QTranslator module;

@@ -42,6 +42,8 @@ std::unique_ptr<CParTypeV> PolledSet()
     set->m_anOutValue[1] = 25000;
     set->m_anOutPercent[1] = 250000;
     set->m_anStatus[0] = 1 << 25;
+    set->MarkLive(CParBase::kLiveInput | CParBase::kLiveInputRange | CParBase::kLiveStatus | CParBase::kLiveEnables |
+                  CParBase::LiveOutput(1) | CParBase::LiveOutputRange(1));
     return set;
 }
 } // namespace

@@ -145,6 +145,8 @@ TEST(ParTypeV, DisabledChannelMakesItsRowsReadOnly)
         EXPECT_EQ(set.GetEditKind(item), PARKIND_DISPLAY) << item;
     for (int item : {1050, 1151, 10002, 10006, 21000})
         EXPECT_NE(set.GetEditKind(item), PARKIND_DISPLAY) << item;
+    // As read from the device: the disabled channel's live value shows nothing.
+    set.MarkLive(CParBase::kLiveEnables | CParBase::LiveOutput(0) | CParBase::LiveOutput(1));
     EXPECT_EQ(set.GetItemString(60002), QString());
     EXPECT_FALSE(set.GetItemString(60001).isEmpty());
     EXPECT_EQ(set.GetEditKind(61005), PARKIND_DISPLAY);
@@ -214,6 +216,10 @@ TEST(ParTypeV, StatusAndErrorTextsFollowTheirMasks)
 {
     CParTypeV set;
     auto status = [](const char* key) { return LangParameterText(QStringLiteral("STATUS"), QString::fromLatin1(key)); };
+    // Words no read has given show nothing.
+    EXPECT_EQ(set.GetItemString(61000), QString());
+    EXPECT_EQ(set.GetItemString(61001), QString());
+    set.MarkLive(CParBase::kLiveStatus | CParBase::kLiveError);
     EXPECT_EQ(set.GetItemString(61000), status("IDS_STATUS_GOOD"));
     set.m_anStatus[0] = 4;
     EXPECT_EQ(set.GetItemString(61000), status("IDS_STATUS_AO_FIXED"));

@@ -86,7 +86,8 @@ TEST(SetComparison, OneChangedValueIsExactlyOneDifferingRow)
         EXPECT_EQ(row.nItem, c.item);
         EXPECT_EQ(row.nSection, c.section);
         EXPECT_EQ(&result.vecRows[result.nFirstDiffering], rows.front());
-        EXPECT_EQ(row.strSectionName, LangText(QStringLiteral("IDS_SEC%1").arg(c.section + 1)));
+        // Named as the file pane's tab of the type names the section.
+        EXPECT_EQ(row.strSectionName, device->GetSectionTitle(c.section));
         EXPECT_FALSE(row.strSectionName.isEmpty());
         EXPECT_EQ(row.strCaption, device->GetItemCaption(c.item));
         EXPECT_EQ(row.strFirstText, device->FormatItemValue(c.item, device->GetItemValue(c.item), true));

@@ -296,3 +296,71 @@ TEST_F(TableFileTest, AnyBytesEndInAMessageOrAValidTable)
     }
     EXPECT_GE(valid, 2); // the NUL file and the one after 10,000 skipped lines
 }
+
+// A read tells how many lines inside the block gave no point, and which was
+// the first (its number in the file and its text); lines outside the block,
+// blank lines and comments are not counted.
+TEST_F(TableFileTest, ReadCountsTheLinesItSkipsAndKeepsTheFirst)
+{
+    struct Case
+    {
+        const char* name;
+        QByteArray text;
+        int skipped;
+        int firstLine;
+        const char* firstText;
+    };
+    const QByteArray longLine = "1" + QByteArray(CTableFile::kMaxLineLength + 10, '0') + ", 5\n";
+    const Case cases[] = {
+        {"clean", "// a table\nheader line\n{\n0, 0\n\n/ note\n100, 100\n}\n", 0, 0, ""},
+        {"no comma", "{\n0, 0\n50 50\n100, 100\n}\n", 1, 3, "50 50"},
+        {"not numbers", "title\n{\n0, 0\nabc, 5\n1;2\n1,2,3\n100, 100\n}\n", 3, 4, "abc, 5"},
+        {"tab before a value", "{\n0, 0\n5,\t6\n100, 100\n}\n", 1, 3, "5,\t6"},
+        {"CR LF lines", "{\r\n0, 0\r\n  x y  \r\n100, 100\r\n}\r\n", 1, 3, "x y"},
+        {"too long", "{\n0, 0\n" + longLine + "100, 100\n}\n", 1, 3, nullptr},
+    };
+    for (const Case& c : cases) {
+        CTableFile table;
+        EXPECT_EQ(ReadText(c.text, &table), QString()) << c.name;
+        EXPECT_EQ(table.m_nSkippedLines, c.skipped) << c.name;
+        EXPECT_EQ(table.m_nFirstSkippedLine, c.firstLine) << c.name;
+        if (c.firstText)
+            EXPECT_EQ(table.m_strFirstSkippedLine, QString::fromLatin1(c.firstText)) << c.name;
+        else
+            EXPECT_TRUE(table.m_strFirstSkippedLine.startsWith(QStringLiteral("1000"))) << c.name;
+        EXPECT_EQ(table.m_vecX.size(), 2u) << c.name;
+    }
+    // A second read starts counting anew.
+    CTableFile table;
+    ReadText("{\n0, 0\nbad\n100, 100\n}\n", &table);
+    ASSERT_EQ(table.m_nSkippedLines, 1);
+    ReadText("{\n0, 0\n100, 100\n}\n", &table);
+    EXPECT_EQ(table.m_nSkippedLines, 0);
+    EXPECT_EQ(table.m_nFirstSkippedLine, 0);
+    EXPECT_EQ(table.m_strFirstSkippedLine, QString());
+}
+
+TEST(TableFile, FirstNonRisingPointFindsTheFirstXNotAboveThePreviousOne)
+{
+    struct Case
+    {
+        Points x;
+        int point;
+    };
+    const Case cases[] = {
+        {{}, -1},
+        {{5}, -1},
+        {{0, 1000000}, -1},
+        {{-50000, 0, 1, 1050000}, -1},
+        {{0, 0}, 1},                       // equal is not rising
+        {{0, 500000, 400000, 1000000}, 2}, // falls back
+        {{0, 100, 100, 50}, 2},            // the first of two
+        {{100, 0}, 1},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(CTableFile::FirstNonRisingPoint(c.x), c.point) << c.x.size();
+        CTableFile table;
+        table.m_vecX = c.x;
+        EXPECT_EQ(table.FirstNonRisingPoint(), c.point);
+    }
+}

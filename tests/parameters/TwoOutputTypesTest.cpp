@@ -140,9 +140,13 @@ TEST(ParTypeT, BurnoutShowsInsteadOfTheReadings)
     CParTypeT set;
     set.m_nCjmValue = 253000;
     set.m_nTcVoltage = 41234;
+    set.MarkLive(CParBase::kLiveCjm | CParBase::kLiveTcVoltage);
     EXPECT_EQ(set.GetItemString(60006), QStringLiteral("25.30"));
     EXPECT_EQ(set.GetItemString(60007), QStringLiteral("4.123"));
+    // A burnout bit in a status word no poll read means nothing.
     set.m_anStatus[0] = 0x00800000;
+    EXPECT_EQ(set.GetItemString(60006), QStringLiteral("25.30"));
+    set.MarkLive(CParBase::kLiveStatus);
     const QString burnout = LangParameterText(QStringLiteral("STATUS"), QStringLiteral("IDS_STATUS_RTD_BO"));
     EXPECT_EQ(set.GetItemString(60006), burnout);
     EXPECT_EQ(set.GetItemString(60007), burnout);
@@ -282,8 +286,10 @@ TEST(DeviceType, SelectTypeKeepsTheSameObjectWhenNothingChanges)
     const CParBase* t = types.SelectType(1);
     EXPECT_EQ(t->m_nType, 1);
     EXPECT_EQ(t->m_strModel, QStringLiteral("ZN4KT-1"));
-    EXPECT_FALSE(CDeviceType::GetTypeText(0).isEmpty());
-    EXPECT_EQ(CDeviceType::GetTypeText(3), QString());
+    // Every type has its model text, led by its model code.
+    for (int type = 0; type < CDeviceType::kTypeCount; ++type)
+        EXPECT_TRUE(CDeviceType::GetTypeText(type).startsWith(types.SelectType(type)->m_strModel)) << type;
+    EXPECT_EQ(CDeviceType::GetTypeText(5), QString());
 }
 
 // Round trips of each two-output type, with its outputs set apart ---------------

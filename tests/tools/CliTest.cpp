@@ -411,6 +411,62 @@ TEST(CliMonitor, CsvHasAFixedHeaderAndOneRowPerPoll)
     }
 }
 
+namespace
+{
+struct UnreadCase
+{
+    char type;
+    int group;
+    int item;           // a live register that answers no value
+    const char* column; // the column that stays empty
+    const char* caption; // and the caption whose field is empty
+};
+} // namespace
+
+TEST(CliMonitor, PrintsOnlyTheValuesItRead)
+{
+    const UnreadCase cases[] = {
+        {'T', 2, 4, "output2_value", "IDS_DEVINFO_OUTPUT2_VALUE"},
+        {'R', 1, 87, "rtd_resistance", "IDS_DEVINFO_RTD_RESIST"},
+        {'M', 1, 4, "input_value", "IDS_DEVINFO_INPUT1_VALUE"},
+        {'S', 2, 2, "output2_value", "IDS_DEVINFO_OUTPUT2_VALUE"},
+        {'V', 0, 1, "status", "IDS_DEVINFO_STATUS"},
+    };
+    for (const UnreadCase& c : cases) {
+        SCOPED_TRACE(std::string(1, c.type));
+        auto simulator = StartSimulator(c.type);
+        simulator->SetEmptyAnswer(c.group, c.item, true);
+        const QStringList common{QStringLiteral("--port"), simulator->PortPath(), QStringLiteral("monitor"),
+                                 QStringLiteral("--count"), QStringLiteral("1")};
+        const CliResult csv = RunCli(common + QStringList{QStringLiteral("--csv")});
+        ASSERT_EQ(csv.nExitCode, 0) << csv.strErr.toStdString();
+        ASSERT_EQ(csv.OutLines().size(), 2);
+        const QStringList header = CsvFields(csv.OutLines()[0]);
+        const QStringList row = CsvFields(csv.OutLines()[1]);
+        ASSERT_EQ(row.size(), header.size());
+        const qsizetype empty = header.indexOf(QLatin1String(c.column));
+        ASSERT_GE(empty, 0) << csv.OutLines()[0].toStdString();
+        EXPECT_EQ(row[empty], QString());
+        // Every live input and output the device gave has its value.
+        for (const char* column : {"input_value", "output1_value", "output2_value"}) {
+            const qsizetype i = header.indexOf(QLatin1String(column));
+            ASSERT_GE(i, 0) << column;
+            if (i != empty)
+                EXPECT_TRUE(row[i].endsWith(QLatin1Char('%'))) << column << " " << row[i].toStdString();
+        }
+
+        const CliResult text = RunCli(common);
+        ASSERT_EQ(text.nExitCode, 0) << text.strErr.toStdString();
+        const QString caption = LangParameterText(QStringLiteral("PARAMETER"), QString::fromLatin1(c.caption));
+        const QString line = text.OutLines().value(0);
+        const qsizetype at = line.indexOf(caption + QLatin1Char(':'));
+        ASSERT_GE(at, 0) << line.toStdString();
+        // The field's value is empty: the next field (or the line's end) follows.
+        const QString after = line.mid(at + caption.size() + 2);
+        EXPECT_TRUE(after.isEmpty() || after.startsWith(QStringLiteral("  "))) << line.toStdString();
+    }
+}
+
 TEST(CliMonitor, PlainLinesCarryTheRowCaptions)
 {
     auto simulator = StartSimulator('R');
@@ -612,21 +668,24 @@ TEST(CliLanguage, JapaneseTextsByOptionOrByTheProfile)
         English("IDS_CLI_USAGE"));
 }
 
-TEST(CliPorts, ListsTheSixteenDefaultPositionsFirst)
+// As the settings dialog lists them: the ports that exist, then each of the
+// sixteen defaults that none of them stands for.
+TEST(CliPorts, ListsEveryDefaultPortOnce)
 {
     const CliResult run = RunCli({QStringLiteral("ports")});
     ASSERT_EQ(run.nExitCode, 0) << run.strErr.toStdString();
     const QStringList lines = run.OutLines();
     ASSERT_GE(lines.size(), 16);
+    QStringList paths;
     for (int n = 0; n < lines.size(); ++n) {
         const QStringList fields = lines[n].split(QLatin1Char('\t'));
         ASSERT_EQ(fields.size(), 3) << lines[n].toStdString();
         EXPECT_EQ(fields[0], QString::number(n));
         EXPECT_FALSE(fields[2].isEmpty());
-        if (n < 16) {
-            const QString name = n < 9 ? QStringLiteral("COM%1").arg(n + 1) : QStringLiteral("\\\\.\\COM%1").arg(n + 1);
-            EXPECT_TRUE(fields[1] == name || fields[1] == QStringLiteral("/dev/ttyS%1").arg(n))
-                << lines[n].toStdString();
-        }
+        paths << fields[1];
+    }
+    for (int n = 1; n <= 16; ++n) {
+        const QString name = n < 10 ? QStringLiteral("COM%1").arg(n) : QStringLiteral("\\\\.\\COM%1").arg(n);
+        EXPECT_EQ(paths.count(name) + paths.count(QStringLiteral("/dev/ttyS%1").arg(n - 1)), 1) << n;
     }
 }

@@ -2,12 +2,21 @@
 
 #include "ViewTestSupport.h"
 #include "platform/AppProfile.h"
+#include "platform/MessageFormat.h"
 #include "shell/DialogTemplate.h"
+#include "support/TestSupport.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
 
 namespace
 {
@@ -29,7 +38,8 @@ QString StoredDisplay()
     return AppProfile::GetString(kSection, QStringLiteral("COMPortDisplayName"));
 }
 
-// Two USB adapters, the second known to udev by a stable name.
+// Two USB adapters, the second known to udev by a stable name: positions 0
+// and 1, then COM1 to COM16 at 2 to 17.
 CComPortList TwoAdapters()
 {
     return CComPortList(
@@ -43,6 +53,30 @@ void Click(CComSettingDialog& dialog, int id)
 {
     DlgItem<QPushButton>(&dialog, id)->click();
 }
+
+QString Shown(const CComSettingDialog& dialog, int position)
+{
+    return dialog.m_comboPort->itemData(position, Qt::DisplayRole).toString();
+}
+
+// A pseudo-terminal while it lives, as the simulator serves one.
+class PseudoTerminal
+{
+public:
+    PseudoTerminal() : m_fd(::posix_openpt(O_RDWR | O_NOCTTY))
+    {
+        EXPECT_GE(m_fd, 0);
+        EXPECT_EQ(::grantpt(m_fd), 0);
+        EXPECT_EQ(::unlockpt(m_fd), 0);
+    }
+    ~PseudoTerminal() { ::close(m_fd); }
+    PseudoTerminal(const PseudoTerminal&) = delete;
+    PseudoTerminal& operator=(const PseudoTerminal&) = delete;
+    QString Path() const { return QString::fromLocal8Bit(::ptsname(m_fd)); }
+
+private:
+    int m_fd;
+};
 } // namespace
 
 TEST(ComSettingDialog, ListsEveryPortAndShowsTheLanguageFilesTexts)
@@ -51,37 +85,51 @@ TEST(ComSettingDialog, ListsEveryPortAndShowsTheLanguageFilesTexts)
     const CComPortList ports = TwoAdapters();
     CComSettingDialog dialog(ports);
     ASSERT_EQ(dialog.m_comboPort->count(), ports.GetCount());
-    for (int i = 0; i < ports.GetCount(); ++i)
-        EXPECT_EQ(dialog.m_comboPort->itemText(i), ports.GetDisplayName(i)) << i;
-    EXPECT_EQ(dialog.m_comboPort->itemText(0), QStringLiteral("COM1 (/dev/ttyS0)"));
+    for (int i = 0; i < ports.GetCount(); ++i) {
+        // The open list shows the readable names, the text field the name
+        // that is opened.
+        EXPECT_EQ(Shown(dialog, i), ports.GetDisplayName(i)) << i;
+        EXPECT_EQ(dialog.m_comboPort->itemText(i), ports.GetPath(i)) << i;
+    }
+    EXPECT_EQ(Shown(dialog, 1), QStringLiteral("USB-Serial Cable (ttyUSB1)"));
+    EXPECT_EQ(Shown(dialog, 2), QStringLiteral("COM1 (/dev/ttyS0)"));
+    EXPECT_TRUE(dialog.m_comboPort->isEditable());
     EXPECT_EQ(dialog.windowTitle(), g_pResourceDatabase->GetGuiText(135, 0));
     EXPECT_EQ(DlgItem<QLabel>(&dialog, 1087)->text(), g_pResourceDatabase->GetGuiText(135, 1087));
+    EXPECT_EQ(DlgItem<QLabel>(&dialog, 1087)->buddy(), dialog.m_comboPort);
     EXPECT_EQ(DlgItem<QPushButton>(&dialog, 1)->text(), g_pResourceDatabase->GetGuiText(135, 1));
     EXPECT_EQ(DlgItem<QPushButton>(&dialog, 2)->text(), g_pResourceDatabase->GetGuiText(135, 2));
 }
 
-TEST(ComSettingDialog, PreselectsTheStoredPortByItsExactPath)
+TEST(ComSettingDialog, PreselectsThePortInUseTheRunsOrElseTheProfiles)
 {
     const CComPortList ports = TwoAdapters();
     struct Case
     {
         const char* stored;
-        int position;
+        const char* thisRun; // the port given for this run, "" none
+        int position;        // -1: not listed, the box shows the port as text
+        const char* text;
     };
     const Case cases[] = {
-        {"/dev/serial/by-id/usb-Vendor_Cable_A50285BI-if00-port0", 17},
-        {"/dev/ttyUSB0", 16},
-        {"COM3", 2},
-        {"\\\\.\\COM12", 11},
-        {"com3", 0},          // case counts
-        {"/dev/ttyUSB1", 0},  // the adapter is offered by its stable name only
-        {"/dev/ttyUSB0 ", 0}, // nothing trimmed
-        {"", 0},
+        {"/dev/serial/by-id/usb-Vendor_Cable_A50285BI-if00-port0", "", 1,
+         "/dev/serial/by-id/usb-Vendor_Cable_A50285BI-if00-port0"},
+        {"/dev/ttyUSB0", "", 0, "/dev/ttyUSB0"},
+        {"COM3", "", 4, "COM3"},
+        {"\\\\.\\COM12", "", 13, "\\\\.\\COM12"},
+        {"com3", "", 4, "COM3"},                    // the same device file as COM3
+        {"/dev/ttyS2", "", 4, "COM3"},              // the same too
+        {"/dev/ttyUSB1", "", -1, "/dev/ttyUSB1"},   // offered by its stable name only
+        {"/dev/ttyUSB0 ", "", -1, "/dev/ttyUSB0 "}, // nothing trimmed
+        {"", "", 0, "/dev/ttyUSB0"},                // none: the first port
+        {"COM3", "/dev/pts/77", -1, "/dev/pts/77"}, // this run's port wins
+        {"COM3", "/dev/ttyUSB0", 0, "/dev/ttyUSB0"},
     };
     for (const Case& c : cases) {
         StorePort(QString::fromUtf8(c.stored), QStringLiteral("whatever"));
-        CComSettingDialog dialog(ports);
-        EXPECT_EQ(dialog.m_comboPort->currentIndex(), c.position) << c.stored;
+        CComSettingDialog dialog(ports, nullptr, QString::fromUtf8(c.thisRun));
+        EXPECT_EQ(dialog.m_comboPort->currentIndex(), c.position) << c.stored << " " << c.thisRun;
+        EXPECT_EQ(dialog.m_comboPort->currentText(), QString::fromUtf8(c.text)) << c.stored << " " << c.thisRun;
     }
 }
 
@@ -92,7 +140,7 @@ TEST(ComSettingDialog, OkStoresTheChosenPortsNameAndDisplayNameAndCancelNothing)
     {
         CComSettingDialog dialog(ports);
         dialog.show();
-        dialog.m_comboPort->setCurrentIndex(17);
+        dialog.m_comboPort->setCurrentIndex(1);
         // Choosing alone stores nothing.
         EXPECT_EQ(StoredName(), QStringLiteral("/dev/ttyUSB0"));
         Click(dialog, 2);
@@ -103,38 +151,133 @@ TEST(ComSettingDialog, OkStoresTheChosenPortsNameAndDisplayNameAndCancelNothing)
     {
         CComSettingDialog dialog(ports);
         dialog.show();
-        dialog.m_comboPort->setCurrentIndex(17);
+        dialog.m_comboPort->setCurrentIndex(1);
         Click(dialog, 1);
         EXPECT_EQ(dialog.result(), QDialog::Accepted);
-        EXPECT_EQ(dialog.m_settings.m_strCOMPortName, ports.GetPath(17));
+        EXPECT_TRUE(dialog.PortChanged());
+        EXPECT_EQ(dialog.m_settings.m_strCOMPortName, ports.GetPath(1));
     }
-    EXPECT_EQ(StoredName(), ports.GetPath(17));
+    EXPECT_EQ(StoredName(), ports.GetPath(1));
     EXPECT_EQ(StoredDisplay(), QStringLiteral("USB-Serial Cable (ttyUSB1)"));
     // What the link reads back at its next connect.
     CComSettings settings;
     settings.Load();
-    EXPECT_EQ(settings.m_strCOMPortName, ports.GetPath(17));
+    EXPECT_EQ(settings.m_strCOMPortName, ports.GetPath(1));
     EXPECT_EQ(settings.m_strCOMPortDisplayName, QStringLiteral("USB-Serial Cable (ttyUSB1)"));
 }
 
-TEST(ComSettingDialog, AStoredPortThatIsGoneFallsBackToTheFirstEntryWhichOkStores)
+TEST(ComSettingDialog, OkWithThePortInUseStoresNothingAndTellsNoChange)
 {
-    StorePort(QStringLiteral("/dev/serial/by-id/usb-Gone"), QStringLiteral("Gone"));
-    CComSettingDialog dialog(TwoAdapters());
-    EXPECT_EQ(dialog.m_comboPort->currentIndex(), 0);
-    Click(dialog, 1);
-    EXPECT_EQ(StoredName(), QStringLiteral("COM1"));
-    EXPECT_EQ(StoredDisplay(), QStringLiteral("COM1 (/dev/ttyS0)"));
+    const CComPortList ports = TwoAdapters();
+    struct Case
+    {
+        const char* stored;
+        const char* thisRun;
+    };
+    // The profile's port, one that is gone, the same device by another
+    // name, and a port of this run that is not listed (and not there).
+    const Case cases[] = {
+        {"COM3", ""}, {"/dev/serial/by-id/usb-Gone", ""}, {"/dev/ttyS2", ""}, {"COM3", "/dev/pts/77"}};
+    for (const Case& c : cases) {
+        StorePort(QString::fromUtf8(c.stored), QStringLiteral("as stored"));
+        TestSupport::ClearRecordedMessageBoxes();
+        CComSettingDialog dialog(ports, nullptr, QString::fromUtf8(c.thisRun));
+        dialog.show();
+        Click(dialog, 1);
+        EXPECT_EQ(dialog.result(), QDialog::Accepted) << c.stored;
+        EXPECT_FALSE(dialog.PortChanged()) << c.stored;
+        EXPECT_TRUE(TestSupport::RecordedMessageBoxes().isEmpty()) << c.stored;
+        EXPECT_EQ(StoredName(), QString::fromUtf8(c.stored));
+        EXPECT_EQ(StoredDisplay(), QStringLiteral("as stored"));
+    }
 }
 
-TEST(ComSettingDialog, WithoutAChoiceOkStoresEmptyTexts)
+TEST(ComSettingDialog, ATypedPathIsTakenOnlyWhenItIsACharacterDevice)
 {
-    StorePort(QStringLiteral("COM2"), QStringLiteral("COM2"));
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QDir root(dir.path());
+    QFile plain(root.filePath(QStringLiteral("notes.txt")));
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    ASSERT_TRUE(root.mkpath(QStringLiteral("serial/by-path")));
+    const QString byPath = root.filePath(QStringLiteral("serial/by-path/pci-0000:00:14.0-usb-0:2:1.0-port0"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/null"), byPath));
+    const PseudoTerminal pty;
+    const QString missing = root.filePath(QStringLiteral("ttyUSB9"));
+
+    struct Case
+    {
+        QString typed;
+        QString refusal; // "" when taken
+        QString stored;
+    };
+    const auto refusal = [](const char* key, const QString& name) {
+        return FormatMessageText(TestSupport::Message(key), {name, name});
+    };
+    const Case cases[] = {
+        {pty.Path(), {}, pty.Path()},
+        {QStringLiteral("  ") + pty.Path() + QStringLiteral(" "), {}, pty.Path()}, // blanks around are dropped
+        {byPath, {}, byPath},
+        {QStringLiteral("/dev/null"), {}, QStringLiteral("/dev/null")},
+        {plain.fileName(), refusal("IDS_MSG_PORT_NOT_DEVICE", plain.fileName()), {}},
+        {dir.path(), refusal("IDS_MSG_PORT_NOT_DEVICE", dir.path()), {}},
+        {missing, refusal("IDS_MSG_PORT_MISSING", missing), {}},
+        {QStringLiteral("ttyNothing7"),
+         FormatMessageText(TestSupport::Message("IDS_MSG_PORT_MISSING"),
+                           {QStringLiteral("ttyNothing7"), QStringLiteral("/dev/ttyNothing7")}),
+         {}},
+        {QString(), TestSupport::Message("IDS_MSG_PORT_EMPTY"), {}},
+    };
+    for (const Case& c : cases) {
+        StorePort(QStringLiteral("COM3"), QStringLiteral("COM3 (/dev/ttyS2)"));
+        TestSupport::ClearRecordedMessageBoxes();
+        CComSettingDialog dialog(TwoAdapters());
+        dialog.show();
+        dialog.m_comboPort->setEditText(c.typed);
+        Click(dialog, 1);
+        if (c.refusal.isEmpty()) {
+            EXPECT_TRUE(TestSupport::RecordedMessageBoxes().isEmpty()) << c.typed.toStdString();
+            EXPECT_EQ(dialog.result(), QDialog::Accepted) << c.typed.toStdString();
+            EXPECT_TRUE(dialog.PortChanged());
+            EXPECT_EQ(StoredName(), c.stored);
+            // A typed port has no other name to show.
+            EXPECT_EQ(StoredDisplay(), c.stored);
+        } else {
+            EXPECT_EQ(TestSupport::RecordedMessageBoxes(), QStringList{c.refusal}) << c.typed.toStdString();
+            // The dialog stays with the text, and nothing is stored.
+            EXPECT_TRUE(dialog.isVisible()) << c.typed.toStdString();
+            EXPECT_NE(dialog.result(), QDialog::Accepted);
+            EXPECT_EQ(dialog.m_comboPort->currentText(), c.typed);
+            EXPECT_EQ(StoredName(), QStringLiteral("COM3"));
+            EXPECT_EQ(StoredDisplay(), QStringLiteral("COM3 (/dev/ttyS2)"));
+        }
+    }
+}
+
+TEST(ComSettingDialog, RefusalsSayWhyInBothLanguages)
+{
+    const QString missing = QStringLiteral("/dev/serial/by-path/nothing-here");
+    QString english;
+    {
+        TestSupport::ClearRecordedMessageBoxes();
+        CComSettingDialog dialog(TwoAdapters());
+        dialog.m_comboPort->setEditText(missing);
+        Click(dialog, 1);
+        ASSERT_EQ(TestSupport::RecordedMessageBoxes().size(), 1);
+        english = TestSupport::RecordedMessageBoxes().first();
+    }
+    ViewTest::CJapanese japanese;
+    TestSupport::ClearRecordedMessageBoxes();
     CComSettingDialog dialog(TwoAdapters());
-    dialog.m_comboPort->setCurrentIndex(-1);
+    dialog.m_comboPort->setEditText(missing);
     Click(dialog, 1);
-    EXPECT_EQ(StoredName(), QString());
-    EXPECT_EQ(StoredDisplay(), QString());
+    ASSERT_EQ(TestSupport::RecordedMessageBoxes().size(), 1);
+    const QString text = TestSupport::RecordedMessageBoxes().first();
+    EXPECT_TRUE(english.contains(missing));
+    EXPECT_TRUE(text.contains(missing));
+    EXPECT_NE(text, english);
+    EXPECT_TRUE(text.contains(QStringLiteral("ありません"))) << text.toStdString();
 }
 
 TEST(ComSettingDialog, NamesOfAnyLengthOrByteAreListedWhole)
@@ -148,9 +291,9 @@ TEST(ComSettingDialog, NamesOfAnyLengthOrByteAreListedWhole)
     StorePort(QStringLiteral("/dev/ttyUSB1"), QString());
     CComSettingDialog dialog(ports);
     dialog.show();
-    EXPECT_EQ(dialog.m_comboPort->currentIndex(), 17);
-    EXPECT_EQ(dialog.m_comboPort->itemText(16), ports.GetDisplayName(16));
-    EXPECT_EQ(dialog.m_comboPort->itemData(17, Qt::ToolTipRole).toString(), ports.GetDisplayName(17));
+    EXPECT_EQ(dialog.m_comboPort->currentIndex(), 1);
+    EXPECT_EQ(Shown(dialog, 0), ports.GetDisplayName(0));
+    EXPECT_EQ(dialog.m_comboPort->itemData(1, Qt::ToolTipRole).toString(), ports.GetDisplayName(1));
     EXPECT_FALSE(dialog.grab().isNull());
     // The dialog keeps its size; the open list stays within the screen.
     EXPECT_EQ(dialog.size(), MapDialogRect(&dialog, QRect(0, 0, 262, 62)).size());

@@ -5,6 +5,7 @@
 #include "parameters/ParTypeV.h"
 #include "support/SimLink.h"
 #include "support/TestSupport.h"
+#include "views/DeviceSummaryPage.h"
 #include "views/EditComboBox.h"
 #include "views/EditText.h"
 #include "views/ListToolTip.h"
@@ -262,6 +263,132 @@ TEST_F(ParameterList, AValueOutOfRangeShowsTheMessageAndKeepsTheValue)
     EXPECT_TRUE(Text()->isVisible());
 }
 
+// A message box is a window of its own: while it is up the list's window is
+// not active, and after it the window manager may give the activation back
+// later. A refused value must not stay standing over its cell meanwhile,
+// in a file list or in a device list.
+TEST_F(ParameterList, ARefusedValueLeavesTheCellShowingTheValueTheSetHolds)
+{
+    CParTypeV probe;
+    const QString refusal = TestSupport::FailureOf([&] { probe.SetItemString(52, QStringLiteral("99999"), true); });
+    ASSERT_NE(refusal, QStringLiteral("<no failure>"));
+    QWidget box;
+    box.resize(200, 80);
+    bool editorShownMeanwhile = true;
+    const MessageBoxHandler previous =
+        SetMessageBoxHandler([&](const QString& text, const QString&, MessageIcon, MessageButtons) {
+            EXPECT_EQ(text, refusal);
+            box.show();
+            QApplication::setActiveWindow(&box);
+            editorShownMeanwhile = Text()->isVisible();
+            box.hide(); // the host is not made active again here
+            return int(IDOK);
+        });
+
+    struct Case
+    {
+        const char* name;
+        bool deviceList;
+        Qt::Key key;
+    };
+    const Case cases[] = {{"file list, Enter", false, Qt::Key_Return},
+                          {"file list, Down", false, Qt::Key_Down},
+                          {"device list, Enter", true, Qt::Key_Return}};
+    for (const Case& c : cases) {
+        std::unique_ptr<CSimLink> link;
+        if (c.deviceList) {
+            link = std::make_unique<CSimLink>('V');
+            m_list->m_pLink = &link->Comm();
+        }
+        QApplication::setActiveWindow(&m_host);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&m_host));
+        const QString before = m_set.GetItemString(52);
+        const QString shown = ValueCell(52);
+        EditText(52, QStringLiteral("99999"));
+        QTest::keyClick(Text(), c.key);
+        EXPECT_FALSE(editorShownMeanwhile) << c.name;
+        EXPECT_EQ(m_set.GetItemString(52), before) << c.name;
+        EXPECT_EQ(ValueCell(52), shown) << c.name;
+        // Nothing stands over the cell: the editor is closed, or open on the
+        // next row after Down.
+        const bool onNextRow = c.key == Qt::Key_Down;
+        EXPECT_EQ(Text()->isVisible(), onNextRow) << c.name;
+        if (onNextRow) {
+            EXPECT_EQ(m_list->m_nEditItem, m_set.GetItemId(0, RowOf(52) + 1)) << c.name;
+            EXPECT_FALSE(Text()->geometry().intersects(m_list->visualRect(m_list->model()->index(RowOf(52), 2))));
+            m_list->HideEditors();
+        }
+        m_list->m_pLink = nullptr;
+    }
+    SetMessageBoxHandler(previous);
+    TestSupport::InstallMessageBoxRecorder();
+}
+
+// Tab and Shift+Tab leave the list for the window's other controls, with the
+// selected row kept; they never go round the cells.
+TEST_F(ParameterList, TabAndShiftTabLeaveTheListWhenNoEditorIsOpen)
+{
+    for (const Qt::KeyboardModifiers modifiers : {Qt::KeyboardModifiers(), Qt::KeyboardModifiers(Qt::ShiftModifier)}) {
+        Select(52);
+        const int row = m_list->currentRow();
+        ASSERT_TRUE(m_list->hasFocus());
+        QTest::keyClick(m_list, Qt::Key_Tab, modifiers);
+        EXPECT_TRUE(m_other->hasFocus()) << int(modifiers);
+        EXPECT_FALSE(AnyEditorOpen());
+        EXPECT_EQ(m_list->currentRow(), row);
+        // And back: Shift+Tab (Tab) from the next control comes to the list.
+        QTest::keyClick(m_other, Qt::Key_Tab, modifiers ^ Qt::ShiftModifier);
+        EXPECT_TRUE(m_list->hasFocus()) << int(modifiers);
+        EXPECT_EQ(m_list->currentRow(), row);
+    }
+}
+
+// Escape closes an open editor without a result and leaves the focus in the
+// list; without an editor it does nothing at all.
+TEST_F(ParameterList, EscapeClosesAnOpenEditorElseDoesNothing)
+{
+    CDeviceSummaryPage page;
+    page.m_list.m_pSet = &m_set;
+    page.m_list.m_nSection = 0;
+    page.m_list.m_bReadOnly = false;
+    page.m_list.Refresh();
+    page.show();
+    QApplication::setActiveWindow(&page);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&page));
+    CParameterListCtrl& list = page.m_list;
+    CountingObserver observer;
+    list.AddObserver(&observer);
+    int row = -1;
+    for (int r = 0; r < list.rowCount(); ++r)
+        if (list.item(r, 0)->data(Qt::UserRole).toInt() == 52)
+            row = r;
+    ASSERT_GE(row, 0);
+    const QString before = m_set.GetItemString(52);
+
+    // The text editor.
+    list.setFocus();
+    list.selectRow(row);
+    QTest::keyClick(&list, Qt::Key_Return);
+    CEditText* text = list.m_editors.m_pTextEdit;
+    ASSERT_TRUE(text->isVisible());
+    QTest::keyClicks(text, QStringLiteral("12"));
+    QTest::keyClick(text, Qt::Key_Escape);
+    EXPECT_FALSE(list.m_editors.IsAnyVisible());
+    EXPECT_TRUE(list.hasFocus());
+    EXPECT_EQ(m_set.GetItemString(52), before);
+    EXPECT_EQ(observer.calls, 0);
+    EXPECT_TRUE(page.isVisible());
+
+    // No editor: nothing changes, the page stays.
+    QTest::keyClick(&list, Qt::Key_Escape);
+    EXPECT_FALSE(list.m_editors.IsAnyVisible());
+    EXPECT_TRUE(list.hasFocus());
+    EXPECT_EQ(list.currentRow(), row);
+    EXPECT_TRUE(page.isVisible());
+    EXPECT_EQ(observer.calls, 0);
+    list.m_pSet = nullptr;
+}
+
 TEST_F(ParameterList, AListChoiceIsTakenAndACancelledOneIsNot)
 {
     const int row = RowOf(50);
@@ -318,6 +445,39 @@ TEST_F(ParameterList, ColoursMarkCaptionsAndTheValuesThatCanBeEditedNow)
     m_list->viewport()->update();
     EXPECT_EQ(pixel(51, 2), window);
     EXPECT_EQ(pixel(51, 1), green);
+}
+
+// A dark desktop palette: the green and yellow cells keep dark text of
+// their own, the plain cells follow the palette's light text.
+TEST_F(ParameterList, ColouredCellsCarryDarkTextOnADarkPalette)
+{
+    m_list->setPalette(ViewTest::DarkPalette());
+    m_list->clearSelection();
+    m_list->setCurrentIndex(QModelIndex());
+    const auto cell = [&](int item, int column) {
+        return m_list->visualRect(m_list->model()->index(RowOf(item), column));
+    };
+    struct Case
+    {
+        int item;
+        int column;
+        bool coloured;
+    };
+    // 51 caption (green), 65000 heading (green), 52 editable value
+    // (yellow); then, read-only, 52's value on the palette's own colours.
+    const Case cases[] = {{51, 1, true}, {65000, 1, true}, {52, 2, true}, {52, 2, false}};
+    for (const Case& c : cases) {
+        m_list->m_bReadOnly = !c.coloured;
+        const QImage image = m_list->viewport()->grab().toImage();
+        const QRect area = cell(c.item, c.column);
+        if (c.coloured) {
+            EXPECT_EQ(ViewTest::LightPixels(image, area), 0) << c.item;
+            EXPECT_GT(ViewTest::DarkPixels(image, area), 5) << c.item;
+        } else {
+            EXPECT_GT(ViewTest::LightPixels(image, area), 5) << c.item;
+        }
+    }
+    m_list->setPalette(QPalette());
 }
 
 TEST_F(ParameterList, RefreshSetsOnlyChangedTextsAndDropsSurplusRows)

@@ -2,9 +2,13 @@
 // test also checks that every control of a template is where it puts it.
 #include "ViewTestSupport.h"
 #include "device/DeviceInterface.h"
+#include "language/LanguageModule.h"
 #include "parameters/ParTypeV.h"
 #include "platform/AppProfile.h"
+#include "platform/MessageFormat.h"
 #include "shell/DialogTemplate.h"
+#include "shell/WidgetFileDialog.h"
+#include "shell/WidgetMessageBox.h"
 #include "support/SimLink.h"
 #include "views/ComSettingDialog.h"
 #include "views/CompareDialog.h"
@@ -13,7 +17,12 @@
 #include "views/InputSettingPage.h"
 #include "views/TableFileDialog.h"
 
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <cmath>
 #include <gtest/gtest.h>
@@ -84,7 +93,7 @@ void ShootPortDialog(const QString& suffix)
         {SYSTEMPORT{QStringLiteral("ttyUSB0"),
                     QStringLiteral("/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0"),
                     QStringLiteral("FT232R USB UART")}});
-    AppProfile::WriteString(QStringLiteral("ComSettings"), QStringLiteral("COMPortName"), ports.GetPath(16));
+    AppProfile::WriteString(QStringLiteral("ComSettings"), QStringLiteral("COMPortName"), ports.GetPath(0));
     CComSettingDialog dialog(ports);
     dialog.show();
     ExpectControlsWhereTheTemplatePutsThem(dialog, {1087, 1, 2});
@@ -92,7 +101,13 @@ void ShootPortDialog(const QString& suffix)
     EXPECT_EQ(combo.topLeft(), MapDialogRect(&dialog, QRect(52, 10, 202, 120)).topLeft());
     for (int id : {1087, 1, 2})
         EXPECT_LE(DlgItem(&dialog, id)->sizeHint().width(), DlgItem(&dialog, id)->width() + 2) << id << " clipped";
+    EXPECT_EQ(dialog.m_comboPort->currentIndex(), 0);
     ViewTest::SaveScreenshot(&dialog, QStringLiteral("port-dialog-") + suffix);
+
+    // A port typed in: a stable name by the place the adapter is plugged in.
+    dialog.m_comboPort->setEditText(QStringLiteral("/dev/serial/by-path/pci-0000:00:14.0-usb-0:2:1.0-port0"));
+    dialog.m_comboPort->lineEdit()->setCursorPosition(0);
+    ViewTest::SaveScreenshot(&dialog, QStringLiteral("port-dialog-typed-") + suffix);
 }
 void ShootCompareDialog(const QString& suffix)
 {
@@ -141,6 +156,73 @@ void ShootTableDialog(const QString& suffix)
     };
     set.OnSectionButton(&editor, 6, 0);
 }
+
+// A table that cannot be right: the fourth point lies left of the third.
+void ShootFlaggedTableDialog(const QString& suffix)
+{
+    CTableFileDialog dialog;
+    dialog.m_tableFile.m_vecX = {0, 250000, 500000, 450000, 750000, 1000000};
+    dialog.m_tableFile.m_vecY = {0, 200000, 450000, 550000, 800000, 1000000};
+    dialog.show();
+    ViewTest::ProcessEvents();
+    EXPECT_EQ(dialog.m_graph.m_nMarkedPoint, 3);
+    const auto* line = DlgItem<QLabel>(&dialog, 1031);
+    ASSERT_TRUE(line->isVisible());
+    EXPECT_FALSE(line->text().isEmpty());
+    // The whole text fits the lines the template gives it.
+    const QRect needed = line->fontMetrics().boundingRect(QRect(0, 0, line->width(), 10000),
+                                                          Qt::TextWordWrap | Qt::AlignLeft, line->text());
+    EXPECT_LE(needed.height(), line->height()) << "line under the plot clipped";
+    EXPECT_LE(line->geometry().bottom(), dialog.height());
+    EXPECT_LE(dialog.m_graph.geometry().bottom(), line->geometry().top());
+    ViewTest::SaveScreenshot(&dialog, QStringLiteral("table-dialog-flagged-") + suffix);
+}
+
+// The lists' coloured cells on a dark desktop.
+void ShootDarkPalette(const QString& suffix)
+{
+    CParTypeV fileSet;
+    CInputSettingPage file;
+    file.setPalette(ViewTest::DarkPalette());
+    file.m_list.m_bReadOnly = false;
+    file.show();
+    file.ShowSection(&fileSet, 0);
+    ViewTest::ProcessEvents();
+    const QImage image = file.m_list.viewport()->grab().toImage();
+    const QRect caption = file.m_list.visualRect(file.m_list.model()->index(1, 1));
+    EXPECT_EQ(ViewTest::LightPixels(image, caption), 0);
+    EXPECT_GT(ViewTest::DarkPixels(image, caption), 5);
+    ViewTest::SaveScreenshot(&file, QStringLiteral("file-list-page-dark-") + suffix);
+
+    const std::unique_ptr<CParBase> deviceSet = PolledDeviceSet();
+    CDeviceSummaryPage device;
+    device.setPalette(ViewTest::DarkPalette());
+    device.m_list.m_pSet = deviceSet.get();
+    device.m_list.m_nSection = 21;
+    device.m_list.Refresh();
+    device.show();
+    ViewTest::SaveScreenshot(&device, QStringLiteral("device-list-page-dark-") + suffix);
+
+    CParTypeV deviceSide, fileSide;
+    deviceSide.m_bDeviceSide = true;
+    fileSide.SetItemValue(52, 50000, true);
+    fileSide.SetItemValue(58, 5, true);
+    CCompareDialog compare(&deviceSide, &fileSide, 0x0F00);
+    compare.setPalette(ViewTest::DarkPalette());
+    compare.show();
+    ViewTest::ProcessEvents();
+    compare.m_list.clearSelection();
+    const QImage rows = compare.m_list.viewport()->grab().toImage();
+    const int row = compare.FirstDifferenceRow();
+    ASSERT_GE(row, 0);
+    for (int column = 0; column < compare.m_list.columnCount(); ++column) {
+        const QRect cell = compare.m_list.visualRect(compare.m_list.model()->index(row, column));
+        if (cell.width() < 8)
+            continue;
+        EXPECT_EQ(ViewTest::LightPixels(rows, cell), 0) << column;
+    }
+    ViewTest::SaveScreenshot(&compare, QStringLiteral("compare-dialog-dark-") + suffix);
+}
 } // namespace
 
 TEST(Screenshots, TableDialogInEnglish)
@@ -185,4 +267,92 @@ TEST(Screenshots, ListPagesInJapanese)
 {
     ViewTest::CJapanese japanese;
     ShootListPages(QStringLiteral("ja"));
+}
+
+namespace
+{
+// A question the program asks, as its message box shows it: the standard
+// buttons speak the language in use.
+void ShootQuestion(const QString& suffix, const QStringList& buttonTexts)
+{
+    const QString text = FormatMessageText(LangMessage(QStringLiteral("IDS_MSG_RETURN_TO_NORMAL")), {});
+    ASSERT_FALSE(text.isEmpty());
+    const std::unique_ptr<QMessageBox> box =
+        CreateWidgetMessageBox(text, QString(), MessageIcon::Question, MessageButtons::YesNoCancel);
+    box->show();
+    ViewTest::ProcessEvents();
+    const QStringList shown = {box->button(QMessageBox::Yes)->text(), box->button(QMessageBox::No)->text(),
+                               box->button(QMessageBox::Cancel)->text()};
+    EXPECT_EQ(shown, buttonTexts);
+    for (QAbstractButton* button : box->buttons())
+        EXPECT_LE(button->sizeHint().width(), button->width()) << button->text().toStdString() << " clipped";
+    ViewTest::SaveScreenshot(box.get(), QStringLiteral("question-") + suffix);
+}
+
+// The open dialog of the parameter files, as the program sets it up.
+void ShootOpenDialog(const QString& suffix, const QString& openText)
+{
+    QFileDialog dialog;
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    FILEDIALOGREQUEST request;
+    request.strTitle = QStringLiteral("Open File.");
+    request.strFilter = LangMessage(QStringLiteral("IDS_FILTER"));
+    request.strDefaultExtension = QStringLiteral("cfg");
+    SetUpFileDialog(dialog, request);
+    dialog.setDirectory(QStringLiteral(ORV_SCREENSHOT_DIR));
+    dialog.show();
+    ViewTest::ProcessEvents();
+    const auto* buttons = dialog.findChild<QDialogButtonBox*>();
+    ASSERT_NE(buttons, nullptr);
+    EXPECT_EQ(buttons->button(QDialogButtonBox::Open)->text(), openText);
+    ViewTest::SaveScreenshot(&dialog, QStringLiteral("open-dialog-") + suffix);
+}
+} // namespace
+
+TEST(Screenshots, QuestionInEnglish)
+{
+    ShootQuestion(QStringLiteral("en"), {QStringLiteral("&Yes"), QStringLiteral("&No"), QStringLiteral("Cancel")});
+}
+
+// Never はい in the text with Yes on the button: Qt's own texts are Japanese
+// too.
+TEST(Screenshots, QuestionInJapanese)
+{
+    ViewTest::CJapanese japanese;
+    ASSERT_TRUE(IsQtLanguageModuleLoaded()) << "Qt's Japanese texts (qtbase_ja.qm) are not installed";
+    ShootQuestion(QStringLiteral("ja"),
+                  {QStringLiteral("はい(&Y)"), QStringLiteral("いいえ(&N)"), QStringLiteral("キャンセル")});
+}
+
+TEST(Screenshots, OpenDialogInEnglish)
+{
+    ShootOpenDialog(QStringLiteral("en"), QStringLiteral("&Open"));
+}
+
+TEST(Screenshots, OpenDialogInJapanese)
+{
+    ViewTest::CJapanese japanese;
+    ShootOpenDialog(QStringLiteral("ja"), QStringLiteral("開く(&O)"));
+}
+
+TEST(Screenshots, FlaggedTableDialogInEnglish)
+{
+    ShootFlaggedTableDialog(QStringLiteral("en"));
+}
+
+TEST(Screenshots, FlaggedTableDialogInJapanese)
+{
+    ViewTest::CJapanese japanese;
+    ShootFlaggedTableDialog(QStringLiteral("ja"));
+}
+
+TEST(Screenshots, DarkPaletteInEnglish)
+{
+    ShootDarkPalette(QStringLiteral("en"));
+}
+
+TEST(Screenshots, DarkPaletteInJapanese)
+{
+    ViewTest::CJapanese japanese;
+    ShootDarkPalette(QStringLiteral("ja"));
 }

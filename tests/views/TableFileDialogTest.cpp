@@ -1,13 +1,18 @@
 #include "views/TableFileDialog.h"
 
 #include "ViewTestSupport.h"
+#include "device/DeviceType.h"
 #include "parameters/ParTypeV.h"
+#include "parameters/ValueConversion.h"
 #include "platform/FileDialog.h"
+#include "platform/MessageFormat.h"
 #include "shell/DialogTemplate.h"
 #include "support/TestSupport.h"
 #include "views/InputSettingPage.h"
+#include "views/TableCheck.h"
 
 #include <QFile>
+#include <QImage>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -208,7 +213,7 @@ TEST_F(TableFileDialogTest, SaveRightAfterOpeningWritesTheSetsPointsWithTwoDecim
     ASSERT_EQ(m_files.requests.size(), 1u);
     const FILEDIALOGREQUEST& request = m_files.requests.front();
     EXPECT_EQ(request.eMode, FileDialogMode::Save);
-    EXPECT_EQ(request.strTitle, g_pResourceDatabase->GetGuiText(141, 1030));
+    EXPECT_EQ(request.strTitle, TextWithoutMnemonic(g_pResourceDatabase->GetGuiText(141, 1030)));
     EXPECT_EQ(request.strFilter, Message("IDS_TABLE"));
     EXPECT_EQ(request.strDefaultExtension, QStringLiteral("txt"));
     EXPECT_NE(request.pOwner, nullptr);
@@ -228,7 +233,7 @@ TEST_F(TableFileDialogTest, OpenAsksForATableFileAndCancellingChangesNothing)
     Click(dialog, 1030);
     ASSERT_EQ(m_files.requests.size(), 2u);
     EXPECT_EQ(m_files.requests[0].eMode, FileDialogMode::Open);
-    EXPECT_EQ(m_files.requests[0].strTitle, g_pResourceDatabase->GetGuiText(141, 1029));
+    EXPECT_EQ(m_files.requests[0].strTitle, TextWithoutMnemonic(g_pResourceDatabase->GetGuiText(141, 1029)));
     EXPECT_EQ(m_files.requests[0].strFilter, Message("IDS_TABLE"));
     EXPECT_EQ(m_files.requests[0].strDefaultExtension, QStringLiteral("txt"));
     EXPECT_EQ(m_files.requests[0].pOwner, &dialog);
@@ -325,4 +330,145 @@ TEST_F(TableFileDialogTest, TheFilePagesSectionButtonOpensTheTableDialogOverTheP
         EXPECT_EQ(page.m_list.item(row, 2)->text(), set.FormatItemValue(20001, 3, true));
     }
     EXPECT_TRUE(found);
+}
+
+// X must rise from point to point: the first point where it does not is
+// ringed on the plot and told under it, for the table handed in and for one
+// opened from a file; a table that can be right shows neither.
+TEST_F(TableFileDialogTest, APointWhoseXDoesNotRiseIsRingedAndToldUnderThePlot)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<double> x;
+        int marked;
+    };
+    const Case cases[] = {
+        {"rising", {0, 500000, 1000000}, -1},
+        {"falls at the third", {0, 500000, 400000, 1000000}, 2},
+        {"equal second", {100000, 100000}, 1},
+    };
+    for (const Case& c : cases) {
+        CTableFileDialog dialog;
+        dialog.m_tableFile.m_vecX = c.x;
+        dialog.m_tableFile.m_vecY = std::vector<double>(c.x.size(), 500000);
+        dialog.show();
+        ViewTest::ProcessEvents();
+        EXPECT_EQ(dialog.m_graph.m_nMarkedPoint, c.marked) << c.name;
+        EXPECT_TRUE(dialog.m_graph.m_bMarkers);
+        const QWidget* line = DlgItem(&dialog, 1031);
+        EXPECT_EQ(line->isVisible(), c.marked > 0) << c.name;
+        const QImage picture = dialog.m_graph.grab().toImage();
+        int ringPixels = 0;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                ringPixels += picture.pixelColor(x, y) == CGraph::WarningColor() ? 1 : 0;
+        // Every point is a square in the line's colour.
+        for (size_t i = 0; i < c.x.size(); ++i)
+            EXPECT_EQ(picture.pixelColor(dialog.m_graph.PointPosition(i)), dialog.m_graph.LineColor()) << c.name << i;
+        if (c.marked < 0) {
+            EXPECT_EQ(dialog.WarningText(), QString()) << c.name;
+            EXPECT_EQ(ringPixels, 0) << c.name;
+            continue;
+        }
+        EXPECT_GT(ringPixels, 10) << c.name;
+        const QPoint centre = dialog.m_graph.PointPosition(static_cast<size_t>(c.marked));
+        const int r = dialog.m_graph.RingRadius();
+        EXPECT_EQ(picture.pixelColor(centre + QPoint(r, 0)), CGraph::WarningColor()) << c.name;
+        const auto percent = [](double v) { return FormatScaled(static_cast<int>(v), 2); };
+        EXPECT_EQ(dialog.WarningText(), FormatMessageText(Message("IDS_TFE_NOT_RISING"),
+                                                          {c.marked + 1, percent(c.x[static_cast<size_t>(c.marked)]),
+                                                           c.marked, percent(c.x[static_cast<size_t>(c.marked) - 1])}))
+            << c.name;
+    }
+
+    // Opened from a file: flagged, then a good file clears the flag.
+    CTableFileDialog dialog;
+    dialog.show();
+    m_files.answer = Put("falling.txt", "{\n0, 0\n60, 50\n40, 60\n100, 100\n}\n");
+    Click(dialog, 1029);
+    EXPECT_EQ(dialog.m_graph.m_nMarkedPoint, 2);
+    EXPECT_TRUE(dialog.WarningText().contains(QStringLiteral("40.00"))) << dialog.WarningText().toStdString();
+    m_files.answer = Put("three.txt", kThreePoints);
+    Click(dialog, 1029);
+    EXPECT_EQ(dialog.m_graph.m_nMarkedPoint, -1);
+    EXPECT_FALSE(DlgItem(&dialog, 1031)->isVisible());
+    EXPECT_TRUE(TestSupport::RecordedMessageBoxes().isEmpty());
+}
+
+TEST_F(TableFileDialogTest, OpeningTellsHowManyLinesWereSkippedAndTheFirst)
+{
+    CTableFileDialog dialog;
+    dialog.show();
+    m_files.answer = Put("skips.txt", "{\n0, 0\n25;30\n50, 80\nabc, 1\n100, 100\n}\n");
+    Click(dialog, 1029);
+    EXPECT_EQ(TestSupport::RecordedMessageBoxes(),
+              QStringList{FormatMessageText(Message("IDS_TFE_SKIPPED"), {2, 3, QStringLiteral("25;30")})});
+    // The points that were read are taken.
+    EXPECT_EQ(Shown(dialog), (std::vector<QPointF>{{0, 0}, {50, 80}, {100, 100}}));
+}
+
+TEST(TableCheck, NamesEachEnabledTableOfTypeVWhoseXDoesNotRise)
+{
+    const auto falling = [](CParTypeV& set, int table) {
+        set.m_anTableEnable[table] = 1;
+        set.m_anTableSize[table] = 3;
+        set.m_anTableX[table][0] = 0;
+        set.m_anTableX[table][1] = 600000;
+        set.m_anTableX[table][2] = 400000;
+    };
+    const QString inputTable = LangText(QStringLiteral("IDS_SEC7"));
+    const QString output2Table = LangText(QStringLiteral("IDS_SEC9"));
+    const QString line0 = FormatMessageText(Message("IDS_MSG_TABLE_NOT_RISING"),
+                                            {inputTable, 3, QStringLiteral("40.00"), 2, QStringLiteral("60.00")});
+    {
+        CParTypeV set;
+        EXPECT_TRUE(NonRisingTables(set).isEmpty());
+        falling(set, 0);
+        EXPECT_EQ(NonRisingTables(set), QStringList{line0});
+        falling(set, 2);
+        ASSERT_EQ(NonRisingTables(set).size(), 2);
+        EXPECT_TRUE(NonRisingTables(set).at(1).startsWith(output2Table));
+        // A table the device does not use is not its concern.
+        set.m_anTableEnable[2] = 0;
+        EXPECT_EQ(NonRisingTables(set), QStringList{line0});
+        // Only the points the table holds count, whatever the size says.
+        set.m_anTableSize[0] = 2;
+        EXPECT_TRUE(NonRisingTables(set).isEmpty());
+        set.m_anTableSize[0] = 5000;
+        EXPECT_FALSE(NonRisingTables(set).isEmpty());
+    }
+    // The other types download no tables.
+    for (int type = 1; type < CDeviceType::kTypeCount; ++type) {
+        std::unique_ptr<CParBase> set = CreateParameterSet(type);
+        ASSERT_TRUE(set);
+        if (auto* v = dynamic_cast<CParTypeV*>(set.get()))
+            falling(*v, 0);
+        EXPECT_TRUE(NonRisingTables(*set).isEmpty()) << type;
+    }
+}
+
+TEST(TableCheck, TheDownloadQuestionNamesTheTablesAndNoStopsIt)
+{
+    CParTypeV set;
+    EXPECT_TRUE(ConfirmTablesBeforeDownload(set));
+    set.m_anTableEnable[1] = 1;
+    set.m_anTableSize[1] = 2;
+    set.m_anTableX[1][0] = 100000;
+    set.m_anTableX[1][1] = 100000;
+    for (const int answer : {int(IDYES), int(IDNO)}) {
+        QStringList asked;
+        const MessageBoxHandler previous =
+            SetMessageBoxHandler([&](const QString& text, const QString&, MessageIcon, MessageButtons buttons) {
+                EXPECT_EQ(buttons, MessageButtons::YesNo);
+                asked << text;
+                return answer;
+            });
+        EXPECT_EQ(ConfirmTablesBeforeDownload(set), answer == IDYES);
+        SetMessageBoxHandler(previous);
+        ASSERT_EQ(asked.size(), 1);
+        EXPECT_EQ(asked[0], FormatMessageText(Message("IDS_MSG_DOWNLOAD_TABLES_NOT_RISING"),
+                                              {NonRisingTables(set).join(QLatin1Char('\n'))}));
+        EXPECT_TRUE(asked[0].contains(LangText(QStringLiteral("IDS_SEC8"))));
+    }
 }

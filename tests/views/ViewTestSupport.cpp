@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QPixmap>
 #include <QWidget>
+#include <functional>
 #include <gtest/gtest.h>
 
 QString ViewTest::SaveScreenshot(QWidget* widget, const QString& name)
@@ -35,4 +36,50 @@ void ViewTest::ProcessEvents()
 {
     for (int i = 0; i < 3; ++i)
         QCoreApplication::processEvents();
+}
+
+QPalette ViewTest::DarkPalette()
+{
+    QPalette dark;
+    const QColor text(224, 224, 224);
+    dark.setColor(QPalette::Window, QColor(43, 43, 43));
+    dark.setColor(QPalette::WindowText, text);
+    dark.setColor(QPalette::Base, QColor(30, 30, 30));
+    dark.setColor(QPalette::AlternateBase, QColor(45, 45, 45));
+    dark.setColor(QPalette::Text, text);
+    dark.setColor(QPalette::Button, QColor(53, 53, 53));
+    dark.setColor(QPalette::ButtonText, text);
+    dark.setColor(QPalette::Highlight, QColor(42, 130, 218));
+    dark.setColor(QPalette::HighlightedText, Qt::white);
+    dark.setColor(QPalette::ToolTipBase, QColor(53, 53, 53));
+    dark.setColor(QPalette::ToolTipText, text);
+    dark.setColor(QPalette::Disabled, QPalette::Text, QColor(128, 128, 128));
+    dark.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(128, 128, 128));
+    dark.setColor(QPalette::Disabled, QPalette::WindowText, QColor(128, 128, 128));
+    return dark;
+}
+
+namespace
+{
+int CountPixels(const QImage& image, QRect area, const std::function<bool(const QColor&)>& test)
+{
+    area = area.adjusted(2, 2, -2, -2) & image.rect();
+    int n = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            n += test(image.pixelColor(x, y)) ? 1 : 0;
+    return n;
+}
+} // namespace
+
+int ViewTest::LightPixels(const QImage& image, const QRect& area, int light)
+{
+    return CountPixels(
+        image, area, [light](const QColor& c) { return c.red() >= light && c.green() >= light && c.blue() >= light; });
+}
+
+int ViewTest::DarkPixels(const QImage& image, const QRect& area, int dark)
+{
+    return CountPixels(image, area,
+                       [dark](const QColor& c) { return c.red() <= dark && c.green() <= dark && c.blue() <= dark; });
 }

@@ -2,6 +2,9 @@
 
 #include "language/ResourceDatabase.h"
 
+#include <QImage>
+#include <QPalette>
+#include <QRect>
 #include <QString>
 #include <memory>
 #include <ostream>
@@ -32,6 +35,15 @@ private:
 
 // Lets queued events (a closing drop-down list) run.
 void ProcessEvents();
+
+// A dark desktop palette: light text on dark backgrounds.
+QPalette DarkPalette();
+
+// Pixels of the area (inside its edges, grid lines left out) whose three
+// channels are all at least light (light text), or all at most dark (dark
+// text).
+int LightPixels(const QImage& image, const QRect& area, int light = 200);
+int DarkPixels(const QImage& image, const QRect& area, int dark = 80);
 } // namespace ViewTest
 
 // Readable QString values in failure messages.

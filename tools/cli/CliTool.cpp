@@ -4,6 +4,7 @@
 #include "device/AsFoundBackup.h"
 #include "device/DeviceInterface.h"
 #include "device/DeviceType.h"
+#include "device/LiveRecord.h"
 #include "language/ResourceDatabase.h"
 #include "link/ComPortList.h"
 #include "link/ComSettings.h"
@@ -51,81 +52,15 @@ const HelpRow kHelp[] = {
     {"help", "IDS_CLI_HELP_HELP"},
 };
 
-// Column names of the monitor's CSV output, fixed whatever the language.
-QString ColumnName(int item)
-{
-    switch (item) {
-    case 60000:
-        return QStringLiteral("input_value");
-    case 60005:
-        return QStringLiteral("rtd_resistance");
-    case 60006:
-        return QStringLiteral("cj_temperature");
-    case 60007:
-        return QStringLiteral("tc_voltage");
-    case 61000:
-        return QStringLiteral("status");
-    case 61005:
-        return QStringLiteral("model");
-    case 61006:
-        return QStringLiteral("software_version");
-    default:
-        break;
-    }
-    if (item >= 60001 && item <= 60004)
-        return QStringLiteral("output%1_value").arg(item - 60000);
-    if (item >= 61001 && item <= 61004)
-        return QStringLiteral("error%1").arg(item - 61000);
-    return QStringLiteral("item_%1").arg(item);
-}
-
-QString CsvField(const QString& text)
-{
-    if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"')) && !text.contains(QLatin1Char('\n')) &&
-        !text.contains(QLatin1Char('\r')))
-        return text;
-    QString quoted = text;
-    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + quoted + QLatin1Char('"');
-}
-
-// The live rows of a set: the device information of the four channel pages
-// for type V, the one device information section of the other types, less
-// the model and software texts, which do not change (identify shows them).
-// Taken
-// from the catalogue: for the two-output types section 10 also counts as a
-// table section of the walk.
-std::vector<int> LiveItems(const CParBase& set)
-{
-    std::vector<int> items;
-    auto add = [&](int section) {
-        for (int i = 0; i < set.CountSectionItems(section); ++i) {
-            const int item = set.GetSectionItem(section, i);
-            const bool identity = item == 61005 || item == 61006;
-            if (!identity && set.GetEditKind(item) != PARKIND_HEADING &&
-                std::find(items.begin(), items.end(), item) == items.end())
-                items.push_back(item);
-        }
-    };
-    if (set.m_nType == 0)
-        for (int section = 21; section <= 24; ++section)
-            add(section);
-    else
-        add(10);
-    return items;
-}
-
-// Reads the live values and device information into set; the mutex is held.
+// Reads the live values and device information into set, as a status poll
+// that reads everything; the mutex is held.
 void ReadLiveValues(CCommInterface& comm, CParBase& set)
 {
     set.m_bDeviceSide = true;
-    if (set.m_nType == 0) {
-        for (int section = 21; section <= 24; ++section)
-            set.Upload(comm, section);
-        set.Upload(comm, 20);
-    } else {
-        set.Upload(comm, 10);
-    }
+    set.ForgetLiveValues();
+    for (int k = 0; k < set.LiveOutputCount(); ++k)
+        set.Upload(comm, CParBase::kLiveOutputSection + k);
+    set.Upload(comm, CParBase::kLiveInputSection);
 }
 } // namespace
 
@@ -253,8 +188,7 @@ int CCliTool::Identify()
     field(CliText("IDS_CLI_LABEL_MODEL_CODE"), set->m_strModel);
     field(CliText("IDS_CLI_LABEL_TYPE"), TypeLetter(set->m_nType));
     field(CliText("IDS_CLI_LABEL_IDENTITY"), identity);
-    // Only type V reads the model and software texts along with its live
-    // values; the other types keep them empty.
+    // The model and software texts, where the device gave them.
     for (int item : {61005, 61006})
         if (!set->GetItemString(item).isEmpty())
             field(set->GetItemCaption(item), set->GetItemString(item));
@@ -290,9 +224,9 @@ int CCliTool::Monitor()
         lastFailure = PollOnce(set, items);
         if (s_bInterrupted)
             break;
-        const QString stamp = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
+        const QString stamp = CLiveRecord::Stamp(QDateTime::currentDateTimeUtc());
         if (!lastFailure.isEmpty())
-            WriteFailedPoll(stamp, lastFailure, set.get(), items);
+            WriteFailedPoll(stamp, lastFailure, set.get());
         else
             WritePoll(stamp, *set, items);
         if (m_options.m_nCount >= 0 && poll + 1 >= m_options.m_nCount)
@@ -314,13 +248,9 @@ QString CCliTool::PollOnce(std::unique_ptr<CParBase>& set, std::vector<int>& ite
         const int type = IdentifyLocked(&identity);
         if (!set) {
             set = CreateParameterSet(type);
-            items = LiveItems(*set);
-            if (m_options.m_bCsv) {
-                QStringList header{QStringLiteral("timestamp")};
-                for (int item : items)
-                    header << ColumnName(item);
-                WriteLine(header.join(QLatin1Char(',')));
-            }
+            items = CLiveRecord::LiveItems(*set);
+            if (m_options.m_bCsv)
+                WriteLine(CLiveRecord(*set).Header());
         } else if (type != set->m_nType) {
             // Another model has other columns: this log ends here.
             throw CCliFailure(kCliExitDevice, CliText("IDS_CLI_DEVICE_CHANGED"));
@@ -343,19 +273,17 @@ QString CCliTool::PollOnce(std::unique_ptr<CParBase>& set, std::vector<int>& ite
 
 void CCliTool::WritePoll(const QString& stamp, const CParBase& set, const std::vector<int>& items)
 {
-    QStringList fields;
-    for (int item : items) {
-        const QString value = set.GetItemString(item);
-        fields << (m_options.m_bCsv ? CsvField(value) : CliText("IDS_CLI_FIELD", {set.GetItemCaption(item), value}));
+    if (m_options.m_bCsv) {
+        WriteLine(CLiveRecord(set).Row(stamp, set));
+        return;
     }
-    if (m_options.m_bCsv)
-        WriteLine(CsvField(stamp) + QLatin1Char(',') + fields.join(QLatin1Char(',')));
-    else
-        WriteLine(stamp + QStringLiteral("  ") + fields.join(QStringLiteral("  ")));
+    QStringList fields;
+    for (int item : items)
+        fields << CliText("IDS_CLI_FIELD", {set.GetItemCaption(item), set.GetItemString(item)});
+    WriteLine(stamp + QStringLiteral("  ") + fields.join(QStringLiteral("  ")));
 }
 
-void CCliTool::WriteFailedPoll(const QString& stamp, const QString& failure, const CParBase* set,
-                               const std::vector<int>& items)
+void CCliTool::WriteFailedPoll(const QString& stamp, const QString& failure, const CParBase* set)
 {
     if (!m_options.m_bCsv) {
         WriteLine(stamp + QStringLiteral("  ") + failure);
@@ -367,14 +295,8 @@ void CCliTool::WriteFailedPoll(const QString& stamp, const QString& failure, con
         m_err.flush();
         return;
     }
-    // An empty row whose status column (the last column for a model without
-    // one) says why.
-    const auto status = std::find(items.begin(), items.end(), 61000);
-    const size_t column = status != items.end() ? static_cast<size_t>(status - items.begin()) : items.size() - 1;
-    QStringList fields{CsvField(stamp)};
-    for (size_t i = 0; i < items.size(); ++i)
-        fields << (i == column ? CsvField(failure) : QString());
-    WriteLine(fields.join(QLatin1Char(',')));
+    // An empty row whose status column says why.
+    WriteLine(CLiveRecord(*set).FailedRow(stamp, failure));
 }
 
 void CCliTool::WriteLine(const QString& line)

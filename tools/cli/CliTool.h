@@ -87,8 +87,7 @@ private:
     // failure text of a poll that found no device, empty on success.
     QString PollOnce(std::unique_ptr<CParBase>& set, std::vector<int>& items);
     void WritePoll(const QString& stamp, const CParBase& set, const std::vector<int>& items);
-    void WriteFailedPoll(const QString& stamp, const QString& failure, const CParBase* set,
-                         const std::vector<int>& items);
+    void WriteFailedPoll(const QString& stamp, const QString& failure, const CParBase* set);
     // Writes one line and makes sure it left: a failed write ends the run.
     void WriteLine(const QString& line);
     void PrintCompareJson(const COMPARERESULT& result, const CParBase& device, const CParBase& file);

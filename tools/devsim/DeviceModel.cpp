@@ -125,8 +125,18 @@ QByteArray CDeviceModel::Handle(const QByteArray& command, qint64 nNowMs)
     return "E";
 }
 
+void CDeviceModel::SetEmptyAnswer(int nGroup, int nItem, bool bOn)
+{
+    if (bOn)
+        m_setEmptyAnswers.insert({nGroup, nItem});
+    else
+        m_setEmptyAnswers.erase({nGroup, nItem});
+}
+
 QByteArray CDeviceModel::ReadAnswer(int nGroup, int nItem, qint64 nNowMs) const
 {
+    if (m_setEmptyAnswers.count({nGroup, nItem}))
+        return "D";
     QByteArray value;
     const int nDataTable = TableOfData(nGroup, nItem);
     if (const auto live = LiveValue(nGroup, nItem, nNowMs)) {

@@ -5,6 +5,7 @@
 #include <array>
 #include <map>
 #include <optional>
+#include <set>
 #include <vector>
 
 #include "devsim/DeviceDefaults.h"
@@ -74,6 +75,9 @@ public:
     // Holds the simulated input at a percentage (ten-thousandths) instead of
     // letting it move; std::nullopt lets it move again.
     void HoldInput(std::optional<int> nPercent) { m_nHeldInput = nPercent; }
+    // Reads of the register answer "D" with no value (a reading the device
+    // cannot give now); off again with bOn false.
+    void SetEmptyAnswer(int nGroup, int nItem, bool bOn);
     // Input percentage (ten-thousandths) at nNowMs.
     int InputPercent(qint64 nNowMs) const;
     // Output percentage (ten-thousandths) of channel 0..3 at nNowMs.
@@ -120,6 +124,7 @@ private:
     int m_nStatusBits = 0;
     int m_nErrorWord = 0;
     std::optional<int> m_nHeldInput;
+    std::set<std::pair<int, int>> m_setEmptyAnswers;
     std::map<Key, QByteArray> m_mapValues;
     std::array<CTable, 5> m_aTables;
     std::array<CTable, 5> m_aPendingTables;

@@ -213,6 +213,18 @@ void CDeviceSimulator::HoldInput(std::optional<int> nPercent)
     m_model.HoldInput(nPercent);
 }
 
+void CDeviceSimulator::SetEmptyAnswer(int nGroup, int nItem, bool bOn)
+{
+    std::lock_guard lock(m_mutex);
+    m_model.SetEmptyAnswer(nGroup, nItem, bOn);
+}
+
+void CDeviceSimulator::SetIdentity(const QByteArray& identity)
+{
+    std::lock_guard lock(m_mutex);
+    m_model.SetIdentity(identity);
+}
+
 std::vector<QByteArray> CDeviceSimulator::Commands() const
 {
     std::lock_guard lock(m_mutex);

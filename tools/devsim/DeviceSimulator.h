@@ -60,6 +60,11 @@ public:
     void SetLocked(bool bLocked);
     // Holds the input at a percentage in ten-thousandths; nullopt lets it move.
     void HoldInput(std::optional<int> nPercent);
+    // Reads of the register answer "D" without a value while bOn.
+    void SetEmptyAnswer(int nGroup, int nItem, bool bOn);
+    // The identity the device answers from now on (another device of the
+    // same port).
+    void SetIdentity(const QByteArray& identity);
 
     // Every command received, without its CR, in order, and when (ms since
     // Start), including those the faults left unanswered.

@@ -1,0 +1,106 @@
+#include "device/LiveRecord.h"
+
+#include "parameters/Catalogue.h"
+#include "parameters/ParBase.h"
+
+#include <QDateTime>
+#include <QStringList>
+#include <algorithm>
+
+CLiveRecord::CLiveRecord(const CParBase& set) : m_nType(set.m_nType), m_vecItems(LiveItems(set))
+{
+}
+
+std::vector<int> CLiveRecord::LiveItems(const CParBase& set)
+{
+    std::vector<int> items;
+    auto add = [&](int section) {
+        for (int i = 0; i < set.CountSectionItems(section); ++i) {
+            const int item = set.GetSectionItem(section, i);
+            const bool identity = item == 61005 || item == 61006;
+            if (!identity && set.GetEditKind(item) != PARKIND_HEADING &&
+                std::find(items.begin(), items.end(), item) == items.end())
+                items.push_back(item);
+        }
+    };
+    if (set.LiveOutputCount() > 2) {
+        for (int k = 0; k < set.LiveOutputCount(); ++k)
+            add(CParBase::kLiveOutputSection + k);
+    } else {
+        // The input leads; a type whose information section lacks it still
+        // reads it live.
+        if (set.FindCatalogIndex(60000) < 0)
+            items.push_back(60000);
+        add(10);
+    }
+    return items;
+}
+
+QString CLiveRecord::ColumnName(int item)
+{
+    switch (item) {
+    case 60000:
+        return QStringLiteral("input_value");
+    case 60005:
+        return QStringLiteral("rtd_resistance");
+    case 60006:
+        return QStringLiteral("cj_temperature");
+    case 60007:
+        return QStringLiteral("tc_voltage");
+    case 61000:
+        return QStringLiteral("status");
+    case 61005:
+        return QStringLiteral("model");
+    case 61006:
+        return QStringLiteral("software_version");
+    default:
+        break;
+    }
+    if (item >= 60001 && item <= 60004)
+        return QStringLiteral("output%1_value").arg(item - 60000);
+    if (item >= 61001 && item <= 61004)
+        return QStringLiteral("error%1").arg(item - 61000);
+    return QStringLiteral("item_%1").arg(item);
+}
+
+QString CLiveRecord::CsvField(const QString& text)
+{
+    if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"')) && !text.contains(QLatin1Char('\n')) &&
+        !text.contains(QLatin1Char('\r')))
+        return text;
+    QString quoted = text;
+    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+QString CLiveRecord::Stamp(const QDateTime& time)
+{
+    return time.toUTC().toString(Qt::ISODateWithMs);
+}
+
+QString CLiveRecord::Header() const
+{
+    QStringList header{QStringLiteral("timestamp")};
+    for (int item : m_vecItems)
+        header << ColumnName(item);
+    return header.join(QLatin1Char(','));
+}
+
+QString CLiveRecord::Row(const QString& stamp, const CParBase& set) const
+{
+    QStringList fields{CsvField(stamp)};
+    for (int item : m_vecItems)
+        fields << CsvField(set.GetItemString(item));
+    return fields.join(QLatin1Char(','));
+}
+
+QString CLiveRecord::FailedRow(const QString& stamp, const QString& reason) const
+{
+    const auto status = std::find(m_vecItems.begin(), m_vecItems.end(), 61000);
+    const size_t column = status != m_vecItems.end() ? static_cast<size_t>(status - m_vecItems.begin())
+                                                     : m_vecItems.size() - 1;
+    QStringList fields{CsvField(stamp)};
+    for (size_t i = 0; i < m_vecItems.size(); ++i)
+        fields << (i == column ? CsvField(reason) : QString());
+    return fields.join(QLatin1Char(','));
+}

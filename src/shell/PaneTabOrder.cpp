@@ -1,0 +1,49 @@
+#include "shell/PaneTabOrder.h"
+
+#include "shell/NVXDlg.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QList>
+#include <QPushButton>
+#include <QTabBar>
+#include <QToolButton>
+
+namespace
+{
+// The page's controls that Tab can reach, in the page's own order (that
+// of its template).
+QList<QWidget*> TabStopsOf(QWidget& page)
+{
+    QList<QWidget*> stops;
+    QWidget* w = page.nextInFocusChain();
+    // The chain is a ring through the whole window; one round at most.
+    for (int guard = 0; w && w != &page && guard < 10000; ++guard, w = w->nextInFocusChain())
+        if (page.isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus))
+            stops << w;
+    return stops;
+}
+} // namespace
+
+void SetPaneTabOrder(CNVXDlg& window)
+{
+    // The arrows of a tab row too long for its control are for the mouse:
+    // the arrow keys go from tab to tab already.
+    for (CTabCtrl* tabs : {&window.m_deviceTab, &window.m_fileTab})
+        for (QToolButton* arrow : tabs->tabBar()->findChildren<QToolButton*>())
+            arrow->setFocusPolicy(Qt::NoFocus);
+
+    QList<QWidget*> order;
+    order << window.Button(1048) << window.Button(1047) << window.EditingBox() << window.ChannelBox()
+          << &window.m_deviceTab;
+    for (auto& page : window.m_aDevicePages)
+        order << TabStopsOf(page);
+    order << TabStopsOf(window.m_adjustPage) << TabStopsOf(window.m_aoTestPage);
+    order << window.Button(1045) << window.Button(1046) << window.Button(1044) << window.Button(1055);
+    order << window.Button(1042) << window.Button(1043) << window.ModelName() << window.Button(1061)
+          << &window.m_fileTab << TabStopsOf(window.m_fileSettingPage);
+    order.removeAll(nullptr);
+    for (qsizetype i = 0; i + 1 < order.size(); ++i)
+        QWidget::setTabOrder(order[i], order[i + 1]);
+}
