@@ -747,3 +747,40 @@ TEST(DevSimProgram, ServesUntilTerminatedThenCounts)
     EXPECT_TRUE(rest.contains(QLatin1String("3 commands, 11 bytes in, 31 bytes out"))) << rest.toStdString();
     EXPECT_FALSE(QFileInfo(link).isSymLink());
 }
+
+TEST(DevSimPacing, WholeAnswersArriveInOnePieceAtTheSameWireTime)
+{
+    struct Case
+    {
+        bool whole;
+        bool onePiece;
+    };
+    for (const Case c : {Case{false, false}, Case{true, true}}) {
+        CSimOptions options = Options();
+        // Slow enough that byte by byte means one read per byte.
+        options.m_nBaud = 1200;
+        options.m_bWholeAnswers = c.whole;
+        auto simulator = StartSimulator(options);
+        CDevSimLine line(simulator->SlavePath());
+        EXPECT_EQ(line.Ask("G01"), "Denter item") << c.whole;
+        if (c.onePiece) {
+            EXPECT_EQ(line.Reads(), 1);
+        } else {
+            EXPECT_GT(line.Reads(), 1);
+        }
+        EXPECT_TRUE(DevSimWaitFor([&] { return simulator->WireSeconds() >= 16 * 10.0 / 1200; }));
+        EXPECT_DOUBLE_EQ(simulator->WireSeconds(), 16 * 10.0 / 1200) << c.whole;
+    }
+}
+
+TEST(DevSimProgram, WholeAnswersNeedAPacedLine)
+{
+    CSimOptions options;
+    QString error;
+    EXPECT_FALSE(ParseSimOptions({QStringLiteral("--whole-answers")}, &options, &error));
+    EXPECT_TRUE(error.contains(QLatin1String("--baud"))) << error.toStdString();
+    ASSERT_TRUE(ParseSimOptions({QStringLiteral("--baud"), QStringLiteral("38400"), QStringLiteral("--whole-answers")},
+                                &options, &error));
+    EXPECT_TRUE(options.m_bWholeAnswers);
+    EXPECT_TRUE(SimUsageText().contains(QLatin1String("--whole-answers")));
+}

@@ -18,6 +18,8 @@ enum EOption : unsigned {
     kOptNoBackup = 1u << 8,
     kOptFile = 1u << 9,
     kOptCompare = 1u << 10,
+    kOptJobs = 1u << 11,
+    kOptReportDir = 1u << 12,
 };
 
 constexpr unsigned kGlobalOptions = kOptPort | kOptLang | kOptHelp;
@@ -36,6 +38,7 @@ const OptionRow kOptions[] = {
     {"--interval", kOptInterval, true}, {"--verify", kOptVerify, false},
     {"--json", kOptJson, false},        {"--no-backup", kOptNoBackup, false},
     {"--file", kOptFile, true},         {"--compare", kOptCompare, true},
+    {"--jobs", kOptJobs, true},         {"--report-dir", kOptReportDir, true},
 };
 
 struct CommandRow
@@ -54,6 +57,7 @@ const CommandRow kCommands[] = {
     {"compare", kOptJson, 1},
     {"report", kOptFile | kOptCompare, 1},
     {"table", 0, 4},
+    {"batch", kOptJobs | kOptReportDir | kOptVerify | kOptNoBackup, 1},
     {"help", 0, -1},
 };
 
@@ -184,6 +188,15 @@ bool ParseCliArguments(const QStringList& args, CCliOptions* out, QString* error
                 return fail(CliText("IDS_CLI_ERR_BAD_VALUE", {name, value}));
             (row->option == kOptFile ? options.m_strFile : options.m_strCompare) = value;
             break;
+        case kOptJobs:
+            if (!ParseNumber(value, 1, &options.m_nJobs))
+                return fail(CliText("IDS_CLI_ERR_BAD_VALUE", {name, value}));
+            break;
+        case kOptReportDir:
+            if (value.isEmpty())
+                return fail(CliText("IDS_CLI_ERR_BAD_VALUE", {name, value}));
+            options.m_strReportDir = value;
+            break;
         }
     }
 
@@ -208,6 +221,10 @@ bool ParseCliArguments(const QStringList& args, CCliOptions* out, QString* error
                 return fail(CliText("IDS_CLI_ERR_OPTION_NOT_FOR_COMMAND", {name, options.m_strCommand}));
     }
 
+    // A batch takes its ports from its plan.
+    if (options.m_strCommand == QLatin1String("batch") && (given & kOptPort))
+        return fail(CliText("IDS_CLI_ERR_OPTION_NOT_FOR_COMMAND", {QStringLiteral("--port"), options.m_strCommand}));
+
     options.m_listArguments = positional;
     if (options.m_strCommand == QLatin1String("table")) {
         if (!options.m_bHelp && !ParseTableArguments(positional, nullptr, error))
@@ -221,8 +238,9 @@ bool ParseCliArguments(const QStringList& args, CCliOptions* out, QString* error
     if (!positional.isEmpty())
         options.m_strArgument = positional.first();
     else if (command->nArguments == 1 && !options.m_bHelp)
-        return fail(options.m_strCommand == QLatin1String("report")
-                        ? CliText("IDS_CLI_ERR_MISSING_REPORT")
+        return fail(options.m_strCommand == QLatin1String("report") ? CliText("IDS_CLI_ERR_MISSING_REPORT")
+                    : options.m_strCommand == QLatin1String("batch")
+                        ? CliText("IDS_CLI_ERR_MISSING_PLAN")
                         : CliText("IDS_CLI_ERR_MISSING_FILE", {options.m_strCommand}));
     // The format of a report follows its name; a wrong one is known before
     // the device is asked anything.

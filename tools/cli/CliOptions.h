@@ -22,20 +22,23 @@ QString CliText(const char* key, std::initializer_list<CFormatArg> args = {});
 class CCliOptions
 {
 public:
-    QString m_strCommand;  // "ports", "identify", "monitor", "upload", "download", "compare", "report", "table", "help"
-    QString m_strArgument; // FILE of a transfer, OUT of report, COMMAND of help
+    QString m_strCommand;        // "ports", "identify", "monitor", "upload", "download", "compare", "report", "table",
+                                 // "batch", "help"
+    QString m_strArgument;       // FILE of a transfer, OUT of report, PLAN of batch, COMMAND of help
     QStringList m_listArguments; // every argument after the command
     QString m_strPort;           // --port; empty: the profile's port
     QString m_strLanguage;       // --lang: "en", "ja" or empty
     bool m_bHelp = false;        // --help, -h
     bool m_bCsv = false;         // monitor --csv
     bool m_bJson = false;        // compare --json
-    bool m_bVerify = false;      // download --verify
-    bool m_bNoBackup = false;    // download --no-backup
+    bool m_bVerify = false;      // download and batch --verify
+    bool m_bNoBackup = false;    // download and batch --no-backup
     QString m_strFile;           // report --file: a parameter file instead of the device
     QString m_strCompare;        // report --compare
     int m_nCount = -1;           // monitor --count; -1: until interrupted
     int m_nIntervalMs = 1000;
+    int m_nJobs = 0;        // batch --jobs; 0: every device of the plan at once
+    QString m_strReportDir; // batch --report-dir
 };
 
 // The commands in the order the help lists them.

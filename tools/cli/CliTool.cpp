@@ -1,5 +1,6 @@
 #include "CliTool.h"
 
+#include "DeviceSteps.h"
 #include "device/AsFoundBackup.h"
 #include "device/DeviceInterface.h"
 #include "device/DeviceType.h"
@@ -12,10 +13,8 @@
 #include "parameters/Catalogue.h"
 #include "parameters/SetComparison.h"
 #include "platform/Exception.h"
-#include "platform/ProfileFile.h"
 
 #include <QDateTime>
-#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -49,33 +48,9 @@ const HelpRow kHelp[] = {
     {"compare", "IDS_CLI_HELP_COMPARE"},
     {"report", "IDS_CLI_HELP_REPORT"},
     {"table", "IDS_CLI_HELP_TABLE"},
+    {"batch", "IDS_CLI_HELP_BATCH"},
     {"help", "IDS_CLI_HELP_HELP"},
 };
-
-// Failures of the link and the device end the run with code 3, failures of
-// files with code 4; the text is the one the program would show.
-template <typename F> auto Phase(int exitCode, F&& f) -> decltype(f())
-{
-    try {
-        return f();
-    } catch (const CCliFailure&) {
-        throw;
-    } catch (const CException& e) {
-        throw CCliFailure(exitCode, e.GetErrorText());
-    } catch (const std::exception& e) {
-        throw CCliFailure(exitCode, CliText("IDS_CLI_UNEXPECTED", {QString::fromLocal8Bit(e.what())}));
-    }
-}
-
-template <typename F> auto DevicePhase(F&& f) -> decltype(f())
-{
-    return Phase(kCliExitDevice, std::forward<F>(f));
-}
-
-template <typename F> auto FilePhase(F&& f) -> decltype(f())
-{
-    return Phase(kCliExitFile, std::forward<F>(f));
-}
 
 // Reads the live values and device information into set, as a status poll
 // that reads everything; the mutex is held.
@@ -135,6 +110,8 @@ int CCliTool::Run()
             code = Report();
         else if (command == QLatin1String("table"))
             code = Table();
+        else if (command == QLatin1String("batch"))
+            code = Batch();
         else
             throw CCliFailure(kCliExitUsage, CliText("IDS_CLI_ERR_UNKNOWN_COMMAND", {command}));
     } catch (const CCliFailure& failure) {
@@ -177,22 +154,22 @@ void CCliTool::OpenLink()
     DevicePhase([&] { m_pComm->Connect(settings); });
 }
 
+CDeviceSteps CCliTool::Steps()
+{
+    return CDeviceSteps(*m_pComm, m_out,
+                        [this](CDeviceInterface& device, const char* labelKey, const std::function<void()>& operation) {
+                            RunTransfer(device, labelKey, operation);
+                        });
+}
+
 int CCliTool::IdentifyLocked(QString* identity)
 {
-    return DevicePhase([&] {
-        *identity = CDeviceInterface::ReadIdentityText(*m_pComm);
-        CDeviceType types;
-        const CParBase* prototype = types.Find(*identity);
-        if (!prototype)
-            throw CCliFailure(kCliExitDevice, CliText("IDS_CLI_UNKNOWN_DEVICE", {*identity}));
-        return prototype->m_nType;
-    });
+    return Steps().IdentifyLocked(identity);
 }
 
 int CCliTool::IdentifyDevice(QString* identity)
 {
-    std::scoped_lock lock(m_pComm->m_mutex);
-    return IdentifyLocked(identity);
+    return Steps().Identify(identity);
 }
 
 int CCliTool::Identify()
@@ -363,37 +340,12 @@ void CCliTool::RunTransfer(CDeviceInterface& device, const char* labelKey, const
 
 std::unique_ptr<CParBase> CCliTool::UploadAll(int type)
 {
-    CDeviceInterface device;
-    device.m_pComm = m_pComm.get();
-    RunTransfer(device, "IDS_MSG_UPLOAD", [&] { device.UploadSettings(kAllChannels); });
-    // The upload identifies the device again; another model meanwhile would
-    // have been read with the wrong catalogue.
-    if (device.m_pParSet->m_nType != type)
-        throw CCliFailure(kCliExitDevice, CliText("IDS_CLI_DEVICE_CHANGED"));
-    std::unique_ptr<CParBase> set = std::move(device.m_pParSet);
-    set->SetProgressSink(nullptr);
-    return set;
+    return Steps().UploadAll(type);
 }
 
 std::unique_ptr<CParBase> CCliTool::LoadParameterFile(const QString& path)
 {
-    const QFileInfo info(path);
-    if (!info.isFile() || !info.isReadable())
-        throw CCliFailure(kCliExitFile, CliText("IDS_CLI_CANNOT_READ_FILE", {path}));
-    return FilePhase([&] {
-        // The model code picks the parameter set, as opening a file in the
-        // program does; the set then checks the code itself.
-        CProfileFile file;
-        file.Read(path);
-        const QString model = file.GetString(QStringLiteral("HEAD"), QStringLiteral("MODEL"), QString(), 30);
-        CDeviceType types;
-        const CParBase* prototype = types.Find(model);
-        if (!prototype)
-            throw CCliFailure(kCliExitFile, LangMessage(QStringLiteral("IDS_MSG_LOAD_PAR_DIF_MODEL")));
-        std::unique_ptr<CParBase> set = prototype->Clone();
-        set->LoadFile(path);
-        return set;
-    });
+    return CDeviceSteps::LoadParameterFile(path);
 }
 
 int CCliTool::Upload()
@@ -411,63 +363,10 @@ int CCliTool::Download()
 {
     const std::unique_ptr<CParBase> file = LoadParameterFile(m_options.m_strArgument);
     OpenLink();
-    QString identity;
-    const int type = IdentifyDevice(&identity);
-    if (type != file->m_nType)
-        throw CCliFailure(kCliExitFile, LangMessage(QStringLiteral("IDS_MSG_DIF_DEVIE_DOWNLOAD_ERROR")));
-    RefuseIfDeviceTakesNoSettings(type);
     // What the device holds is saved before anything is written, unless the
     // run or the profile says not to.
     const bool withBackup = !m_options.m_bNoBackup && CAsFoundBackup::IsEnabled();
-    CAsFoundBackup backup;
-    try {
-        CDeviceInterface device;
-        device.m_pComm = m_pComm.get();
-        RunTransfer(device, "IDS_MSG_DOWNLOAD",
-                    [&] { device.DownloadSettings(*file, kAllChannels, withBackup ? &backup : nullptr); });
-    } catch (const CCliFailure& failure) {
-        // A backup folder that cannot be written is a file failure.
-        if (withBackup && backup.m_bSettingsRead && backup.m_strLastPath.isEmpty())
-            throw CCliFailure(kCliExitFile, failure.m_strText);
-        // A device left half-written is put back from the backup: say where it is.
-        if (withBackup && !backup.m_strLastPath.isEmpty())
-            m_out << CliText("IDS_CLI_BACKUP_DONE", {backup.m_strLastPath}) << '\n';
-        throw;
-    }
-    if (withBackup)
-        m_out << CliText("IDS_CLI_BACKUP_DONE", {backup.m_strLastPath}) << '\n';
-    m_out << CliText("IDS_CLI_DOWNLOAD_DONE", {m_options.m_strArgument}) << '\n';
-    m_out.flush(); // before the progress of the verification
-    if (!m_options.m_bVerify)
-        return kCliExitOk;
-    // Read back into a fresh set, so nothing of the file's set can pass for
-    // a value the device holds.
-    const std::unique_ptr<CParBase> device = UploadAll(type);
-    const COMPARERESULT result = CompareParameterSets(*device, *file, kAllChannels);
-    PrintDifferences(result);
-    return result.nDiffering > 0 ? kCliExitDifferences : kCliExitOk;
-}
-
-void CCliTool::RefuseIfDeviceTakesNoSettings(int type)
-{
-    // Only type V reports a status word; the window's editing lock rests on
-    // the same two bits.
-    if (type != 0)
-        return;
-    std::unique_ptr<CParBase> set = CreateParameterSet(type);
-    DevicePhase([&] {
-        std::scoped_lock lock(m_pComm->m_mutex);
-        set->m_bDeviceSide = true;
-        set->Upload(*m_pComm, 20);
-    });
-    const int status = set->GetStatusWord(0);
-    const bool fixed = status & (1 << 2);
-    const bool locked = status & (1 << 3);
-    if (!fixed && !locked)
-        return;
-    const QString reason = LangParameterText(QStringLiteral("STATUS"), locked ? QStringLiteral("IDS_STATUS_LOCK")
-                                                                              : QStringLiteral("IDS_STATUS_AO_FIXED"));
-    throw CCliFailure(kCliExitDevice, CliText("IDS_CLI_DEVICE_REFUSES_SETTINGS", {reason}));
+    return Steps().Download(*file, m_options.m_strArgument, m_options.m_bVerify, withBackup);
 }
 
 int CCliTool::Compare()
@@ -489,15 +388,7 @@ int CCliTool::Compare()
 
 void CCliTool::PrintDifferences(const COMPARERESULT& result)
 {
-    for (const COMPAREROW& row : result.vecRows)
-        if (row.bDiffers)
-            m_out << CliText("IDS_CLI_DIFFERENCE",
-                             {row.strSectionName, row.strCaption, row.strFirstText, row.strSecondText})
-                  << '\n';
-    if (result.nDiffering > 0)
-        m_out << FormatMessageText(LangMessage(QStringLiteral("IDS_CMP_MSG02")), {result.nDiffering}) << '\n';
-    else
-        m_out << LangMessage(QStringLiteral("IDS_CMP_MSG01")) << '\n';
+    Steps().PrintDifferences(result);
 }
 
 void CCliTool::PrintCompareJson(const COMPARERESULT& result, const CParBase& device, const CParBase& file)

@@ -11,6 +11,7 @@
 
 class CCommInterface;
 class CDeviceInterface;
+class CDeviceSteps;
 class CParBase;
 struct COMPARERESULT;
 
@@ -60,7 +61,11 @@ private:
     int Report();
     // table export|import (CliTable.cpp).
     int Table();
+    // batch PLAN: many devices at once (CliBatch.cpp).
+    int Batch();
 
+    // The device steps on the open link, with this run's progress display.
+    CDeviceSteps Steps();
     // Opens the link: the --port of this run, else the profile's port. The
     // profile is only read, never written.
     void OpenLink();
@@ -77,9 +82,6 @@ private:
     // Uploads every setting of a device of the given type into a fresh set.
     std::unique_ptr<CParBase> UploadAll(int type);
     void PrintDifferences(const COMPARERESULT& result);
-    // Download refuses a device whose settings are locked or whose outputs
-    // are held fixed, as the window's editing lock does.
-    void RefuseIfDeviceTakesNoSettings(int type);
     // One poll of monitor: identifies the device (making set and its column
     // items on the first success) and reads its live values. Returns the
     // failure text of a poll that found no device, empty on success.

@@ -37,10 +37,11 @@ int main(int argc, char** argv)
     ::signal(SIGXFSZ, SIG_IGN);
     // Only a report lays out text and fonts (its PDF), which needs the GUI
     // application; the offscreen platform gives it without a display, so
-    // the tool runs the same on a headless machine.
+    // the tool runs the same on a headless machine. A batch writes reports
+    // with --report-dir.
     bool report = false;
     for (int i = 1; i < argc; ++i)
-        report = report || std::strcmp(argv[i], "report") == 0;
+        report = report || std::strcmp(argv[i], "report") == 0 || std::strncmp(argv[i], "--report-dir", 12) == 0;
     std::unique_ptr<QCoreApplication> app;
     if (report) {
         qputenv("QT_QPA_PLATFORM", "offscreen");

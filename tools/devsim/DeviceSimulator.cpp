@@ -328,8 +328,8 @@ void CDeviceSimulator::Serve()
         // A paced line keeps the receiver attentive for a while after an
         // answer, as a UART is: the next command is taken the moment it
         // arrives instead of a scheduler wake-up later.
-        const bool bAttentive =
-            m_options.m_nBaud > 0 && !m_bHangupPending && Clock::now() < m_tTxFree + std::chrono::milliseconds(20);
+        const bool bAttentive = m_options.m_nBaud > 0 && !m_options.m_bWholeAnswers && !m_bHangupPending &&
+                                Clock::now() < m_tTxFree + std::chrono::milliseconds(20);
         if (bAttentive)
             nTimeoutMs = 0;
         pollfd fds[2] = {{m_nMaster, POLLIN, 0}, {m_anWake[0], POLLIN, 0}};
@@ -455,6 +455,16 @@ void CDeviceSimulator::Send(const QByteArray& answer, Clock::time_point commandE
     const auto split = std::chrono::milliseconds(m_bFaults ? m_options.m_nSplitBytesMs : 0);
     const Clock::time_point start =
         std::max({commandEnd + std::chrono::milliseconds(m_options.m_nTurnaroundMs), m_tTxFree, Clock::now()});
+    if (m_options.m_bWholeAnswers && byteTime != Clock::duration::zero() && split == Clock::duration::zero()) {
+        // One piece, when its last byte is through.
+        const Clock::time_point end = start + byteTime * answer.size();
+        if (!WaitUntil(end, false))
+            return;
+        m_trace.Write('<', answer);
+        WriteAll(answer.constData(), answer.size());
+        m_tTxFree = end;
+        return;
+    }
     if (!WaitUntil(start))
         return;
     m_trace.Write('<', answer);
@@ -507,16 +517,16 @@ bool CDeviceSimulator::WriteAll(const char* pData, qsizetype nSize)
     return true;
 }
 
-bool CDeviceSimulator::WaitUntil(Clock::time_point when)
+bool CDeviceSimulator::WaitUntil(Clock::time_point when, bool spin)
 {
     // A timed sleep wakes up tens of microseconds late, which would make every
     // paced byte later than the wire carries it; the last stretch before the
     // deadline is therefore spent spinning.
-    const auto spin = std::chrono::microseconds(200);
+    const auto spinning = std::chrono::microseconds(spin ? 200 : 0);
     {
         std::unique_lock lock(m_mutex);
-        if (Clock::now() < when - spin)
-            m_cvWake.wait_until(lock, when - spin, [this] { return m_bStop; });
+        if (Clock::now() < when - spinning)
+            m_cvWake.wait_until(lock, when - spinning, [this] { return m_bStop; });
         if (m_bStop)
             return false;
     }

@@ -98,7 +98,8 @@ private:
     void ProcessCommand(const QByteArray& command, Clock::time_point commandEnd);
     void Send(const QByteArray& answer, Clock::time_point commandEnd);
     bool WriteAll(const char* pData, qsizetype nSize);
-    bool WaitUntil(Clock::time_point when);
+    // spin: spend the last stretch spinning, for exact byte times.
+    bool WaitUntil(Clock::time_point when, bool spin = true);
     bool StopRequested() const;
     void Wake();
     void DrainWake();

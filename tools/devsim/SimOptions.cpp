@@ -123,6 +123,7 @@ bool ParseSimOptions(const QStringList& args, CSimOptions* out, QString* error)
     const std::map<QString, bool*> flags = {
         {QStringLiteral("--lowercase-g"), &options.m_bLowercaseG},
         {QStringLiteral("--locked"), &options.m_bLocked},
+        {QStringLiteral("--whole-answers"), &options.m_bWholeAnswers},
         {QStringLiteral("--help"), &options.m_bHelp},
         {QStringLiteral("-h"), &options.m_bHelp},
     };
@@ -163,6 +164,11 @@ bool ParseSimOptions(const QStringList& args, CSimOptions* out, QString* error)
         if (!setter->second(name, value))
             return false;
     }
+    if (options.m_bWholeAnswers && options.m_nBaud <= 0) {
+        if (error)
+            *error = QStringLiteral("--whole-answers needs --baud");
+        return false;
+    }
     if (options.m_nReturnAfterMs >= 0 && options.m_nHangupAfter < 0) {
         if (error)
             *error = QStringLiteral("--return-after needs --hangup-after");
@@ -196,6 +202,10 @@ QString SimUsageText()
                           "  --baud N                pace the line at N bit/s, 10 bit times per byte in\n"
                           "                          both directions (0 = unpaced, the default)\n"
                           "  --turnaround MS         pause between the end of a command and its answer\n"
+                          "  --whole-answers         with --baud: hand each answer over in one piece once\n"
+                          "                          its last byte is through, as a USB adapter does, and\n"
+                          "                          sleep instead of spinning (for many simulators on one\n"
+                          "                          machine)\n"
                           "\n"
                           "Faults:\n"
                           "  --no-answer-after N     answer the first N commands, then nothing at all\n"

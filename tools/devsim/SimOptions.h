@@ -18,6 +18,11 @@ public:
     QString m_strTrace;
     // Line speed in bit/s for pacing; 0 = unpaced.
     int m_nBaud = 0;
+    // With pacing: each answer arrives in one piece once its last byte is
+    // through (as a USB adapter hands over a packet), and the simulator
+    // sleeps instead of spinning for exact byte times. Far less CPU for many
+    // simulators on one machine; the line's time per answer is the same.
+    bool m_bWholeAnswers = false;
     // Pause between the end of a command and the start of its answer.
     int m_nTurnaroundMs = 0;
     // Answer the first N commands, then nothing at all; -1 = off.

@@ -1,0 +1,508 @@
+// orvanto-cli batch as a user runs it: a child process working through a
+// plan against several simulated transmitters at once, each on its own
+// pseudo-terminal.
+#include "CliOptions.h"
+#include "parameters/SetComparison.h"
+#include "platform/ProfileFile.h"
+#include "tools/CliRun.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSet>
+#include <chrono>
+#include <functional>
+#include <gtest/gtest.h>
+#include <map>
+#include <signal.h>
+#include <thread>
+#include <unistd.h>
+
+using namespace clitest;
+
+namespace
+{
+constexpr int kAllChannels = 0x0F00;
+
+QString SaveSet(const QTemporaryDir& dir, const char* name, int type,
+                std::initializer_list<std::pair<int, const char*>> edits)
+{
+    auto set = CreateParameterSet(type);
+    for (const auto& [item, value] : edits) {
+        set->SetItemString(item, QString::fromLatin1(value), true);
+        EXPECT_EQ(set->GetItemString(item), QString::fromLatin1(value)) << item;
+    }
+    const QString path = dir.filePath(QString::fromLatin1(name));
+    set->SaveFile(path);
+    return path;
+}
+
+std::unique_ptr<CParBase> LoadSet(const QString& path)
+{
+    CDeviceType types;
+    CProfileFile file;
+    file.Read(path);
+    auto set = types.Find(file.GetString(QStringLiteral("HEAD"), QStringLiteral("MODEL"), QString(), 30))->Clone();
+    set->LoadFile(path);
+    return set;
+}
+
+QString WritePlan(const QTemporaryDir& dir, const QString& text)
+{
+    const QString path = dir.filePath(QStringLiteral("plan.csv"));
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(text.toUtf8());
+    return path;
+}
+
+// The rows of a CSV text, quoted line breaks kept in their fields.
+std::vector<QStringList> ParseCsv(const QString& text)
+{
+    std::vector<QStringList> rows;
+    QStringList row;
+    QString field;
+    bool quoted = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (quoted) {
+            if (c == QLatin1Char('"') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('"')) {
+                field += c;
+                ++i;
+            } else if (c == QLatin1Char('"')) {
+                quoted = false;
+            } else {
+                field += c;
+            }
+        } else if (c == QLatin1Char('"')) {
+            quoted = true;
+        } else if (c == QLatin1Char(',')) {
+            row << field;
+            field.clear();
+        } else if (c == QLatin1Char('\r') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n')) {
+            row << field;
+            field.clear();
+            rows.push_back(row);
+            row.clear();
+            ++i;
+        } else {
+            field += c;
+        }
+    }
+    return rows;
+}
+
+// summary.csv by column name, one map per device.
+std::vector<std::map<QString, QString>> ReadSummary(const QString& folder)
+{
+    const QByteArray bytes = ReadFile(folder + QStringLiteral("/summary.csv"));
+    EXPECT_TRUE(bytes.startsWith("\xEF\xBB\xBF"));
+    const std::vector<QStringList> rows = ParseCsv(QString::fromUtf8(bytes.mid(3)));
+    std::vector<std::map<QString, QString>> devices;
+    if (rows.empty()) {
+        ADD_FAILURE() << "no summary.csv in " << folder.toStdString();
+        return devices;
+    }
+    for (size_t r = 1; r < rows.size(); ++r) {
+        EXPECT_EQ(rows[r].size(), rows[0].size()) << rows[r].join(QLatin1Char('|')).toStdString();
+        std::map<QString, QString> device;
+        for (qsizetype c = 0; c < rows[0].size() && c < rows[r].size(); ++c)
+            device[rows[0][c]] = rows[r][c];
+        devices.push_back(device);
+    }
+    return devices;
+}
+
+// A line of the batch's standard error: a device's name and its text.
+QString DeviceLine(const QString& name, const QString& text)
+{
+    return English("IDS_CLI_BATCH_LINE", {name, text});
+}
+
+QString DeviceName(const QString& tag, const QString& port)
+{
+    return tag.isEmpty() ? port : English("IDS_CLI_BATCH_DEVICE", {tag, port});
+}
+
+bool WaitFor(const std::function<bool()>& condition, int milliseconds)
+{
+    for (int waited = 0; waited < milliseconds; waited += 20) {
+        if (condition())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return condition();
+}
+} // namespace
+
+TEST(CliBatch, EveryDeviceEndsWithItsFileAndABackup)
+{
+    QTemporaryDir dir;
+    const QString v1 = SaveSet(dir, "tt101.cfg", 0, {{58, "7"}, {30009, "45"}});
+    QDir().mkpath(dir.filePath(QStringLiteral("sub")));
+    const QString v2 = SaveSet(dir, "sub/tt102.cfg", 0, {{58, "5"}, {1051, "2.000"}});
+    const QString t = SaveSet(dir, "ft201.cfg", 1, {{58, "7"}});
+    std::vector<std::unique_ptr<CDeviceSimulator>> sims;
+    for (char type : {'V', 'V', 'T'})
+        sims.push_back(StartSimulator(type));
+    const QStringList files{v1, v2, t};
+    for (size_t i = 0; i < sims.size(); ++i)
+        ASSERT_NE(CompareParameterSets(*UploadDirectly(*sims[i]), *LoadSet(files[i]), kAllChannels).nDiffering, 0);
+
+    // Relative names are taken from the plan's folder, whatever the
+    // working folder of the run.
+    const QString plan = WritePlan(dir, QStringLiteral("# line 4\ntag,port,file\nTT-101,%1,tt101.cfg\n"
+                                                       "TT-102,%2,sub/tt102.cfg\n,%3,%4\n")
+                                            .arg(sims[0]->PortPath(), sims[1]->PortPath(), sims[2]->PortPath(), t));
+    const QString reports = dir.filePath(QStringLiteral("reports"));
+    const CliProfile profile;
+    const CliResult run = RunCli(
+        {QStringLiteral("batch"), QStringLiteral("--verify"), QStringLiteral("--report-dir"), reports, plan}, profile);
+    ASSERT_EQ(run.nExitCode, 0) << run.strErr.toStdString();
+
+    const QString models[] = {QStringLiteral("ZN4KV-1"), QStringLiteral("ZN4KV-1"), CreateParameterSet(1)->m_strModel};
+    const QString tags[] = {QStringLiteral("TT-101"), QStringLiteral("TT-102"), QString()};
+    const auto summary = ReadSummary(reports);
+    ASSERT_EQ(summary.size(), 3u);
+    QSet<QString> backups;
+    for (size_t i = 0; i < sims.size(); ++i) {
+        const auto device = UploadDirectly(*sims[i]);
+        EXPECT_EQ(CompareParameterSets(*device, *LoadSet(files[i]), kAllChannels).nDiffering, 0) << i;
+        EXPECT_EQ(sims[i]->OperatingMode(), 0);
+
+        const auto& row = summary[i];
+        EXPECT_EQ(row.at(QStringLiteral("tag")), tags[i]);
+        EXPECT_EQ(row.at(QStringLiteral("port")), sims[i]->PortPath());
+        EXPECT_EQ(row.at(QStringLiteral("model")), models[i]);
+        EXPECT_EQ(row.at(QStringLiteral("result")), QStringLiteral("ok"));
+        EXPECT_EQ(row.at(QStringLiteral("differences")), QStringLiteral("0"));
+        EXPECT_EQ(row.at(QStringLiteral("file")), files[i]);
+        EXPECT_TRUE(row.at(QStringLiteral("message")).isEmpty());
+
+        // The backup holds what the device held before: the defaults.
+        const QString backup = row.at(QStringLiteral("backup"));
+        EXPECT_EQ(QFileInfo(backup).absolutePath(), profile.BackupFolder(models[i]));
+        EXPECT_EQ(CompareParameterSets(*LoadSet(backup), *CreateParameterSet(device->m_nType), kAllChannels).nDiffering,
+                  0);
+        backups.insert(backup);
+
+        const QString report = row.at(QStringLiteral("report"));
+        EXPECT_EQ(QFileInfo(report).absolutePath(), reports);
+        EXPECT_TRUE(ReadFile(report).startsWith("%PDF-")) << report.toStdString();
+
+        // The single download's messages, each named by its device.
+        const QString name = DeviceName(tags[i], sims[i]->PortPath());
+        for (const QString& message :
+             {English("IDS_CLI_BACKUP_DONE", {backup}), English("IDS_CLI_DOWNLOAD_DONE", {files[i]}),
+              LangMessage(QStringLiteral("IDS_CMP_MSG01")), English("IDS_CLI_REPORT_DONE", {report})})
+            EXPECT_TRUE(run.strErr.contains(DeviceLine(name, message) + QLatin1Char('\n')))
+                << message.toStdString() << "\n"
+                << run.strErr.toStdString();
+    }
+    EXPECT_EQ(backups.size(), 3);
+    EXPECT_EQ(QDir(profile.BackupFolder(QStringLiteral("ZN4KV-1"))).entryList(QDir::Files).size(), 2);
+
+    // The table: a header and a row per device in the plan's order.
+    const QStringList lines = run.OutLines();
+    ASSERT_EQ(lines.size(), 4) << run.strOut.toStdString();
+    EXPECT_TRUE(lines[0].startsWith(English("IDS_CLI_BATCH_COLUMN_TAG")));
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(lines[i + 1].contains(sims[i]->PortPath() + QStringLiteral("  ") + models[i]))
+            << lines[i + 1].toStdString();
+        EXPECT_TRUE(lines[i + 1].contains(English("IDS_CLI_BATCH_RESULT_DONE"))) << lines[i + 1].toStdString();
+    }
+}
+
+TEST(CliBatch, AFaultyDeviceFailsAloneAndTheOthersFinish)
+{
+    struct Case
+    {
+        const char* name;
+        int silentAfter;
+        bool backup;
+    };
+    const Case cases[] = {
+        {"silent while it is backed up", 40, true},
+        {"silent while it is written", 60, false},
+    };
+    QTemporaryDir dir;
+    const QString v = SaveSet(dir, "v.cfg", 0, {{58, "7"}});
+    const QString t = SaveSet(dir, "t.cfg", 1, {{58, "7"}});
+    for (const Case& c : cases) {
+        CSimOptions faulty;
+        faulty.m_nNoAnswerAfter = c.silentAfter;
+        // A locked type T answers every write and keeps its settings: the
+        // verification finds the difference.
+        CSimOptions locked;
+        locked.m_chType = 'T';
+        locked.m_bLocked = true;
+        auto good = StartSimulator('V');
+        auto bad = StartSimulator(faulty);
+        auto kept = StartSimulator(locked);
+        const QString plan = WritePlan(dir, QStringLiteral("port,file,tag\n%1,v.cfg,A\n%2,v.cfg,B\n%3,t.cfg,C\n")
+                                                .arg(good->PortPath(), bad->PortPath(), kept->PortPath()));
+        const QString reports = dir.filePath(QStringLiteral("reports-%1").arg(c.silentAfter));
+        QStringList args{QStringLiteral("batch"), QStringLiteral("--verify"), QStringLiteral("--report-dir"), reports};
+        if (!c.backup)
+            args << QStringLiteral("--no-backup");
+        const CliResult run = RunCli(args << plan);
+        EXPECT_EQ(run.nExitCode, 3) << c.name << run.strErr.toStdString();
+
+        // The failure is the one a single download meets on such a device.
+        auto alone = StartSimulator(faulty);
+        QStringList single{QStringLiteral("--port"), alone->PortPath(), QStringLiteral("download")};
+        if (!c.backup)
+            single << QStringLiteral("--no-backup");
+        const CliResult reference = RunCli(single << v);
+        ASSERT_EQ(reference.nExitCode, 3) << c.name;
+
+        const auto summary = ReadSummary(reports);
+        ASSERT_EQ(summary.size(), 3u) << c.name;
+        EXPECT_EQ(summary[0].at(QStringLiteral("result")), QStringLiteral("ok")) << c.name;
+        EXPECT_EQ(summary[1].at(QStringLiteral("result")), QStringLiteral("failed")) << c.name;
+        EXPECT_EQ(summary[1].at(QStringLiteral("message")), reference.strErr.trimmed()) << c.name;
+        EXPECT_EQ(summary[2].at(QStringLiteral("result")), QStringLiteral("differences")) << c.name;
+        EXPECT_EQ(summary[2].at(QStringLiteral("differences")), QStringLiteral("1")) << c.name;
+        EXPECT_TRUE(run.strErr.contains(DeviceLine(DeviceName(QStringLiteral("B"), bad->PortPath()),
+                                                   reference.strErr.trimmed().section('\n', 0, 0))))
+            << run.strErr.toStdString();
+
+        EXPECT_EQ(CompareParameterSets(*UploadDirectly(*good), *LoadSet(v), kAllChannels).nDiffering, 0) << c.name;
+        if (c.backup) {
+            // Nothing was written: the backup could not be read.
+            EXPECT_TRUE(bad->ModeHistory().empty()) << c.name;
+        } else {
+            // As the single download's failure path: one attempt to return
+            // to normal operation.
+            EXPECT_GT(bad->CommandCount(), static_cast<quint64>(c.silentAfter)) << c.name;
+            EXPECT_EQ(bad->Commands().back(), QByteArray("G00")) << c.name;
+        }
+    }
+}
+
+TEST(CliBatch, PlanProblemsAreFoundBeforeAnythingIsWritten)
+{
+    QTemporaryDir dir;
+    const QString v = SaveSet(dir, "v.cfg", 0, {{58, "7"}});
+    const QString m = SaveSet(dir, "m.cfg", 3, {});
+    auto first = StartSimulator('V');
+    auto second = StartSimulator('V');
+    const QString p1 = first->PortPath();
+    const QString p2 = second->PortPath();
+    const QString alias = dir.filePath(QStringLiteral("alias"));
+    ASSERT_TRUE(QFile::link(p1, alias));
+    const QString absent = dir.filePath(QStringLiteral("no-such-port"));
+    const QString reports = dir.filePath(QStringLiteral("reports"));
+
+    struct Case
+    {
+        const char* name;
+        QString plan;
+        int line; // of the one problem
+        QString problem;
+        bool identified; // the check needed the devices' identities
+        QStringList options;
+    };
+    const QString missingFile = dir.filePath(QStringLiteral("absent.cfg"));
+    const QString modelM = CreateParameterSet(3)->m_strModel;
+    const std::vector<Case> cases = {
+        {"unknown column",
+         QStringLiteral("port,file,site\n%1,v.cfg,north\n").arg(p1),
+         1,
+         English("IDS_CLI_PLAN_UNKNOWN_COLUMN", {"site"}),
+         false,
+         {}},
+        {"missing file",
+         QStringLiteral("port,file\n%1,v.cfg\n%2,absent.cfg\n").arg(p1, p2),
+         3,
+         English("IDS_CLI_PLAN_FILE", {"absent.cfg", English("IDS_CLI_CANNOT_READ_FILE", {missingFile})}),
+         false,
+         {}},
+        {"file of another model",
+         QStringLiteral("port,file,tag\n%1,v.cfg,A\n%2,m.cfg,B\n").arg(p1, p2),
+         3,
+         English("IDS_CLI_PLAN_OTHER_MODEL", {"m.cfg", modelM, p2, "ZN4KV-1"}),
+         true,
+         {}},
+        {"the same port twice, once by another name",
+         QStringLiteral("port,file\n%1,v.cfg\n%2,v.cfg\n%3,v.cfg\n").arg(p1, p2, alias),
+         4,
+         English("IDS_CLI_PLAN_PORT_TWICE", {alias, 2}),
+         false,
+         {}},
+        {"a port that does not exist",
+         QStringLiteral("port,file\n%1,v.cfg\n%2,v.cfg\n").arg(absent, p2),
+         2,
+         English("IDS_CLI_PLAN_NO_SUCH_PORT", {absent}),
+         false,
+         {}},
+        {"a tag twice",
+         QStringLiteral("tag;port;file\nTT-1;%1;v.cfg\nTT-1;%2;v.cfg\n").arg(p1, p2),
+         3,
+         English("IDS_CLI_PLAN_TAG_TWICE", {"TT-1", 2}),
+         false,
+         {}},
+        {"two reports of the same name",
+         QStringLiteral("tag,port,file\nA/1,%1,v.cfg\nA_1,%2,v.cfg\n").arg(p1, p2),
+         3,
+         English("IDS_CLI_PLAN_REPORT_TWICE", {"A_1.pdf", 2}),
+         false,
+         {QStringLiteral("--report-dir"), reports}},
+    };
+    for (const Case& c : cases) {
+        const QString plan = WritePlan(dir, c.plan);
+        const QStringList expected{English("IDS_CLI_PLAN_LINE", {plan, c.line, c.problem}),
+                                   English("IDS_CLI_PLAN_NOTHING_WRITTEN")};
+        first->ClearCommands();
+        second->ClearCommands();
+        const CliResult run = RunCli(QStringList{QStringLiteral("batch")} + c.options + QStringList{plan});
+        EXPECT_EQ(run.nExitCode, 4) << c.name;
+        EXPECT_TRUE(run.strOut.isEmpty()) << c.name << run.strOut.toStdString();
+        EXPECT_EQ(run.strErr.split(QLatin1Char('\n'), Qt::SkipEmptyParts), expected) << c.name;
+        for (CDeviceSimulator* sim : {first.get(), second.get()}) {
+            EXPECT_TRUE(sim->ModeHistory().empty()) << c.name;
+            // Only the identification reached a device, and only when the
+            // models were to be checked.
+            EXPECT_LE(sim->Commands().size(), c.identified ? 3u : 0u) << c.name;
+        }
+    }
+    EXPECT_FALSE(QFileInfo::exists(reports + QStringLiteral("/summary.csv")));
+}
+
+TEST(CliBatch, CtrlCReturnsEveryDeviceToNormalOperation)
+{
+    struct Case
+    {
+        const char* name;
+        QStringList options;
+        // When to press Ctrl+C: every simulator has seen this.
+        std::function<bool(const CDeviceSimulator&, size_t)> ready;
+        QStringList results;
+        QStringList messages;
+    };
+    const QString writing = English("IDS_CLI_BATCH_STOPPED_WRITING");
+    const QString nothing = English("IDS_CLI_BATCH_STOPPED");
+    const std::vector<Case> cases = {
+        {"while writing, every device at once",
+         {QStringLiteral("--no-backup")},
+         [](const CDeviceSimulator& sim, size_t) { return !sim.ModeHistory().empty(); },
+         {"interrupted", "interrupted", "interrupted"},
+         {writing, writing, writing}},
+        {"while backing up the first of one at a time",
+         {QStringLiteral("--jobs"), QStringLiteral("1")},
+         [](const CDeviceSimulator& sim, size_t i) { return i > 0 || sim.CommandCount() > 20; },
+         {"interrupted", "not-started", "not-started"},
+         {nothing, QString(), QString()}},
+    };
+    QTemporaryDir dir;
+    SaveSet(dir, "v.cfg", 0, {{58, "7"}, {30009, "45"}});
+    for (const Case& c : cases) {
+        // Paced as a real line, so the writing lasts a few seconds.
+        CSimOptions paced;
+        paced.m_nBaud = 38400;
+        std::vector<std::unique_ptr<CDeviceSimulator>> sims;
+        for (int i = 0; i < 3; ++i)
+            sims.push_back(StartSimulator(paced));
+        const QString plan = WritePlan(dir, QStringLiteral("port,file\n%1,v.cfg\n%2,v.cfg\n%3,v.cfg\n")
+                                                .arg(sims[0]->PortPath(), sims[1]->PortPath(), sims[2]->PortPath()));
+        const QString reports = dir.filePath(QStringLiteral("reports"));
+        const CliProfile profile;
+        QProcess process;
+        StartCli(process,
+                 QStringList{QStringLiteral("batch"), QStringLiteral("--report-dir"), reports} + c.options +
+                     QStringList{plan},
+                 profile);
+        ASSERT_TRUE(process.waitForStarted(10000));
+        const bool ready = WaitFor(
+            [&] {
+                for (size_t i = 0; i < sims.size(); ++i)
+                    if (!c.ready(*sims[i], i))
+                        return false;
+                return true;
+            },
+            30000);
+        ASSERT_TRUE(ready) << c.name << process.readAllStandardError().toStdString();
+        ::kill(static_cast<pid_t>(process.processId()), SIGINT);
+        ASSERT_TRUE(process.waitForFinished(30000)) << c.name;
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << c.name;
+        EXPECT_EQ(process.exitCode(), 3) << c.name;
+        const QString out = QString::fromUtf8(process.readAllStandardOutput());
+        EXPECT_EQ(out.split(QLatin1Char('\n'), Qt::SkipEmptyParts).size(), 4) << c.name << out.toStdString();
+
+        const auto summary = ReadSummary(reports);
+        ASSERT_EQ(summary.size(), 3u) << c.name;
+        for (size_t i = 0; i < sims.size(); ++i) {
+            EXPECT_EQ(sims[i]->OperatingMode(), 0) << c.name << " " << i;
+            EXPECT_EQ(summary[i].at(QStringLiteral("result")), c.results[static_cast<qsizetype>(i)]) << c.name << i;
+            EXPECT_EQ(summary[i].at(QStringLiteral("message")), c.messages[static_cast<qsizetype>(i)]) << c.name << i;
+        }
+        if (c.messages.first() == nothing) {
+            for (const auto& sim : sims)
+                EXPECT_TRUE(sim->ModeHistory().empty()) << c.name;
+        }
+        QFile::remove(reports + QStringLiteral("/summary.csv"));
+    }
+}
+
+TEST(CliBatch, ReportNamesFromTagsStayInTheReportFolder)
+{
+    QTemporaryDir dir;
+    SaveSet(dir, "v.cfg", 0, {});
+    auto sim = StartSimulator('V');
+    const QString reports = dir.filePath(QStringLiteral("reports"));
+    const QString plan = WritePlan(dir, QStringLiteral("tag,port,file\n../outside,%1,v.cfg\n").arg(sim->PortPath()));
+    const CliResult run =
+        RunCli({QStringLiteral("batch"), QStringLiteral("--no-backup"), QStringLiteral("--report-dir"), reports, plan});
+    ASSERT_EQ(run.nExitCode, 0) << run.strErr.toStdString();
+    EXPECT_TRUE(ReadFile(reports + QStringLiteral("/outside.pdf")).startsWith("%PDF-"));
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("outside.pdf"))));
+    EXPECT_EQ(QDir(reports).entryList(QDir::Files), (QStringList{"outside.pdf", "summary.csv"}));
+    // The tag itself stays as written in the summary.
+    EXPECT_EQ(ReadSummary(reports).at(0).at(QStringLiteral("tag")), QStringLiteral("../outside"));
+}
+
+TEST(CliBatch, WrongCommandLinesAndUnreadablePlans)
+{
+    struct Case
+    {
+        QStringList args;
+        int code;
+        QString firstLine;
+    };
+    const QString missing = QStringLiteral("/nonexistent-orvanto-folder/plan.csv");
+    const Case cases[] = {
+        {{"batch"}, 2, English("IDS_CLI_ERR_MISSING_PLAN")},
+        {{"batch", "--jobs", "0", "plan.csv"}, 2, English("IDS_CLI_ERR_BAD_VALUE", {"--jobs", "0"})},
+        {{"batch", "--port", "/dev/ttyS0", "plan.csv"},
+         2,
+         English("IDS_CLI_ERR_OPTION_NOT_FOR_COMMAND", {"--port", "batch"})},
+        {{"batch", "--json", "plan.csv"}, 2, English("IDS_CLI_ERR_OPTION_NOT_FOR_COMMAND", {"--json", "batch"})},
+        {{"download", "--report-dir", "r", "a.cfg"},
+         2,
+         English("IDS_CLI_ERR_OPTION_NOT_FOR_COMMAND", {"--report-dir", "download"})},
+        {{"batch", missing}, 4, English("IDS_CLI_CANNOT_READ_FILE", {missing})},
+    };
+    for (const Case& c : cases) {
+        const CliResult run = RunCli(c.args);
+        EXPECT_EQ(run.nExitCode, c.code) << c.args.join(' ').toStdString();
+        EXPECT_TRUE(run.strOut.isEmpty()) << c.args.join(' ').toStdString();
+        EXPECT_EQ(run.strErr.section(QLatin1Char('\n'), 0, 0), c.firstLine) << run.strErr.toStdString();
+    }
+    const CliResult help = RunCli({QStringLiteral("help"), QStringLiteral("batch")});
+    EXPECT_EQ(help.nExitCode, 0);
+    EXPECT_EQ(help.strOut.trimmed(), English("IDS_CLI_HELP_BATCH"));
+    EXPECT_TRUE(RunCli({QStringLiteral("--help")}).strOut.contains(QStringLiteral("\n  batch PLAN ")));
+}
+
+TEST(CliBatch, ManualPageAndHelpNameEveryCommand)
+{
+    QFile page(QStringLiteral(ORV_SOURCE_DIR "/packaging/orvanto-cli.1"));
+    ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+    const QString manual = QString::fromUtf8(page.readAll());
+    const QString usage = English("IDS_CLI_USAGE");
+    for (const QString& command : CliCommandNames()) {
+        const QRegularExpression entry(QStringLiteral("^\\.TP\\n\\.B[IR]? \"?%1\\b").arg(command),
+                                       QRegularExpression::MultilineOption);
+        EXPECT_TRUE(manual.contains(entry)) << command.toStdString();
+        EXPECT_TRUE(usage.contains(QStringLiteral("\n  ") + command + QLatin1Char(' '))) << command.toStdString();
+    }
+}

@@ -1,0 +1,589 @@
+#include "BatchRun.h"
+
+#include "BatchStatus.h"
+#include "DeviceSteps.h"
+#include "device/AsFoundBackup.h"
+#include "device/DeviceInterface.h"
+#include "device/DeviceType.h"
+#include "language/ResourceDatabase.h"
+#include "link/ComSettings.h"
+#include "link/CommInterface.h"
+#include "link/SerialIO.h"
+#include "parameters/ParBase.h"
+#include "platform/AtomicFile.h"
+#include "platform/SerialPort.h"
+#include "report/ReportWriter.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <csignal>
+#include <future>
+#include <map>
+#include <pthread.h>
+#include <thread>
+
+namespace
+{
+// Set by SIGINT and SIGTERM while a batch runs.
+std::atomic<bool> g_bInterrupted{false};
+
+void OnInterrupt(int)
+{
+    g_bInterrupted = true;
+}
+
+// Takes SIGINT and SIGTERM for the run and gives them back afterwards. No
+// SA_RESTART: the main thread's wait ends at once.
+class CInterruptHandler
+{
+public:
+    CInterruptHandler()
+    {
+        g_bInterrupted = false;
+        struct sigaction action = {};
+        action.sa_handler = OnInterrupt;
+        sigemptyset(&action.sa_mask);
+        sigaction(SIGINT, &action, &m_oldInt);
+        sigaction(SIGTERM, &action, &m_oldTerm);
+    }
+    ~CInterruptHandler()
+    {
+        sigaction(SIGINT, &m_oldInt, nullptr);
+        sigaction(SIGTERM, &m_oldTerm, nullptr);
+    }
+    CInterruptHandler(const CInterruptHandler&) = delete;
+    CInterruptHandler& operator=(const CInterruptHandler&) = delete;
+
+private:
+    struct sigaction m_oldInt = {};
+    struct sigaction m_oldTerm = {};
+};
+
+// The threads of the devices leave both signals to the main thread, so a
+// blocking read is never cut short by one (the abort flag ends it instead).
+class CSignalsBlocked
+{
+public:
+    CSignalsBlocked()
+    {
+        sigset_t set;
+        sigemptyset(&set);
+        sigaddset(&set, SIGINT);
+        sigaddset(&set, SIGTERM);
+        pthread_sigmask(SIG_BLOCK, &set, &m_old);
+    }
+    ~CSignalsBlocked() { pthread_sigmask(SIG_SETMASK, &m_old, nullptr); }
+    CSignalsBlocked(const CSignalsBlocked&) = delete;
+    CSignalsBlocked& operator=(const CSignalsBlocked&) = delete;
+
+private:
+    sigset_t m_old;
+};
+
+// The same port under two names (a link, a by-id name) is one port.
+QString PortIdentity(const QString& port)
+{
+    const QString path = SerialDevicePath(port);
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    return canonical.isEmpty() ? path : canonical;
+}
+
+constexpr int kPumpMs = 100;
+} // namespace
+
+// One device of the plan and what became of it. The fields below the
+// mutex line are shared with the main thread under CBatchRun::m_mutex;
+// the rest belongs to whichever thread works on the device.
+struct CBatchRun::DEVICE
+{
+    size_t nIndex = 0; // in the plan's order
+    BATCHROW row;
+    QString strName; // the tag and the port, for the messages
+    QString strReportPath;
+    std::unique_ptr<CParBase> pFile;
+    std::unique_ptr<CCommInterface> pComm;
+    int nType = -1;
+    BATCHRESULT result;
+    // The result lines of its steps, as the single download prints them;
+    // each complete line becomes a message.
+    QString strOutput;
+    QTextStream out{&strOutput};
+
+    // -- under m_mutex
+    bool bDone = false; // its result is final (it may have failed before its turn)
+    QString strStep;
+    const CTransferProgress* pProgress = nullptr;
+};
+
+// A report to be laid out and saved by the main thread (the PDF needs the
+// GUI application's thread).
+struct CBatchRun::REPORTJOB
+{
+    std::unique_ptr<CReportWriter> pWriter;
+    QString strPath;
+    std::promise<QString> done; // the failure text, empty on success
+};
+
+CBatchRun::CBatchRun(const CCliOptions& options, QTextStream& out, QTextStream& err)
+    : m_options(options), m_out(out), m_err(err)
+{
+}
+
+CBatchRun::~CBatchRun() = default;
+
+int CBatchRun::Run()
+{
+    const CInterruptHandler interrupts;
+    const QString planPath = m_options.m_strArgument;
+    QFile file(planPath);
+    if (!QFileInfo(planPath).isFile() || !file.open(QIODevice::ReadOnly))
+        throw CCliFailure(kCliExitFile, CliText("IDS_CLI_CANNOT_READ_FILE", {planPath}));
+    const CBatchPlan plan = CBatchPlan::Parse(file.readAll(), QFileInfo(planPath).absolutePath());
+    file.close();
+    if (!plan.m_vecProblems.empty()) {
+        PrintProblems(planPath, plan.m_vecProblems);
+        return kCliExitFile;
+    }
+    if (!Prepare(plan, planPath))
+        return kCliExitFile;
+    m_bWithBackup = !m_options.m_bNoBackup && CAsFoundBackup::IsEnabled();
+    m_pStatus =
+        std::make_unique<CBatchStatus>(m_err, m_bTerminal, m_nColumns, m_nRows, static_cast<int>(m_vecDevices.size()));
+
+    OpenPorts();
+    if (!CheckModels(planPath)) {
+        m_vecDevices.clear(); // the ports close
+        return kCliExitFile;
+    }
+    std::vector<size_t> ready;
+    for (size_t i = 0; i < m_vecDevices.size(); ++i)
+        if (!m_vecDevices[i]->bDone)
+            ready.push_back(i);
+    RunEach(ready, [this](DEVICE& device) { Commission(device); });
+
+    int code = kCliExitOk;
+    WriteSummary(&code);
+    return code;
+}
+
+void CBatchRun::PrintProblems(const QString& planPath, const std::vector<PLANPROBLEM>& problems)
+{
+    for (const PLANPROBLEM& p : problems)
+        m_err << (p.nLine > 0 ? CliText("IDS_CLI_PLAN_LINE", {planPath, p.nLine, p.strText})
+                              : CliText("IDS_CLI_PLAN_PROBLEM", {planPath, p.strText}))
+              << '\n';
+    m_err << CliText("IDS_CLI_PLAN_NOTHING_WRITTEN") << '\n';
+    m_err.flush();
+}
+
+bool CBatchRun::Prepare(const CBatchPlan& plan, const QString& planPath)
+{
+    std::vector<PLANPROBLEM> problems;
+    auto problem = [&](int line, const QString& text) { problems.push_back(PLANPROBLEM{line, text}); };
+
+    const bool reports = !m_options.m_strReportDir.isEmpty();
+    const QString reportDir = reports ? QDir(m_options.m_strReportDir).absolutePath() : QString();
+    m_strReportDir = reportDir;
+    if (reports && (!QDir().mkpath(reportDir) || !QFileInfo(reportDir).isDir() || !QFileInfo(reportDir).isWritable()))
+        problem(0, CliText("IDS_CLI_BATCH_REPORT_DIR", {m_options.m_strReportDir}));
+
+    std::map<QString, int> ports, tags, reportNames;
+    for (const BATCHROW& row : plan.m_vecRows) {
+        auto device = std::make_unique<DEVICE>();
+        device->nIndex = m_vecDevices.size();
+        device->row = row;
+        device->strName =
+            row.strTag.isEmpty() ? row.strPort : CliText("IDS_CLI_BATCH_DEVICE", {row.strTag, row.strPort});
+        device->result.strTag = row.strTag;
+        device->result.strPort = row.strPort;
+        device->result.strFile = row.strFilePath;
+
+        try {
+            device->pFile = CDeviceSteps::LoadParameterFile(row.strFilePath);
+        } catch (const CCliFailure& failure) {
+            problem(row.nLine, CliText("IDS_CLI_PLAN_FILE", {row.strFile, failure.m_strText}));
+        }
+
+        if (!QFileInfo::exists(SerialDevicePath(row.strPort))) {
+            problem(row.nLine, CliText("IDS_CLI_PLAN_NO_SUCH_PORT", {row.strPort}));
+        } else {
+            const auto [at, isNew] = ports.emplace(PortIdentity(row.strPort), row.nLine);
+            if (!isNew)
+                problem(row.nLine, CliText("IDS_CLI_PLAN_PORT_TWICE", {row.strPort, at->second}));
+        }
+        if (!row.strTag.isEmpty()) {
+            const auto [at, isNew] = tags.emplace(row.strTag, row.nLine);
+            if (!isNew)
+                problem(row.nLine, CliText("IDS_CLI_PLAN_TAG_TWICE", {row.strTag, at->second}));
+        }
+        if (reports) {
+            const QString name = ReportFileStem(row) + QStringLiteral(".pdf");
+            // Compared without case: a report folder may be on a FAT stick.
+            const auto [at, isNew] = reportNames.emplace(name.toLower(), row.nLine);
+            if (!isNew)
+                problem(row.nLine, CliText("IDS_CLI_PLAN_REPORT_TWICE", {name, at->second}));
+            device->strReportPath = reportDir + QLatin1Char('/') + name;
+        }
+        m_vecDevices.push_back(std::move(device));
+    }
+    if (problems.empty())
+        return true;
+    std::stable_sort(problems.begin(), problems.end(),
+                     [](const PLANPROBLEM& a, const PLANPROBLEM& b) { return a.nLine < b.nLine; });
+    PrintProblems(planPath, problems);
+    return false;
+}
+
+void CBatchRun::OpenPorts()
+{
+    // The profile's line settings with each row's port; opened here, on
+    // the main thread, and held until the end, so no other program takes a
+    // port between the checks and the download.
+    CComSettings settings;
+    settings.Load();
+    for (auto& device : m_vecDevices) {
+        settings.m_strCOMPortName = device->row.strPort;
+        settings.m_strCOMPortDisplayName = device->row.strPort;
+        device->pComm = std::make_unique<CCommInterface>();
+        try {
+            DevicePhase([&] { device->pComm->Connect(settings); });
+        } catch (const CCliFailure& failure) {
+            Post(device->nIndex, false, failure.m_strText);
+            Finish(*device, EBatchResult::Failed, failure.m_strText);
+        }
+    }
+}
+
+bool CBatchRun::CheckModels(const QString& planPath)
+{
+    std::vector<size_t> open;
+    for (size_t i = 0; i < m_vecDevices.size(); ++i)
+        if (!m_vecDevices[i]->bDone)
+            open.push_back(i);
+    RunEach(open, [this](DEVICE& device) { Identify(device); });
+    if (g_bInterrupted)
+        return true; // nothing more starts; the summary says where it stopped
+
+    std::vector<PLANPROBLEM> problems;
+    for (const auto& device : m_vecDevices)
+        if (device->nType >= 0 && device->pFile && device->nType != device->pFile->m_nType)
+            problems.push_back(PLANPROBLEM{device->row.nLine, CliText("IDS_CLI_PLAN_OTHER_MODEL",
+                                                                      {device->row.strFile, device->pFile->m_strModel,
+                                                                       device->row.strPort, device->result.strModel})});
+    if (problems.empty())
+        return true;
+    PrintProblems(planPath, problems);
+    return false;
+}
+
+void CBatchRun::Identify(DEVICE& device)
+{
+    QElapsedTimer clock;
+    clock.start();
+    {
+        // Shown on its line only: the devices are identified again when
+        // their turn comes.
+        std::scoped_lock lock(m_mutex);
+        device.strStep = CliText("IDS_CLI_BATCH_STEP_IDENTIFY");
+    }
+    CDeviceSteps steps(*device.pComm, device.out, {});
+    try {
+        QString identity;
+        device.nType = steps.Identify(&identity);
+        CDeviceType types;
+        if (const CParBase* prototype = types.Find(identity))
+            device.result.strModel = prototype->m_strModel;
+        std::scoped_lock lock(m_mutex);
+        device.strStep.clear();
+    } catch (const CCliFailure& failure) {
+        const bool stopped = m_bAbortReads;
+        const QString text = stopped ? CliText("IDS_CLI_BATCH_STOPPED") : failure.m_strText;
+        device.result.dSeconds += clock.elapsed() / 1000.0;
+        Post(device.nIndex, false, text);
+        Finish(device, stopped ? EBatchResult::Interrupted : EBatchResult::Failed, text);
+        return;
+    }
+    device.result.dSeconds += clock.elapsed() / 1000.0;
+}
+
+void CBatchRun::RunEach(const std::vector<size_t>& devices, const std::function<void(DEVICE&)>& work)
+{
+    if (devices.empty())
+        return;
+    NoticeInterrupt(); // Ctrl+C while the plan was read: nothing starts
+    const size_t jobs =
+        m_options.m_nJobs > 0 ? std::min(static_cast<size_t>(m_options.m_nJobs), devices.size()) : devices.size();
+    std::atomic<size_t> next{0};
+    {
+        std::scoped_lock lock(m_mutex);
+        m_nRunning = static_cast<int>(jobs);
+    }
+    std::vector<std::thread> threads;
+    {
+        const CSignalsBlocked blocked; // inherited by the threads only
+        for (size_t t = 0; t < jobs; ++t)
+            threads.emplace_back([&] {
+                CSerialIO::SetThreadAbortFlag(&m_bAbortReads);
+                for (;;) {
+                    const size_t n = next++;
+                    if (m_bStop || n >= devices.size())
+                        break;
+                    work(*m_vecDevices[devices[n]]);
+                }
+                CSerialIO::SetThreadAbortFlag(nullptr);
+                std::scoped_lock lock(m_mutex);
+                --m_nRunning;
+                m_cvWake.notify_all();
+            });
+    }
+    for (bool running = true; running;) {
+        {
+            std::unique_lock lock(m_mutex);
+            m_cvWake.wait_for(lock, std::chrono::milliseconds(kPumpMs),
+                              [&] { return m_nRunning == 0 || !m_queEvents.empty() || !m_queReports.empty(); });
+            running = m_nRunning > 0;
+        }
+        Pump();
+    }
+    for (std::thread& t : threads)
+        t.join();
+    Pump();
+}
+
+void CBatchRun::PostOutput(DEVICE& device)
+{
+    device.out.flush();
+    const qsizetype end = device.strOutput.lastIndexOf(QLatin1Char('\n'));
+    if (end < 0)
+        return;
+    const QStringList lines = device.strOutput.left(end).split(QLatin1Char('\n'));
+    device.strOutput.remove(0, end + 1);
+    for (const QString& line : lines)
+        Post(device.nIndex, false, line);
+}
+
+void CBatchRun::SetStep(DEVICE& device, const QString& text, const CTransferProgress* progress)
+{
+    PostOutput(device);
+    {
+        std::scoped_lock lock(m_mutex);
+        device.strStep = text;
+        device.pProgress = progress;
+    }
+    if (!text.isEmpty())
+        Post(device.nIndex, true, text);
+}
+
+void CBatchRun::Commission(DEVICE& device)
+{
+    QElapsedTimer clock;
+    clock.start();
+    // The transfers run on this thread, where the abort flag of Ctrl+C is;
+    // the main thread reads their progress for the status line.
+    const CDeviceSteps::TransferRunner runner = [&](CDeviceInterface& transfer, const char* labelKey,
+                                                    const std::function<void()>& operation) {
+        SetStep(device, LangMessage(QString::fromLatin1(labelKey)), &transfer.m_progress);
+        struct Detach
+        {
+            CBatchRun& run;
+            DEVICE& device;
+            ~Detach()
+            {
+                std::scoped_lock lock(run.m_mutex);
+                device.pProgress = nullptr;
+            }
+        } detach{*this, device};
+        DevicePhase(operation);
+    };
+
+    SetStep(device, CliText("IDS_CLI_BATCH_STEP_IDENTIFY"), nullptr);
+    CDeviceSteps steps(*device.pComm, device.out, runner);
+    DOWNLOADOUTCOME outcome;
+    EBatchResult result = EBatchResult::Done;
+    QString message;
+    try {
+        steps.Download(*device.pFile, device.row.strFilePath, m_options.m_bVerify, m_bWithBackup, &outcome);
+        device.result.nDiffering = outcome.nDiffering;
+        if (!device.strReportPath.isEmpty())
+            WriteReport(device, steps, outcome);
+        result = device.result.nDiffering > 0 ? EBatchResult::Differences : EBatchResult::Done;
+    } catch (const CCliFailure& failure) {
+        PostOutput(device);
+        if (m_bAbortReads) {
+            result = EBatchResult::Interrupted;
+            if (outcome.bWritingStarted && !outcome.bWritten) {
+                ReturnToNormalOperation(device);
+                message = CliText("IDS_CLI_BATCH_STOPPED_WRITING");
+            } else {
+                message = CliText(outcome.bWritten ? "IDS_CLI_BATCH_STOPPED_AFTER" : "IDS_CLI_BATCH_STOPPED");
+            }
+        } else {
+            result = EBatchResult::Failed;
+            message = failure.m_strText;
+        }
+    }
+    PostOutput(device);
+    if (!message.isEmpty())
+        Post(device.nIndex, false, message);
+    device.result.strBackup = outcome.strBackupPath;
+    device.result.dSeconds += clock.elapsed() / 1000.0;
+    Finish(device, result, message);
+}
+
+void CBatchRun::ReturnToNormalOperation(DEVICE& device)
+{
+    // The download's own failure path made its attempt while the reads
+    // were cut short by the stop, so it could not hear the device: the same
+    // attempt once more, with the reads on (it is bounded by its own
+    // time-outs).
+    CSerialIO::SetThreadAbortFlag(nullptr);
+    {
+        std::scoped_lock lock(device.pComm->m_mutex);
+        device.pComm->RestoreNormalMode();
+    }
+    CSerialIO::SetThreadAbortFlag(&m_bAbortReads);
+}
+
+void CBatchRun::WriteReport(DEVICE& device, CDeviceSteps& steps, DOWNLOADOUTCOME& outcome)
+{
+    // A report of the device as left: the settings the verification read,
+    // else a reading of its own, as "report --compare FILE" makes it.
+    const std::unique_ptr<CParBase> set =
+        outcome.pReadBack ? std::move(outcome.pReadBack) : steps.UploadAll(outcome.nType);
+    REPORTHEAD head;
+    head.strIdentity = outcome.strIdentity;
+    head.strPort = device.row.strPort;
+    head.strCompareFile = device.row.strFilePath;
+    head.dtTime = QDateTime::currentDateTime();
+    REPORTJOB job;
+    job.pWriter = std::make_unique<CReportWriter>(*set, head, device.pFile.get());
+    job.strPath = device.strReportPath;
+    const int differing = job.pWriter->Result().nDiffering;
+    if (device.result.nDiffering < 0)
+        device.result.nDiffering = differing;
+
+    SetStep(device, CliText("IDS_CLI_BATCH_STEP_REPORT"), nullptr);
+    std::future<QString> written = job.done.get_future();
+    {
+        std::scoped_lock lock(m_mutex);
+        m_queReports.push_back(&job);
+    }
+    m_cvWake.notify_all();
+    const QString failure = written.get();
+    if (!failure.isEmpty())
+        throw CCliFailure(kCliExitFile, failure);
+    device.result.strReport = device.strReportPath;
+    device.out << CliText("IDS_CLI_REPORT_DONE", {device.strReportPath}) << '\n';
+    // The verification has told the differences already.
+    if (!m_options.m_bVerify)
+        device.out << (differing > 0 ? FormatMessageText(LangMessage(QStringLiteral("IDS_CMP_MSG02")), {differing})
+                                     : LangMessage(QStringLiteral("IDS_CMP_MSG01")))
+                   << '\n';
+}
+
+void CBatchRun::Finish(DEVICE& device, EBatchResult result, const QString& message)
+{
+    {
+        std::scoped_lock lock(m_mutex);
+        device.result.eResult = result;
+        device.result.strMessage = message;
+        device.bDone = true;
+        device.strStep.clear();
+        device.pProgress = nullptr;
+    }
+    Post(device.nIndex, true, BatchResultText(result));
+}
+
+void CBatchRun::Post(size_t device, bool step, const QString& text)
+{
+    {
+        std::scoped_lock lock(m_mutex);
+        m_queEvents.push_back(EVENT{device, step, text});
+    }
+    m_cvWake.notify_all();
+}
+
+void CBatchRun::NoticeInterrupt()
+{
+    if (g_bInterrupted && !m_bStop) {
+        m_bStop = true;
+        m_bAbortReads = true;
+    }
+}
+
+void CBatchRun::Pump()
+{
+    NoticeInterrupt();
+    std::deque<EVENT> events;
+    std::deque<REPORTJOB*> reports;
+    {
+        std::scoped_lock lock(m_mutex);
+        events.swap(m_queEvents);
+        reports.swap(m_queReports);
+    }
+    for (const EVENT& e : events) {
+        const QString& name = m_vecDevices[e.nDevice]->strName;
+        if (e.bStep)
+            m_pStatus->Step(name, e.strText);
+        else
+            m_pStatus->Message(name, e.strText);
+    }
+    for (REPORTJOB* job : reports) {
+        QString failure;
+        try {
+            job->pWriter->Save(job->strPath, EReportFormat::Pdf);
+        } catch (const CException& e) {
+            failure = e.GetErrorText();
+        } catch (const std::exception& e) {
+            failure = CliText("IDS_CLI_UNEXPECTED", {QString::fromLocal8Bit(e.what())});
+        }
+        job->done.set_value(failure);
+    }
+    if (m_pStatus->IsTerminal())
+        m_pStatus->Draw(StatusSnapshot());
+}
+
+std::vector<DEVICESTATUS> CBatchRun::StatusSnapshot()
+{
+    std::scoped_lock lock(m_mutex);
+    std::vector<DEVICESTATUS> lines;
+    for (const auto& device : m_vecDevices) {
+        DEVICESTATUS line;
+        line.strName = device->strName;
+        if (device->bDone) {
+            const BATCHRESULT& r = device->result;
+            line.strText = BatchResultText(r.eResult);
+            if (r.eResult == EBatchResult::Differences)
+                line.strText = FormatMessageText(LangMessage(QStringLiteral("IDS_CMP_MSG02")), {r.nDiffering});
+            else if (!r.strMessage.isEmpty())
+                line.strText = CliText("IDS_CLI_BATCH_LINE", {line.strText, r.strMessage});
+        } else {
+            line.strText = device->strStep.isEmpty() ? CliText("IDS_CLI_BATCH_WAITING") : device->strStep;
+            line.nPercent = device->pProgress ? device->pProgress->Percent() : -1;
+        }
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+void CBatchRun::WriteSummary(int* exitCode)
+{
+    std::vector<BATCHRESULT> results;
+    for (const auto& device : m_vecDevices)
+        results.push_back(device->result);
+    *exitCode = BatchExitCode(results);
+    m_out << BatchSummaryTable(results);
+    m_out.flush();
+    if (m_strReportDir.isEmpty())
+        return;
+    const QString path = m_strReportDir + QStringLiteral("/summary.csv");
+    QString reason;
+    if (!WriteFileAtomically(path, BatchSummaryCsv(results), &reason)) {
+        m_err << CliText("IDS_CLI_BATCH_SUMMARY_FAILED", {path, reason}) << '\n';
+        m_err.flush();
+        if (*exitCode == kCliExitOk || *exitCode == kCliExitDifferences)
+            *exitCode = kCliExitFile;
+    }
+}

@@ -1,0 +1,118 @@
+#pragma once
+
+#include "BatchPlan.h"
+#include "BatchSummary.h"
+#include "CliOptions.h"
+
+#include <QTextStream>
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+class CBatchStatus;
+class CCommInterface;
+class CDeviceSteps;
+class CParBase;
+class CReportWriter;
+class CTransferProgress;
+struct DEVICESTATUS;
+struct DOWNLOADOUTCOME;
+
+// orvanto-cli batch PLAN: the download of a parameter file into each device
+// of a plan, every device on its own serial line and thread, as many at
+// once as --jobs allows.
+//
+// Nothing is written to any device before the whole plan has passed its
+// checks: the plan's syntax and columns, every parameter file, every port
+// (it exists, no two rows name the same one), the tags and report names,
+// and the model of every device against its file. A device that cannot be
+// opened or does not answer fails alone. Then each device goes through the
+// single-device download's own steps and messages (CDeviceSteps), its
+// report, when asked, is written, and the summary follows.
+//
+// Ctrl+C (SIGINT, SIGTERM) stops every device: reads end at once, a device
+// whose writing had begun is returned to normal operation, and the summary
+// so far is printed.
+class CBatchRun
+{
+public:
+    CBatchRun(const CCliOptions& options, QTextStream& out, QTextStream& err);
+    ~CBatchRun();
+    CBatchRun(const CBatchRun&) = delete;
+    CBatchRun& operator=(const CBatchRun&) = delete;
+
+    // Whether standard error is a terminal, and its size.
+    bool m_bTerminal = false;
+    int m_nColumns = 80;
+    int m_nRows = 24;
+
+    // Runs the plan; returns the exit code. A plan that cannot be read at
+    // all throws CCliFailure.
+    int Run();
+
+private:
+    struct DEVICE;
+    struct EVENT
+    {
+        size_t nDevice;
+        bool bStep; // a step begins; else a message
+        QString strText;
+    };
+    struct REPORTJOB;
+
+    // Checks the rows and loads their files; false (problems printed) when
+    // the plan cannot be carried out.
+    bool Prepare(const CBatchPlan& plan, const QString& planPath);
+    void OpenPorts();
+    // Identifies every open device; false (problems printed) when a file
+    // is for another model.
+    bool CheckModels(const QString& planPath);
+    void PrintProblems(const QString& planPath, const std::vector<PLANPROBLEM>& problems);
+
+    // Runs work for each device whose index is given, on up to --jobs
+    // threads, while this thread shows the status, writes the reports and
+    // watches for Ctrl+C.
+    void RunEach(const std::vector<size_t>& devices, const std::function<void(DEVICE&)>& work);
+    void Identify(DEVICE& device);
+    void Commission(DEVICE& device);
+    // Reads the device for its report (unless the verification did) and has
+    // this run's main thread write it.
+    void WriteReport(DEVICE& device, CDeviceSteps& steps, DOWNLOADOUTCOME& outcome);
+    // Posts the complete result lines of the device's steps as messages.
+    void PostOutput(DEVICE& device);
+    // The step a device is at, and the progress of its transfer (null: none).
+    void SetStep(DEVICE& device, const QString& text, const CTransferProgress* progress);
+    // Puts the device's device back into normal operation after a download
+    // stopped by Ctrl+C.
+    void ReturnToNormalOperation(DEVICE& device);
+    void Finish(DEVICE& device, EBatchResult result, const QString& message);
+
+    // Main thread: Ctrl+C, the events, the reports, the status lines.
+    void Pump();
+    // After Ctrl+C: no device starts any more and every read ends at once.
+    void NoticeInterrupt();
+    void Post(size_t device, bool step, const QString& text);
+    std::vector<DEVICESTATUS> StatusSnapshot();
+    void WriteSummary(int* exitCode);
+
+    const CCliOptions m_options;
+    QTextStream& m_out;
+    QTextStream& m_err;
+    bool m_bWithBackup = true;
+    QString m_strReportDir; // absolute; empty: no reports
+    std::vector<std::unique_ptr<DEVICE>> m_vecDevices;
+    std::unique_ptr<CBatchStatus> m_pStatus;
+
+    std::mutex m_mutex; // guards the events, the reports and each device's shown state
+    std::condition_variable m_cvWake;
+    std::deque<EVENT> m_queEvents;
+    std::deque<REPORTJOB*> m_queReports;
+    int m_nRunning = 0; // worker threads not yet done
+    // Set on Ctrl+C: no device starts any more, and every read ends at once.
+    std::atomic<bool> m_bStop{false};
+    std::atomic<bool> m_bAbortReads{false};
+};
