@@ -7,7 +7,7 @@
 #include "pages/MeterPage.h"
 #include "pages/MeterPanel.h"
 #include "parameters/ParTypeV.h"
-#include "shell/DialogTemplate.h"
+#include "widgets/DialogTemplate.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -8,7 +8,9 @@
 #include "platform/Exception.h"
 #include "platform/MessageBox.h"
 #include "platform/MessageFormat.h"
-#include "shell/DialogTexts.h"
+#include "widgets/DialogTexts.h"
+#include "widgets/FailureMessage.h"
+#include "widgets/WaitCursor.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -23,17 +25,6 @@ namespace
 const int kRowIds[4][3] = {{1099, 1066, 1068}, {1100, 1069, 1070}, {1101, 1071, 1072}, {1102, 1073, 1074}};
 // Preset buttons and their values.
 const int kPresets[5][2] = {{1096, 0}, {1098, 250000}, {1103, 500000}, {1105, 750000}, {1097, 1000000}};
-const int kStatusFixed = 1 << 2;
-const int kStatusLocked = 1 << 3;
-
-// The device waits on the link while a status poll holds it.
-struct CWaitCursor
-{
-    CWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~CWaitCursor() { QApplication::restoreOverrideCursor(); }
-    CWaitCursor(const CWaitCursor&) = delete;
-    CWaitCursor& operator=(const CWaitCursor&) = delete;
-};
 
 // Only a status word a poll has read says anything about the device.
 bool HasPolledStatus(const CParBase& set)
@@ -41,23 +32,6 @@ bool HasPolledStatus(const CParBase& set)
     return set.HasLive(CParBase::kLiveStatus);
 }
 
-QString FailureText(const std::exception& e)
-{
-    if (const auto* own = dynamic_cast<const CException*>(&e))
-        return own->GetErrorText();
-    return QString::fromLocal8Bit(e.what());
-}
-
-// Runs a button's action; its failure is shown, never passed on to the
-// event loop.
-template <class F> void Guarded(F action, MessageIcon icon)
-{
-    try {
-        action();
-    } catch (const std::exception& e) {
-        ShowMessageBox(FailureText(e), icon);
-    }
-}
 } // namespace
 
 CAOTestPage::CAOTestPage(QWidget* parent) : QWidget(parent)
@@ -101,8 +75,8 @@ void CAOTestPage::ShowDevice(const CParBase& set)
 {
     const int status = set.GetStatusWord(0);
     const bool polled = HasPolledStatus(set);
-    const bool fixed = (status & kStatusFixed) != 0;
-    const bool locked = (status & kStatusLocked) != 0;
+    const bool fixed = (status & CParBase::kStatusOutputFixed) != 0;
+    const bool locked = (status & CParBase::kStatusLocked) != 0;
     // The page's own flag, whatever its host's state.
     const bool enabled = !testAttribute(Qt::WA_ForceDisabled);
 

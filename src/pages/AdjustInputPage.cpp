@@ -3,7 +3,7 @@
 #include "pages/Templates.h"
 #include "parameters/ValueConversion.h"
 #include "platform/TickCount.h"
-#include "shell/DialogTexts.h"
+#include "widgets/DialogTexts.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -204,21 +204,19 @@ void CGraph::paintEvent(QPaintEvent*)
     if (width() <= 0 || height() <= 0)
         return;
     m_rcClient = CPaintRect::FromSize(size());
-    if (FitPicture(m_picture, *this))
-        m_bRedraw = true;
-    if (m_bRedraw) {
+    if (m_bRedraw)
+        m_picture.MarkChanged();
+    m_picture.Paint(*this, [this](QPixmap& picture) {
         m_rcPlot = m_rcClient;
-        DrawPicture();
-        m_bRedraw = false;
-    }
-    QPainter painter(this);
-    painter.drawPixmap(0, 0, m_picture);
+        DrawPicture(picture);
+    });
+    m_bRedraw = false;
 }
 
-void CGraph::DrawPicture()
+void CGraph::DrawPicture(QPixmap& picture)
 {
     ++m_nRedrawCount;
-    QPainter p(&m_picture);
+    QPainter p(&picture);
     const CPaintRect& c = m_rcClient;
     p.fillRect(c.ToQRect(), m_crBack);
     // Nothing to lay out before the owner has given ranges.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pages/PaintRect.h"
+#include "widgets/CachedPicture.h"
 
 #include <QColor>
 #include <QPixmap>
@@ -87,7 +87,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    void DrawPicture();
+    void DrawPicture(QPixmap& picture);
     int Column(double x) const;
     int Row(double y) const;
 
@@ -101,7 +101,7 @@ private:
     QString m_strYFormat;
     CPaintRect m_rcClient;
     CPaintRect m_rcPlot;
-    QPixmap m_picture;
+    CCachedPicture m_picture;
     std::vector<QPointF> m_points;
     QColor m_crBack;
     QColor m_crText;

@@ -67,7 +67,7 @@ CMeter::CMeter(QWidget* parent) : QWidget(parent)
 
 void CMeter::MarkChanged()
 {
-    m_bRedraw = true;
+    m_picture.MarkChanged();
     update();
 }
 
@@ -159,20 +159,13 @@ void CMeter::paintEvent(QPaintEvent*)
     if (width() <= 0 || height() <= 0)
         return;
     m_rcClient = CPaintRect::FromSize(size());
-    if (FitPicture(m_picture, *this))
-        m_bRedraw = true;
-    if (m_bRedraw) {
-        DrawPicture();
-        m_bRedraw = false;
-    }
-    QPainter painter(this);
-    painter.drawPixmap(0, 0, m_picture);
+    m_picture.Paint(*this, [this](QPixmap& picture) { DrawPicture(picture); });
 }
 
-void CMeter::DrawPicture()
+void CMeter::DrawPicture(QPixmap& picture)
 {
     ++m_nRedrawCount;
-    QPainter p(&m_picture);
+    QPainter p(&picture);
     p.setFont(font());
     const QFontMetrics fm(font());
     const int h = fm.height();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pages/PaintRect.h"
+#include "widgets/CachedPicture.h"
 
 #include <QColor>
 #include <QPainter>
@@ -68,7 +68,7 @@ protected:
 
 private:
     void MarkChanged();
-    void DrawPicture();
+    void DrawPicture(QPixmap& picture);
     // The two value lines and the caption.
     void DrawTexts(QPainter& p);
     int ValueRow(double v) const;
@@ -84,8 +84,7 @@ private:
     QString m_strCaption;
     bool m_bShowValue = false;
     bool m_bNoScale = false;
-    QPixmap m_picture;
-    bool m_bRedraw = false;
+    CCachedPicture m_picture;
     QColor m_crFace;
     QColor m_crText;
     QColor m_crLevel{50, 220, 110};

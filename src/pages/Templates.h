@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/DialogTemplate.h"
+#include "widgets/DialogTemplate.h"
 
 // Templates of the monitoring pages.
 extern const DIALOGTEMPLATE g_dlgMeterPage;       // 143: one meter of the meter panel

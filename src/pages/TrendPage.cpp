@@ -8,7 +8,7 @@
 #include "platform/FileDialog.h"
 #include "platform/MessageBox.h"
 #include "platform/MessageFormat.h"
-#include "shell/DialogTexts.h"
+#include "widgets/DialogTexts.h"
 
 #include <QComboBox>
 #include <QDateTime>
@@ -110,8 +110,7 @@ void CTrendPage::UpdateAxes(const CParBase& set, int channel, const CParBase* up
     m_pPlot->SetAxes(input, output);
 }
 
-void CTrendPage::AddPoll(qint64 ms, const CParBase* set, int channel, const CParBase* uploaded,
-                         const QString& failure)
+void CTrendPage::AddPoll(qint64 ms, const CParBase* set, int channel, const CParBase* uploaded, const QString& failure)
 {
     m_nLastMs = ms;
     if (set) {
@@ -123,9 +122,8 @@ void CTrendPage::AddPoll(qint64 ms, const CParBase* set, int channel, const CPar
             m_nChannel = channel;
         }
         m_input.Append(ms, RowValue(set->GetItemText(60000)));
-        m_output.Append(ms, set->IsOutputShown(channel)
-                                ? RowValue(set->GetItemText(CParBase::OutputValueItem(channel)))
-                                : kNoValue);
+        m_output.Append(ms, set->IsOutputShown(channel) ? RowValue(set->GetItemText(CParBase::OutputValueItem(channel)))
+                                                        : kNoValue);
         UpdateAxes(*set, channel, uploaded);
     } else {
         m_input.Append(ms, kNoValue);
@@ -223,8 +221,8 @@ void CTrendPage::ShowRecording()
         FileLabel()->setText(FormatMessageText(
             LangText(recording ? QStringLiteral("IDS_TREND_RECORDING") : QStringLiteral("IDS_TREND_RECORDED")),
             {QFileInfo(m_recorder.Path()).fileName()}));
-        RowsLabel()->setText(FormatMessageText(LangText(QStringLiteral("IDS_TREND_ROWS")),
-                                               {QString::number(m_recorder.Rows())}));
+        RowsLabel()->setText(
+            FormatMessageText(LangText(QStringLiteral("IDS_TREND_ROWS")), {QString::number(m_recorder.Rows())}));
     } else {
         FileLabel()->setText(LangText(QStringLiteral("IDS_TREND_NOT_RECORDING")));
         RowsLabel()->clear();

@@ -1,7 +1,6 @@
 #include "pages/TrendPlot.h"
 
 #include "pages/Meter.h"
-#include "pages/PaintRect.h"
 #include "parameters/ValueConversion.h"
 
 #include <QMouseEvent>
@@ -88,29 +87,21 @@ void CTrendPlot::SetClock(qint64 steadyMs, const QDateTime& atSteadyMs)
 
 void CTrendPlot::MarkChanged()
 {
-    m_bRedraw = true;
+    m_picture.MarkChanged();
     update();
 }
 
 void CTrendPlot::Redraw()
 {
-    FitPicture(m_picture, *this);
-    DrawPicture();
-    m_bRedraw = false;
+    m_picture.Redraw(*this, [this](QPixmap& picture) { DrawPicture(picture); });
 }
 
 void CTrendPlot::paintEvent(QPaintEvent*)
 {
     if (width() <= 0 || height() <= 0)
         return;
-    if (FitPicture(m_picture, *this))
-        m_bRedraw = true;
-    if (m_bRedraw) {
-        DrawPicture();
-        m_bRedraw = false;
-    }
+    m_picture.Paint(*this, [this](QPixmap& picture) { DrawPicture(picture); });
     QPainter p(this);
-    p.drawPixmap(0, 0, m_picture);
     const QString text = CursorText(m_cursor);
     if (text.isEmpty())
         return;
@@ -186,10 +177,10 @@ void CTrendPlot::VisibleRange(const CTrendSeries* series, const AXIS& axis, doub
     }
 }
 
-void CTrendPlot::DrawPicture()
+void CTrendPlot::DrawPicture(QPixmap& picture)
 {
     ++m_nRedrawCount;
-    QPainter p(&m_picture);
+    QPainter p(&picture);
     p.setFont(font());
     const QFontMetrics fm(font());
     const int h = fm.height();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "pages/TrendSeries.h"
+#include "widgets/CachedPicture.h"
 
 #include <QColor>
 #include <QDateTime>
@@ -58,7 +59,7 @@ protected:
     void leaveEvent(QEvent* e) override;
 
 private:
-    void DrawPicture();
+    void DrawPicture(QPixmap& picture);
     void DrawSeries(QPainter& p, const CTrendSeries& series, const AXIS& axis, double low, double high,
                     const QColor& colour) const;
     void VisibleRange(const CTrendSeries* series, const AXIS& axis, double* low, double* high) const;
@@ -72,8 +73,7 @@ private:
     qint64 m_nSpan = 60000;
     qint64 m_nClockSteady = 0;
     QDateTime m_clockTime;
-    QPixmap m_picture;
-    bool m_bRedraw = true;
+    CCachedPicture m_picture;
     QRect m_rcPlot;
     int m_nRedrawCount = 0;
     QPoint m_cursor{-1, -1};

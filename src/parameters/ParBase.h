@@ -101,11 +101,15 @@ public:
     // A copy starts without one.
     void SetProgressSink(CTransferProgress* sink) { m_pProgressSink = sink; }
 
+    // Bits of status word 0: the outputs are held fixed (loop test), the
+    // settings are locked.
+    static constexpr int kStatusOutputFixed = 1 << 2;
+    static constexpr int kStatusLocked = 1 << 3;
+
     // Live values are shown only once a read of the device has given them:
     // each read marks what it gave, and a set made new or told to forget
     // marks nothing. A copy keeps the marks.
-    enum ELiveValue : unsigned
-    {
+    enum ELiveValue : unsigned {
         kLiveInput = 1u << 0,      // input value and percent
         kLiveInputRange = 1u << 1, // the input scale pair as the device holds it
         kLiveStatus = 1u << 2,     // status word 0

@@ -1,8 +1,8 @@
 #include "shell/AboutDlg.h"
 
-#include "shell/DialogTemplate.h"
 #include "shell/ProgramIcon.h"
 #include "shell/Templates.h"
+#include "widgets/DialogTemplate.h"
 
 #include <QLabel>
 #include <algorithm>

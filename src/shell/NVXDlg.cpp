@@ -9,11 +9,12 @@
 #include "platform/MessageBox.h"
 #include "platform/MessageFormat.h"
 #include "shell/AboutDlg.h"
-#include "shell/DialogTexts.h"
 #include "shell/PaneTabOrder.h"
 #include "shell/ProgramIcon.h"
 #include "shell/StaticBuffer.h"
 #include "shell/Templates.h"
+#include "widgets/DialogTexts.h"
+#include "widgets/FailureMessage.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -32,8 +33,6 @@
 namespace
 {
 constexpr int kDeviceTabs = 6;
-constexpr int kStatusOutputFixed = 1 << 2;
-constexpr int kStatusLocked = 1 << 3;
 
 // The main controls that every state shows.
 const int kMainControls[] = {1069, 1059, 1048, 1047, 1050, 1051, 1005, 1013, 1070, 1042,
@@ -437,8 +436,8 @@ void CNVXDlg::OnStatusPolled()
 
             // Without a status word read, nothing is known to hold edits back.
             const int status = m_pDeviceSet->HasLive(CParBase::kLiveStatus) ? m_pDeviceSet->GetStatusWord(0) : 0;
-            m_bOutputFixed = (status & kStatusOutputFixed) != 0;
-            m_bLocked = (status & kStatusLocked) != 0;
+            m_bOutputFixed = (status & CParBase::kStatusOutputFixed) != 0;
+            m_bLocked = (status & CParBase::kStatusLocked) != 0;
             if (m_bLocked && EditingBox()->isChecked()) {
                 SetEditingBox(false);
                 UpdateControls(2);
@@ -609,15 +608,8 @@ bool CNVXDlg::ConfirmOutputsLeftFixed()
                                       MessageIcon::Question, MessageButtons::YesNoCancel);
     if (answer == IDCANCEL)
         return false;
-    if (answer == IDYES) {
-        try {
-            m_aoTestPage.ReturnToNormal();
-        } catch (const CException& e) {
-            ShowMessageBox(e.GetErrorText(), MessageIcon::Error);
-        } catch (const std::exception& e) {
-            ShowMessageBox(QString::fromLocal8Bit(e.what()), MessageIcon::Error);
-        }
-    }
+    if (answer == IDYES)
+        Guarded([this] { m_aoTestPage.ReturnToNormal(); });
     return true;
 }
 
@@ -709,13 +701,5 @@ bool CNVXDlg::eventFilter(QObject* watched, QEvent* e)
 void CNVXDlg::Guard(const std::function<void()>& action)
 {
     // No failure leaves a handler: it is shown, and the window goes on.
-    try {
-        action();
-    } catch (const CException& e) {
-        ShowMessageBox(e.GetErrorText(), MessageIcon::Error);
-    } catch (const std::exception& e) {
-        ShowMessageBox(LangMessage(QStringLiteral("IDS_MSG_UNEXPECTED_FAILURE")) + QLatin1Char('\n') +
-                           QString::fromLocal8Bit(e.what()),
-                       MessageIcon::Error);
-    }
+    Guarded(action);
 }

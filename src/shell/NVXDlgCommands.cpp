@@ -14,11 +14,12 @@
 #include "platform/ProfileFile.h"
 #include "report/ReportWriter.h"
 #include "shell/AboutDlg.h"
-#include "shell/DialogTemplate.h"
 #include "shell/StaticBuffer.h"
 #include "views/ComSettingDialog.h"
 #include "views/CompareDialog.h"
 #include "views/TableCheck.h"
+#include "widgets/DialogTemplate.h"
+#include "widgets/FailureMessage.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -274,8 +275,7 @@ void CNVXDlg::OnOpenFile()
         ResetFileTabs();
         RefreshFileView();
     } catch (const std::exception& e) {
-        const auto* own = dynamic_cast<const CException*>(&e);
-        ShowMessageBox(own ? own->GetErrorText() : QString::fromLocal8Bit(e.what()), MessageIcon::None);
+        ShowFailure(e, MessageIcon::None);
         ShowMessageBox(LangMessage(QStringLiteral("IDS_MSG_LOAD_PAR_ERROR")), MessageIcon::Error);
     }
 }

@@ -1,6 +1,6 @@
 #include "shell/TabCtrl.h"
 
-#include "shell/DialogTemplate.h"
+#include "widgets/DialogTemplate.h"
 
 #include <QApplication>
 #include <QProxyStyle>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/DialogTemplate.h"
+#include "widgets/DialogTemplate.h"
 
 // Templates of the main window and its about box.
 extern const DIALOGTEMPLATE g_dlgMain;  // 102: the main window

@@ -5,8 +5,8 @@
 #include "platform/MessageBox.h"
 #include "platform/MessageFormat.h"
 #include "platform/SerialPort.h"
-#include "shell/DialogTexts.h"
 #include "views/Templates.h"
+#include "widgets/DialogTexts.h"
 
 #include <QAbstractItemView>
 #include <QAbstractListModel>

@@ -4,8 +4,8 @@
 #include "parameters/ParBase.h"
 #include "parameters/SetComparison.h"
 #include "platform/MessageFormat.h"
-#include "shell/DialogTexts.h"
 #include "views/Templates.h"
+#include "widgets/DialogTexts.h"
 
 #include <QHeaderView>
 #include <QLabel>

@@ -4,6 +4,7 @@
 #include "platform/Exception.h"
 #include "platform/MessageBox.h"
 #include "views/Templates.h"
+#include "widgets/FailureMessage.h"
 
 #include <QKeyEvent>
 #include <QPushButton>
@@ -70,11 +71,7 @@ void CInputSettingPage::OnSectionButton()
 {
     if (!m_pSet)
         return;
-    try {
-        m_pSet->OnSectionButton(m_pTableEditor, m_nSection, 0);
-    } catch (const CException& e) {
-        ShowMessageBox(e.GetErrorText(), MessageIcon::Warning);
-    }
+    Guarded([this] { m_pSet->OnSectionButton(m_pTableEditor, m_nSection, 0); }, MessageIcon::Warning);
     m_list.m_pSet = m_pSet;
     m_list.m_nSection = m_nSection;
     m_list.Refresh();

@@ -1,8 +1,8 @@
 #include "views/ParEditorWindows.h"
 
-#include "shell/DialogTemplate.h"
 #include "views/EditComboBox.h"
 #include "views/EditText.h"
+#include "widgets/DialogTemplate.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>

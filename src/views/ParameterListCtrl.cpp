@@ -8,6 +8,8 @@
 #include "views/CellColours.h"
 #include "views/EditText.h"
 #include "views/ListToolTip.h"
+#include "widgets/FailureMessage.h"
+#include "widgets/WaitCursor.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -21,15 +23,6 @@ namespace
 const QColor kCaptionColour(100, 255, 150);  // captions and headings
 const QColor kEditableColour(255, 255, 180); // values that can be edited now
 constexpr int kFirstHeadingItem = 65000;
-
-// Shows the wait cursor while it lives.
-struct CWaitCursor
-{
-    CWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~CWaitCursor() { QApplication::restoreOverrideCursor(); }
-    CWaitCursor(const CWaitCursor&) = delete;
-    CWaitCursor& operator=(const CWaitCursor&) = delete;
-};
 
 // Colours the cells so that the yellow ones are exactly the values that
 // can be edited now.
@@ -228,13 +221,7 @@ void CParameterListCtrl::Update(CObservable* subject)
         // window that is not active again at once gets no focus change that
         // would close it).
         HideEditors();
-        try {
-            ApplyAndWrite(m_nEditItem);
-        } catch (const CException& e) {
-            ShowMessageBox(e.GetErrorText(), MessageIcon::None);
-        } catch (const std::exception& e) {
-            ShowMessageBox(QString::fromLocal8Bit(e.what()), MessageIcon::None);
-        }
+        Guarded([&] { ApplyAndWrite(m_nEditItem); }, MessageIcon::None);
         Refresh();
         NotifyObservers();
         m_bRewriteAll = true;

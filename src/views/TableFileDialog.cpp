@@ -6,8 +6,9 @@
 #include "platform/FileDialog.h"
 #include "platform/MessageBox.h"
 #include "platform/MessageFormat.h"
-#include "shell/DialogTexts.h"
 #include "views/Templates.h"
+#include "widgets/DialogTexts.h"
+#include "widgets/FailureMessage.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -87,14 +88,10 @@ void CTableFileDialog::OnOpenFile()
     if (!ChooseFile(1029, false, &path))
         return;
     CTableFile table;
-    try {
-        // A failed read must not touch the table shown.
-        table.Read(path);
-        m_tableFile = table;
-    } catch (const CException& e) {
-        ShowMessageBox(e.GetErrorText(), MessageIcon::Error);
+    // A failed read must not touch the table shown.
+    if (!Guarded([&] { table.Read(path); }))
         return;
-    }
+    m_tableFile = table;
     RefreshGraph();
     if (table.m_nSkippedLines > 0) {
         // Lines that looked like points to whoever wrote them.
@@ -112,11 +109,7 @@ void CTableFileDialog::OnSaveFile()
     QString path;
     if (!ChooseFile(1030, true, &path))
         return;
-    try {
-        m_tableFile.Write(path);
-    } catch (const CException& e) {
-        ShowMessageBox(e.GetErrorText(), MessageIcon::Error);
-    }
+    Guarded([&] { m_tableFile.Write(path); });
 }
 
 bool CTableFileEditor::EditTable(int, std::vector<double>& x, std::vector<double>& y)

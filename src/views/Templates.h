@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/DialogTemplate.h"
+#include "widgets/DialogTemplate.h"
 
 // Templates of the parameter views and the link dialog.
 extern const DIALOGTEMPLATE g_dlgDeviceSummaryPage; // 129: a device list page

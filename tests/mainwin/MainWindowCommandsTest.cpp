@@ -9,9 +9,9 @@
 #include "parameters/ParTypeV.h"
 #include "platform/AppProfile.h"
 #include "platform/ProfileFile.h"
-#include "shell/DialogTemplate.h"
 #include "support/TestSupport.h"
 #include "views/CompareDialog.h"
+#include "widgets/DialogTemplate.h"
 
 #include <QCheckBox>
 #include <QDirIterator>

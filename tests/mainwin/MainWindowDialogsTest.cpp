@@ -8,10 +8,10 @@
 #include "platform/MessageFormat.h"
 #include "shell/AboutDlg.h"
 #include "shell/AppOptions.h"
-#include "shell/DialogTemplate.h"
 #include "shell/NVXApp.h"
 #include "shell/WidgetMessageBox.h"
 #include "views/ComSettingDialog.h"
+#include "widgets/DialogTemplate.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -4,7 +4,7 @@
 
 #include "language/LanguageModule.h"
 #include "pages/Templates.h"
-#include "shell/DialogTemplate.h"
+#include "widgets/DialogTemplate.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>

@@ -5,8 +5,8 @@
 
 #include "device/DeviceType.h"
 #include "pages/MessagePage.h"
-#include "shell/DialogTemplate.h"
 #include "support/TestSupport.h"
+#include "widgets/DialogTemplate.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -8,7 +8,7 @@
 #include "pages/Meter.h"
 #include "pages/MeterPage.h"
 #include "parameters/ParTypeS.h"
-#include "shell/DialogTemplate.h"
+#include "widgets/DialogTemplate.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/DialogTemplate.h"
+#include "widgets/DialogTemplate.h"
 
 #include <QRect>
 #include <QSize>

@@ -11,7 +11,7 @@
 #include "parameters/ParTypeV.h"
 #include "platform/FileDialog.h"
 #include "platform/ProgramFolder.h"
-#include "shell/DialogTemplate.h"
+#include "widgets/DialogTemplate.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -350,7 +350,8 @@ TEST_P(TrendShots, AMinuteAndAnHourOfData)
         }
         page.show();
         const QImage picture = page.grab().toImage().convertToFormat(QImage::Format_RGB32);
-        EXPECT_TRUE(picture.save(PageTest::ShotPath(minutes == 1 ? "trend-page-minute" : "trend-page-hour", GetParam())));
+        EXPECT_TRUE(
+            picture.save(PageTest::ShotPath(minutes == 1 ? "trend-page-minute" : "trend-page-hour", GetParam())));
         // Both series are drawn, each in its colour.
         const QRect plot = page.Plot().PlotRect().translated(page.Plot().pos());
         EXPECT_GT(PictureCheck::Count(picture, CTrendPlot::InputColour(), plot), 100);
@@ -360,10 +361,9 @@ TEST_P(TrendShots, AMinuteAndAnHourOfData)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, TrendShots, ::testing::Values(0, 1),
-                         [](const ::testing::TestParamInfo<int>& info) {
-                             return std::string(info.param == 1 ? "Japanese" : "English");
-                         });
+INSTANTIATE_TEST_SUITE_P(Languages, TrendShots, ::testing::Values(0, 1), [](const ::testing::TestParamInfo<int>& info) {
+    return std::string(info.param == 1 ? "Japanese" : "English");
+});
 
 TEST(TrendPlot, RedrawsOnlyWhenSamplesComeOrTheSizeChanges)
 {

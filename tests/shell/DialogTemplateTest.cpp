@@ -1,5 +1,5 @@
-#include "shell/DialogTemplate.h"
-#include "shell/DialogTexts.h"
+#include "widgets/DialogTemplate.h"
+#include "widgets/DialogTexts.h"
 
 #include "language/LanguageModule.h"
 #include "language/ResourceDatabase.h"

@@ -3,8 +3,8 @@
 #include "ViewTestSupport.h"
 #include "platform/AppProfile.h"
 #include "platform/MessageFormat.h"
-#include "shell/DialogTemplate.h"
 #include "support/TestSupport.h"
+#include "widgets/DialogTemplate.h"
 
 #include <QComboBox>
 #include <QDir>

@@ -5,8 +5,8 @@
 #include "parameters/ParTypeV.h"
 #include "parameters/SetComparison.h"
 #include "platform/MessageFormat.h"
-#include "shell/DialogTemplate.h"
 #include "support/TestSupport.h"
+#include "widgets/DialogTemplate.h"
 
 #include <QHeaderView>
 #include <QLabel>

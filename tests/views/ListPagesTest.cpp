@@ -3,10 +3,10 @@
 
 #include "ViewTestSupport.h"
 #include "parameters/ParTypeV.h"
-#include "shell/DialogTemplate.h"
 #include "support/TestSupport.h"
 #include "views/EditComboBox.h"
 #include "views/EditText.h"
+#include "widgets/DialogTemplate.h"
 
 #include <QApplication>
 #include <QHeaderView>

@@ -6,7 +6,6 @@
 #include "parameters/ParTypeV.h"
 #include "platform/AppProfile.h"
 #include "platform/MessageFormat.h"
-#include "shell/DialogTemplate.h"
 #include "shell/WidgetFileDialog.h"
 #include "shell/WidgetMessageBox.h"
 #include "support/SimLink.h"
@@ -16,6 +15,7 @@
 #include "views/EditText.h"
 #include "views/InputSettingPage.h"
 #include "views/TableFileDialog.h"
+#include "widgets/DialogTemplate.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>

@@ -6,10 +6,10 @@
 #include "parameters/ValueConversion.h"
 #include "platform/FileDialog.h"
 #include "platform/MessageFormat.h"
-#include "shell/DialogTemplate.h"
 #include "support/TestSupport.h"
 #include "views/InputSettingPage.h"
 #include "views/TableCheck.h"
+#include "widgets/DialogTemplate.h"
 
 #include <QFile>
 #include <QImage>

@@ -1,7 +1,7 @@
-#include "shell/DialogTexts.h"
+#include "widgets/DialogTexts.h"
 
 #include "language/ResourceDatabase.h"
-#include "shell/DialogTemplate.h"
+#include "widgets/DialogTemplate.h"
 
 #include <QWidget>
 

@@ -1,4 +1,4 @@
-#include "shell/DialogTemplate.h"
+#include "widgets/DialogTemplate.h"
 
 #include "language/LanguageModule.h"
 

@@ -1,0 +1,17 @@
+#include "widgets/FailureMessage.h"
+
+#include "language/ResourceDatabase.h"
+#include "platform/Exception.h"
+
+QString FailureText(const std::exception& e)
+{
+    if (const auto* own = dynamic_cast<const CException*>(&e))
+        return own->GetErrorText();
+    return LangMessage(QStringLiteral("IDS_MSG_UNEXPECTED_FAILURE")) + QLatin1Char('\n') +
+           QString::fromLocal8Bit(e.what());
+}
+
+void ShowFailure(const std::exception& e, MessageIcon icon)
+{
+    ShowMessageBox(FailureText(e), icon);
+}
