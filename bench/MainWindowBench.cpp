@@ -14,6 +14,7 @@
 #include "language/LanguageModule.h"
 #include "language/ResourceDatabase.h"
 #include "platform/AppProfile.h"
+#include "platform/FileDialog.h"
 #include "platform/MessageBox.h"
 #include "shell/NVXDlg.h"
 #include "shell/StaticBuffer.h"
@@ -147,10 +148,25 @@ std::unique_ptr<CNVXDlg> ConnectedWindow(const QString& port)
     return window;
 }
 
-int PollingWhileOnline(double seconds, char type)
+// With recording, the trend page is shown and records every poll into a
+// CSV file while the polls are counted.
+int PollingWhileOnline(double seconds, char type, bool recording = false)
 {
     Simulator device(kPacedBaud, std::nullopt, type);
     auto window = ConnectedWindow(device.sim->PortPath());
+    QTemporaryDir records;
+    if (recording) {
+        window->m_deviceTab.setCurrentIndex(6);
+        const QString path = records.filePath(QStringLiteral("trend.csv"));
+        const FileDialogHandler previous = SetFileDialogHandler([path](const FILEDIALOGREQUEST&, QString* chosen) {
+            *chosen = path;
+            return true;
+        });
+        window->m_trendPage.OnRecord();
+        SetFileDialogHandler(previous);
+        if (!window->m_trendPage.IsRecording())
+            std::fprintf(stderr, "the trend page did not start recording\n");
+    }
     // Measured from the end of one poll to the end of another.
     const int polls0 = window->PollCount();
     WaitFor([&] { return window->PollCount() > polls0; }, 5000);
@@ -170,6 +186,7 @@ int PollingWhileOnline(double seconds, char type)
     const double uiCpu = endCpu.ui - startCpu.ui;
     const double cpu = uiCpu + endCpu.workers - startCpu.workers;
     const double commands = double(device.sim->CommandCount() - startCommands);
+    const qint64 rows = window->m_trendPage.Recorder().Rows();
     window->OnConnect();
     if (polls <= 0) {
         std::printf("polling: no poll finished\n");
@@ -178,9 +195,12 @@ int PollingWhileOnline(double seconds, char type)
     const double wirePerPoll = bytes * 10.0 / kPacedBaud / polls;
     const double pollsPerSecond = polls / elapsed;
     const double ratio = pollsPerSecond * wirePerPoll;
-    std::printf("Polling a type %c device while online at %d bit/s (%d polls in %.1f s, %.0f bytes and %.1f commands "
-                "per poll):\n",
-                type, kPacedBaud, polls, elapsed, bytes / polls, commands / polls);
+    std::printf("Polling a type %c device while online at %d bit/s%s (%d polls in %.1f s, %.0f bytes and %.1f "
+                "commands per poll):\n",
+                type, kPacedBaud, recording ? " with the trend page shown and recording" : "", polls, elapsed,
+                bytes / polls, commands / polls);
+    if (recording)
+        std::printf("  rows recorded %lld\n", static_cast<long long>(rows));
     std::printf("  polls per second %.2f, paced maximum %.2f (wire time of one poll %.1f ms)\n", pollsPerSecond,
                 1.0 / wirePerPoll, wirePerPoll * 1000.0);
     std::printf("  ratio %.3f, goal >= %.2f\n", ratio, kPollRatioGoal);
@@ -344,6 +364,7 @@ int main(int argc, char** argv)
     int failures = 0;
     for (const char type : {'V', 'T', 'R', 'M', 'S'})
         failures += PollingWhileOnline(seconds > 0 ? seconds : 20.0, type);
+    failures += PollingWhileOnline(seconds > 0 ? seconds : 20.0, 'V', true);
     failures += TextWritesOfStableRows();
     failures += StartUpAndMemory(5);
     return failures == 0 ? 0 : 1;

@@ -6,6 +6,7 @@
 #include "platform/TickCount.h"
 
 #include <QCoreApplication>
+#include <mutex>
 
 namespace
 {
@@ -14,6 +15,17 @@ class CCommandEvent : public QEvent
 public:
     explicit CCommandEvent(int code) : QEvent(CDeviceInterfaceThread::CommandEventType()), m_nCode(code) {}
     int m_nCode;
+};
+
+class CJobEvent : public QEvent
+{
+public:
+    CJobEvent(QObject* requester, LINKJOB job)
+        : QEvent(CDeviceInterfaceThread::CommandEventType()), m_pRequester(requester), m_job(std::move(job))
+    {
+    }
+    QObject* m_pRequester;
+    LINKJOB m_job;
 };
 } // namespace
 
@@ -27,7 +39,10 @@ protected:
     bool event(QEvent* e) override
     {
         if (e->type() == CDeviceInterfaceThread::CommandEventType()) {
-            m_pThread->OnCommand(static_cast<CCommandEvent*>(e)->m_nCode);
+            if (auto* job = dynamic_cast<CJobEvent*>(e))
+                m_pThread->RunJob(job->m_pRequester, job->m_job);
+            else
+                m_pThread->OnCommand(static_cast<CCommandEvent*>(e)->m_nCode);
             return true;
         }
         return QObject::event(e);
@@ -60,6 +75,29 @@ QEvent::Type CDeviceInterfaceThread::CommandEventType()
 void CDeviceInterfaceThread::PostCommand(int code)
 {
     QCoreApplication::postEvent(m_pReceiver.get(), new CCommandEvent(code));
+}
+
+void CDeviceInterfaceThread::PostJob(QObject* requester, LINKJOB job)
+{
+    QCoreApplication::postEvent(m_pReceiver.get(), new CJobEvent(requester, std::move(job)));
+}
+
+void CDeviceInterfaceThread::RunJob(QObject* requester, LINKJOB& job)
+{
+    std::exception_ptr failure;
+    try {
+        if (!m_device.m_pComm)
+            throw CPrivateException(LangMessage(QStringLiteral("IDS_MSG_UNEXPECTED_FAILURE")));
+        std::scoped_lock lock(m_device.m_pComm->m_mutex);
+        job.work(*m_device.m_pComm);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!job.done || !requester)
+        return;
+    // Queued to the requester: dropped with it, should it go first.
+    QMetaObject::invokeMethod(
+        requester, [done = std::move(job.done), failure] { done(failure); }, Qt::QueuedConnection);
 }
 
 void CDeviceInterfaceThread::RequestAdjustment(const CAdjustInfo& request)

@@ -2,6 +2,7 @@
 
 #include "device/AsFoundBackup.h"
 #include "device/DeviceInterface.h"
+#include "device/LinkJob.h"
 #include "platform/Exception.h"
 #include "platform/Observer.h"
 
@@ -27,6 +28,9 @@ public:
 
     // Posts a command; commands run in posting order once the thread runs.
     void PostCommand(int code);
+    // Posts a job: it runs after the commands posted before it; its done
+    // runs on requester's thread (requester outlives the thread).
+    void PostJob(QObject* requester, LINKJOB job);
     // Hands over the values command 2 sends, stamped now, and posts it.
     void RequestAdjustment(const CAdjustInfo& request);
     // Posts quit and waits up to waitMs for the thread to end. A thread still
@@ -62,6 +66,7 @@ protected:
 private:
     friend class CCommandReceiver;
     void OnCommand(int code);
+    void RunJob(QObject* requester, LINKJOB& job);
     void RunStored(void (CDeviceInterfaceThread::*operation)());
     void Upload();
     void Download();

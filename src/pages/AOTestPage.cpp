@@ -13,10 +13,13 @@
 #include "widgets/WaitCursor.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <algorithm>
+#include <array>
+#include <memory>
 #include <mutex>
 
 namespace
@@ -50,6 +53,15 @@ CAOTestPage::CAOTestPage(QWidget* parent) : QWidget(parent)
         const int value = preset[1];
         connect(button(preset[0]), &QPushButton::clicked, this, [this, value] { OnPreset(value); });
     }
+    // Until a device is shown, the buttons are as the template made them.
+    m_bFixedAllowed = button(1065)->isEnabled();
+    m_bNormalAllowed = button(1064)->isEnabled();
+}
+
+CAOTestPage::~CAOTestPage()
+{
+    if (m_nJobs > 0)
+        QApplication::restoreOverrideCursor();
 }
 
 QLineEdit* CAOTestPage::Edit(int channel) const
@@ -81,14 +93,15 @@ void CAOTestPage::ShowDevice(const CParBase& set)
     const bool enabled = !testAttribute(Qt::WA_ForceDisabled);
 
     // An empty set handed over while the device does not answer tells
-    // nothing about its outputs; only a polled one does.
-    if (polled && set.m_bDeviceSide)
+    // nothing about its outputs; only a polled one does, and only one that
+    // ran after the page's mode switches on their way.
+    if (polled && set.m_bDeviceSide && m_nJobs == 0)
         m_bOutputFixed = fixed;
 
-    DlgItem(this, 1065)->setEnabled(!fixed && !locked && enabled);
+    m_bFixedAllowed = !fixed && !locked && enabled;
     // Without a polled status the page cannot see the fixed state, so the way
     // back to normal operation stays open.
-    DlgItem(this, 1064)->setEnabled(polled ? fixed : enabled);
+    m_bNormalAllowed = polled ? fixed : enabled;
     const bool rows = fixed && !locked && enabled;
     DlgItem(this, 1067)->setVisible(rows);
     for (const auto& preset : kPresets)
@@ -96,6 +109,7 @@ void CAOTestPage::ShowDevice(const CParBase& set)
     for (const auto& row : kRowIds)
         for (int id : row)
             DlgItem(this, id)->setVisible(rows);
+    ApplyButtonStates();
 
     if (fixed && m_bPending)
         WritePending(set);
@@ -103,40 +117,113 @@ void CAOTestPage::ShowDevice(const CParBase& set)
         m_bPending = false;
 }
 
+void CAOTestPage::ApplyButtonStates()
+{
+    // While a command sequence of the page is on its way, no other starts.
+    const bool idle = m_nJobs == 0;
+    DlgItem(this, 1065)->setEnabled(m_bFixedAllowed && idle);
+    DlgItem(this, 1064)->setEnabled(m_bNormalAllowed && idle);
+    DlgItem(this, 1067)->setEnabled(idle);
+    for (const auto& preset : kPresets)
+        DlgItem(this, preset[0])->setEnabled(idle);
+}
+
+void CAOTestPage::RunJob(std::function<void(CCommInterface&)> work, std::function<void(std::exception_ptr)> done)
+{
+    if (m_nJobs++ == 0)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    ApplyButtonStates();
+    RunLinkJob(m_runJob, *m_pComm, this, {std::move(work), [this, done = std::move(done)](std::exception_ptr failure) {
+                                              if (--m_nJobs == 0)
+                                                  QApplication::restoreOverrideCursor();
+                                              ApplyButtonStates();
+                                              done(failure);
+                                          }});
+}
+
+QString CAOTestPage::ReadHeldOutput(CCommInterface& comm, int channel)
+{
+    comm.SelectGroup(channel + 1);
+    int32_t value = 0;
+    ScanIntegers(comm.ReadItem(5), 1, &value);
+    return FormatScaled(value, 2);
+}
+
 void CAOTestPage::WritePending(const CParBase& set)
 {
     m_bPending = false;
+    // The values the set refuses are known before anything is sent: the
+    // channels before the first refused one are written, that one takes
+    // what the device holds.
+    int channels = m_nChannels;
+    QString refusal;
     for (int ch = 0; ch < m_nChannels; ++ch) {
         try {
             set.CheckTestOutput(m_anValue[ch], ch);
-            if (!m_pComm)
-                continue;
-            CWaitCursor wait;
-            std::scoped_lock lock(m_pComm->m_mutex);
-            m_pComm->SelectGroup(ch + 1);
-            m_pComm->WriteItem(5, QString::number(m_anValue[ch]));
         } catch (const std::exception& e) {
-            ShowMessageBox(FailureText(e), MessageIcon::Warning);
-            RecoverChannel(ch);
-            // The next poll in fixed-output mode writes every channel again.
-            m_bPending = true;
-            return;
+            refusal = FailureText(e);
+            channels = ch;
+            break;
         }
     }
-}
-
-void CAOTestPage::RecoverChannel(int channel)
-{
-    // The channel takes what the device holds. When the device does not
-    // answer either, the channel keeps its text and value and the next poll
-    // tries again.
-    try {
-        const QString held = ReadFixedOutput(channel);
-        m_anValue[channel] = ParseFixedTimes(held, 2, 100, false);
-        Edit(channel)->setText(held);
-    } catch (const std::exception& e) {
-        ShowMessageBox(FailureText(e), MessageIcon::Warning);
+    if (!m_pComm) {
+        if (!refusal.isEmpty()) {
+            ShowMessageBox(refusal, MessageIcon::Warning);
+            Edit(channels)->setText(FormatScaled(0, 2));
+            m_anValue[channels] = 0;
+            m_bPending = true;
+        }
+        return;
     }
+    struct RESULT
+    {
+        int nFailed = -1;   // the channel that was refused or not written
+        QString strFailure; // why
+        QString strHeld;    // what the device holds there, when read
+        QString strReadFailure;
+    };
+    auto result = std::make_shared<RESULT>();
+    const std::array<int, 4> values = {m_anValue[0], m_anValue[1], m_anValue[2], m_anValue[3]};
+    const int total = m_nChannels;
+    RunJob(
+        [=](CCommInterface& comm) {
+            int failed = channels < total ? channels : -1;
+            result->strFailure = refusal;
+            for (int ch = 0; ch < channels; ++ch) {
+                try {
+                    comm.SelectGroup(ch + 1);
+                    comm.WriteItem(5, QString::number(values[ch]));
+                } catch (const std::exception& e) {
+                    failed = ch;
+                    result->strFailure = FailureText(e);
+                    break;
+                }
+            }
+            result->nFailed = failed;
+            if (failed < 0)
+                return;
+            // The channel takes what the device holds. When the device does
+            // not answer either, the channel keeps its text and value.
+            try {
+                result->strHeld = ReadHeldOutput(comm, failed);
+            } catch (const std::exception& e) {
+                result->strReadFailure = FailureText(e);
+            }
+        },
+        [this, result](std::exception_ptr failure) {
+            ShowFailure(failure, MessageIcon::Warning);
+            if (result->nFailed < 0)
+                return;
+            ShowMessageBox(result->strFailure, MessageIcon::Warning);
+            if (result->strReadFailure.isEmpty()) {
+                m_anValue[result->nFailed] = ParseFixedTimes(result->strHeld, 2, 100, false);
+                Edit(result->nFailed)->setText(result->strHeld);
+            } else {
+                ShowMessageBox(result->strReadFailure, MessageIcon::Warning);
+            }
+            // The next poll in fixed-output mode writes every channel again.
+            m_bPending = true;
+        });
 }
 
 QString CAOTestPage::ReadFixedOutput(int channel)
@@ -145,45 +232,75 @@ QString CAOTestPage::ReadFixedOutput(int channel)
         return FormatScaled(0, 2);
     CWaitCursor wait;
     std::scoped_lock lock(m_pComm->m_mutex);
-    m_pComm->SelectGroup(channel + 1);
-    int32_t value = 0;
-    ScanIntegers(m_pComm->ReadItem(5), 1, &value);
-    return FormatScaled(value, 2);
+    return ReadHeldOutput(*m_pComm, channel);
 }
 
 void CAOTestPage::OnFixedOutput()
 {
     if (!m_pComm)
         return;
-    Guarded(
-        [this] {
-            CWaitCursor wait;
-            std::scoped_lock lock(m_pComm->m_mutex);
-            // Held fixed from the moment the command may have reached the
-            // device, even when its answer is lost.
-            m_bOutputFixed = true;
-            m_pComm->SelectGroup(0);
-            m_pComm->WriteItem(0, QStringLiteral("2"));
-            for (int ch = 0; ch < m_nChannels; ++ch)
-                Edit(ch)->setText(ReadFixedOutput(ch));
+    // Held fixed from the moment the command may have reached the device,
+    // even when its answer is lost.
+    m_bOutputFixed = true;
+    auto held = std::make_shared<QStringList>();
+    const int channels = m_nChannels;
+    RunJob(
+        [held, channels](CCommInterface& comm) {
+            comm.SelectGroup(0);
+            comm.WriteItem(0, QStringLiteral("2"));
+            for (int ch = 0; ch < channels; ++ch)
+                held->append(ReadHeldOutput(comm, ch));
         },
-        MessageIcon::Error);
+        [this, held](std::exception_ptr failure) {
+            for (int ch = 0; ch < held->size(); ++ch)
+                Edit(ch)->setText(held->at(ch));
+            ShowFailure(failure, MessageIcon::Error);
+        });
 }
 
 void CAOTestPage::ReturnToNormal()
 {
     if (!m_pComm)
         return;
-    CWaitCursor wait;
-    std::scoped_lock lock(m_pComm->m_mutex);
-    m_pComm->SelectGroup(0);
-    m_pComm->WriteItem(0, QStringLiteral("0"));
+    if (!m_runJob) {
+        CWaitCursor wait;
+        std::scoped_lock lock(m_pComm->m_mutex);
+        SendNormal(*m_pComm);
+        m_bOutputFixed = false;
+        return;
+    }
+    // After the page's jobs on their way (a "Fixed I/O." among them), so
+    // the device ends in normal operation; the window goes on meanwhile.
+    std::exception_ptr result;
+    bool finished = false;
+    QEventLoop loop;
+    RunJob(SendNormal, [&](std::exception_ptr failure) {
+        result = failure;
+        finished = true;
+        loop.quit();
+    });
+    if (!finished)
+        loop.exec();
+    if (result)
+        std::rethrow_exception(result);
     m_bOutputFixed = false;
+}
+
+void CAOTestPage::SendNormal(CCommInterface& comm)
+{
+    comm.SelectGroup(0);
+    comm.WriteItem(0, QStringLiteral("0"));
 }
 
 void CAOTestPage::OnNormal()
 {
-    Guarded([this] { ReturnToNormal(); }, MessageIcon::Error);
+    if (!m_pComm)
+        return;
+    RunJob(SendNormal, [this](std::exception_ptr failure) {
+        if (!failure)
+            m_bOutputFixed = false;
+        ShowFailure(failure, MessageIcon::Error);
+    });
 }
 
 void CAOTestPage::OnPreset(int value)
@@ -197,8 +314,10 @@ void CAOTestPage::OnPreset(int value)
 void CAOTestPage::OnSet()
 {
     static const QString allowed = QStringLiteral("0123456789.-");
-    Guarded(
-        [this] {
+    // Channels whose text is no number take what the device holds.
+    std::vector<int> unreadable;
+    const bool taken = Guarded(
+        [&] {
             for (int ch = 0; ch < m_nChannels; ++ch) {
                 QLineEdit* edit = Edit(ch);
                 const QString text = edit->text();
@@ -207,9 +326,7 @@ void CAOTestPage::OnSet()
                     ShowMessageBox(
                         FormatMessageText(LangMessage(QStringLiteral("IDS_ERROR_INVALID_INPUT_VALUE_CH")), {ch + 1}),
                         MessageIcon::Warning);
-                    const QString held = ReadFixedOutput(ch);
-                    edit->setText(held);
-                    m_anValue[ch] = ParseFixedTimes(held, 2, 100, false);
+                    unreadable.push_back(ch);
                     continue;
                 }
                 // An unreadable number ends the whole Set: nothing is taken
@@ -217,7 +334,31 @@ void CAOTestPage::OnSet()
                 m_anValue[ch] = ParseFixedTimes(text, 2, 100, true);
                 edit->setText(FormatScaled(m_anValue[ch], 2));
             }
-            m_bPending = true;
         },
         MessageIcon::Warning);
+    if (taken)
+        m_bPending = true;
+    if (unreadable.empty())
+        return;
+    if (!m_pComm) {
+        for (int ch : unreadable) {
+            Edit(ch)->setText(FormatScaled(0, 2));
+            m_anValue[ch] = 0;
+        }
+        return;
+    }
+    auto held = std::make_shared<QStringList>();
+    RunJob(
+        [held, unreadable](CCommInterface& comm) {
+            for (int ch : unreadable)
+                held->append(ReadHeldOutput(comm, ch));
+        },
+        [this, held, unreadable](std::exception_ptr failure) {
+            for (int i = 0; i < held->size(); ++i) {
+                const int ch = unreadable[size_t(i)];
+                Edit(ch)->setText(held->at(i));
+                m_anValue[ch] = ParseFixedTimes(held->at(i), 2, 100, false);
+            }
+            ShowFailure(failure, MessageIcon::Warning);
+        });
 }

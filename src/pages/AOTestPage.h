@@ -1,6 +1,10 @@
 #pragma once
 
+#include "device/LinkJob.h"
+
 #include <QWidget>
+#include <exception>
+#include <functional>
 
 class CCommInterface;
 class CParBase;
@@ -11,14 +15,18 @@ class QLineEdit;
 // once; "Set." and the presets only take the values, which are written at
 // the next online poll that shows the outputs fixed (ShowDevice).
 //
-// Every device command sequence of the page runs on the calling
-// (user-interface) thread under the link's mutex, so it never interleaves
-// with a worker thread's sequence.
+// Every device command sequence of the buttons and of the pending values is
+// a job (m_runJob: the host's status thread runs it between two polls; unset,
+// at once under the link's mutex). While one is on its way the page's
+// buttons are disabled and the wait cursor shows; its result is shown when
+// it arrives. ReadFixedOutput runs on the calling thread under the link's
+// mutex; ReturnToNormal waits for its job, for a host that must know.
 class CAOTestPage : public QWidget
 {
     Q_OBJECT
 public:
     explicit CAOTestPage(QWidget* parent = nullptr);
+    ~CAOTestPage() override;
 
     // After every online poll, with a snapshot of the device set: enables and
     // shows the controls by the status word's bits 2 (outputs fixed) and 3
@@ -42,14 +50,20 @@ public:
     // whether "Fixed I/O." was sent without a later successful "Normal.".
     // The host asks the user before it leaves outputs fixed behind.
     bool IsOutputFixed() const { return m_bOutputFixed; }
-    // Puts the device back into normal operation (mode 0). Throws on failure.
+    // Puts the device back into normal operation (mode 0), after the page's
+    // jobs on their way; events are handled while it waits. Throws on
+    // failure.
     void ReturnToNormal();
     // Forgets what is known of the outputs: for a new connection.
     void ResetOutputState() { m_bOutputFixed = false; }
 
     QLineEdit* Edit(int channel) const;
 
+    // Whether a command sequence of the page is on its way.
+    bool IsBusy() const { return m_nJobs > 0; }
+
     CCommInterface* m_pComm = nullptr;
+    LinkJobRunner m_runJob;
     bool m_bPending = false;
     int m_anValue[4] = {0, 0, 0, 0};
     int m_nChannels = 4;
@@ -59,7 +73,13 @@ protected:
 
 private:
     void WritePending(const CParBase& set);
-    void RecoverChannel(int channel);
+    void ApplyButtonStates();
+    void RunJob(std::function<void(CCommInterface&)> work, std::function<void(std::exception_ptr)> done);
+    static QString ReadHeldOutput(CCommInterface& comm, int channel);
+    static void SendNormal(CCommInterface& comm);
 
     bool m_bOutputFixed = false;
+    bool m_bFixedAllowed = false;
+    bool m_bNormalAllowed = false;
+    int m_nJobs = 0;
 };

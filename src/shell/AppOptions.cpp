@@ -68,7 +68,7 @@ bool ParseAppOptions(const QStringList& args, CAppOptions* options, QString* err
     if (parser.isSet(tab)) {
         bool ok = false;
         const int n = parser.value(tab).toInt(&ok);
-        if (!ok || n < 0 || n > 5) {
+        if (!ok || n < 0 || n > 6) {
             *error = FormatMessageText(LangText(QStringLiteral("IDS_APP_ERR_TAB")), {parser.value(tab)});
             return false;
         }

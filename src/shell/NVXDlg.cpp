@@ -28,11 +28,12 @@
 #include <QSignalBlocker>
 #include <QTimerEvent>
 #include <algorithm>
+#include <chrono>
 #include <utility>
 
 namespace
 {
-constexpr int kDeviceTabs = 6;
+constexpr int kDeviceTabs = 7;
 
 // The main controls that every state shows.
 const int kMainControls[] = {1069, 1059, 1048, 1047, 1050, 1051, 1005, 1013, 1070, 1042,
@@ -165,6 +166,9 @@ void CNVXDlg::OnInitDialog()
     m_aoTestPage.m_pComm = &m_CommInterface;
     PlacePageInTab(m_deviceTab, m_aoTestPage);
 
+    m_trendPage.setParent(this);
+    PlacePageInTab(m_deviceTab, m_trendPage);
+
     m_messagePage.setParent(this);
     PlaceBanner();
     m_messagePage.hide();
@@ -197,8 +201,19 @@ void CNVXDlg::OnInitDialog()
 
     UpdateControls(-1);
 
-    for (auto& page : m_aDevicePages)
+    // The device pane's writes and loop test commands run on the status
+    // thread between its polls: the window never waits for the link.
+    const LinkJobRunner runner = [this](QObject* requester, LINKJOB job) {
+        if (m_pStatusThread)
+            m_pStatusThread->PostJob(requester, std::move(job));
+        else
+            RunLinkJobNow(m_CommInterface, std::move(job));
+    };
+    for (auto& page : m_aDevicePages) {
         page.m_list.m_pLink = &m_CommInterface;
+        page.m_list.m_runJob = runner;
+    }
+    m_aoTestPage.m_runJob = runner;
 
     QFont stateFont(QStringLiteral("Arial"));
     stateFont.setStyleHint(QFont::SansSerif);
@@ -240,6 +255,7 @@ void CNVXDlg::LoadLanguageTexts()
     // file was read.
     ApplyDialogTexts(130, &m_adjustPage);
     ApplyDialogTexts(139, &m_aoTestPage);
+    m_trendPage.ApplyTexts();
 }
 
 void CNVXDlg::SetCaptionFromVersion()
@@ -263,6 +279,13 @@ void CNVXDlg::PlaceBanner()
     m_messagePage.move(panel.left(), panel.top() + panel.height() / 2);
 }
 
+qint64 CNVXDlg::TrendClockMs()
+{
+    // Steady, and far from wrapping around in any run.
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
 int CNVXDlg::SelectedDeviceTab() const
 {
     return m_deviceTab.currentIndex();
@@ -271,8 +294,8 @@ int CNVXDlg::SelectedDeviceTab() const
 void CNVXDlg::ShowDevicePage()
 {
     const int i = SelectedDeviceTab();
-    QWidget* pages[kDeviceTabs] = {&m_aDevicePages[0], &m_aDevicePages[1], &m_aDevicePages[2],
-                                   &m_aDevicePages[3], &m_adjustPage,      &m_aoTestPage};
+    QWidget* pages[kDeviceTabs] = {&m_aDevicePages[0], &m_aDevicePages[1], &m_aDevicePages[2], &m_aDevicePages[3],
+                                   &m_adjustPage,      &m_aoTestPage,      &m_trendPage};
     for (int k = 0; k < kDeviceTabs; ++k)
         if (k != i)
             pages[k]->hide();
@@ -401,7 +424,12 @@ void CNVXDlg::OnStatusPolled()
 
     // Everything the window needs from the thread is copied now; the pages
     // get the copy, which no later poll touches.
-    const bool online = device.m_bOnline;
+    // A poll that ran before the port was closed for a disconnect found a
+    // device the window no longer follows.
+    const bool online = device.m_bOnline && m_bConnect;
+    // The output this poll read for the channel box (the one asked for
+    // before it ran).
+    const int polledChannel = device.m_nDisplayChannel;
     std::unique_ptr<CParBase> snapshot = online ? device.m_pParSet->Clone() : nullptr;
     if (online) {
         m_adjust = device.m_adjust;
@@ -449,8 +477,13 @@ void CNVXDlg::OnStatusPolled()
                 UpdateControls(2);
             }
             ++m_nOnlineRun;
+            if (m_bConnect)
+                m_trendPage.AddPoll(TrendClockMs(), m_pDeviceSet.get(), polledChannel, m_pUploadedSet.get());
         } else {
             m_nOnlineRun = 0;
+            if (m_bConnect)
+                m_trendPage.AddPoll(TrendClockMs(), nullptr, polledChannel, nullptr,
+                                    LangMessage(QStringLiteral("IDS_MSG_DISCONNECT")));
             if (m_bConnect && m_nState != 1) {
                 StatusLine()->setText(LangMessage(QStringLiteral("IDS_MSG_DISCONNECT")));
                 UpdateControls(1);
@@ -642,7 +675,10 @@ void CNVXDlg::CloseWindow(int code)
         m_nTimerId = 0;
     }
     done(code);
-    StopThread(m_pStatusThread);
+    // The status thread ends after the poll it may be in; the window,
+    // already hidden, waits for that only when it is destroyed.
+    if (m_pStatusThread)
+        m_pStatusThread->PostCommand(0);
     SaveFileType();
     m_fileSettingPage.ShowSection(nullptr, m_nFileTab);
     m_pFileSet.reset();

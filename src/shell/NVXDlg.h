@@ -8,6 +8,7 @@
 #include "pages/AdjustInputPage.h"
 #include "pages/MessagePage.h"
 #include "pages/MeterPanel.h"
+#include "pages/TrendPage.h"
 #include "shell/ObserverDialog.h"
 #include "shell/SleepInhibitor.h"
 #include "shell/TabCtrl.h"
@@ -16,6 +17,7 @@
 
 #include <QColor>
 #include <QMenu>
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -56,6 +58,8 @@ public:
     void RefreshFileView();
     void UpdateConnectCaption();
     void SetConnection(bool on);
+    // Closes the port: on the status thread after the poll it may be in.
+    void CloseLink();
     void ResetFileTabs();
 
     // --- the user's commands
@@ -130,6 +134,7 @@ public:
     CDeviceSummaryPage m_aDevicePages[4];
     CAdjustInputPage m_adjustPage;
     CAOTestPage m_aoTestPage;
+    CTrendPage m_trendPage;
     CMessagePage m_messagePage;
     CInputSettingPage m_fileSettingPage;
     CTabCtrl m_deviceTab;
@@ -176,6 +181,8 @@ private:
     void CloseWindow(int code);
     void SaveFileType();
     int SelectedDeviceTab() const;
+    // The trend's time base: steady milliseconds.
+    static qint64 TrendClockMs();
     void Guard(const std::function<void()>& action);
 
     CResourceDatabase m_database;
@@ -226,5 +233,8 @@ private:
     bool m_bClosePending = false;
     bool m_bClosing = false;
     int m_nPollCount = 0;
+    // Counts connects and disconnects: a close job closes only the link it
+    // was meant for.
+    std::atomic<int> m_nLinkGeneration{0};
     int m_nOnlineRun = 0;
 };

@@ -67,7 +67,13 @@ void CNVXDlg::SetConnection(bool on)
             }
             if (settings.m_strCOMPortDisplayName.isEmpty())
                 settings.m_strCOMPortDisplayName = settings.m_strCOMPortName;
+            // A close still on its way to the status thread is for the link
+            // before this one.
+            ++m_nLinkGeneration;
+            m_CommInterface.Close();
             m_CommInterface.Connect(settings);
+            // The trend's time axis shows the time of day of its samples.
+            m_trendPage.Plot().SetClock(TrendClockMs(), QDateTime::currentDateTime());
             // A new connection: nothing is known of the outputs yet.
             m_aoTestPage.ResetOutputState();
             // The port in use stays in sight while the link is open.
@@ -84,13 +90,30 @@ void CNVXDlg::SetConnection(bool on)
     } else {
         m_bOutputFixed = false;
         SetEditingBox(false);
-        m_CommInterface.Close();
+        CloseLink();
         SetCaptionFromVersion();
+        m_trendPage.Disconnected(TrendClockMs());
     }
     // The lists' write access follows the box at once, not only at the
     // next poll's notification.
     UpdateControls(-1);
     SetLinkStateLook();
+}
+
+void CNVXDlg::CloseLink()
+{
+    // A poll of a silent device may hold the link for a second: the status
+    // thread closes it after that poll, and the window goes on at once.
+    const int generation = ++m_nLinkGeneration;
+    if (!m_pStatusThread) {
+        m_CommInterface.Close();
+        return;
+    }
+    m_pStatusThread->PostJob(this, {[this, generation](CCommInterface& comm) {
+                                        if (m_nLinkGeneration == generation)
+                                            comm.Close();
+                                    },
+                                    {}});
 }
 
 void CNVXDlg::OnSettings()

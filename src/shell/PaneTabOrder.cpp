@@ -39,7 +39,7 @@ void SetPaneTabOrder(CNVXDlg& window)
           << &window.m_deviceTab;
     for (auto& page : window.m_aDevicePages)
         order << TabStopsOf(page);
-    order << TabStopsOf(window.m_adjustPage) << TabStopsOf(window.m_aoTestPage);
+    order << TabStopsOf(window.m_adjustPage) << TabStopsOf(window.m_aoTestPage) << TabStopsOf(window.m_trendPage);
     order << window.Button(1045) << window.Button(1046) << window.Button(1044) << window.Button(1055);
     order << window.Button(1042) << window.Button(1043) << window.ModelName() << window.Button(1061)
           << &window.m_fileTab << TabStopsOf(window.m_fileSettingPage);

@@ -12,7 +12,8 @@
 namespace
 {
 // The desktop's style with tabs as narrow as the dialog font's: about one
-// average character of room beside a label, as a dialog tab control has.
+// average character of room beside a label, as a dialog tab control has,
+// or less where that is what it takes for every tab to be seen.
 class CCompactTabStyle : public QProxyStyle
 {
 public:
@@ -21,9 +22,12 @@ public:
     int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override
     {
         if (metric == PM_TabBarTabHSpace && widget)
-            return 3 * DialogBaseUnits(widget->font()).width() / 2;
+            return m_nTenths * DialogBaseUnits(widget->font()).width() / 10;
         return QProxyStyle::pixelMetric(metric, option, widget);
     }
+
+    // Room beside a label, in tenths of the font's average character.
+    int m_nTenths = 15;
 };
 } // namespace
 
@@ -36,6 +40,21 @@ CTabCtrl::CTabCtrl(QWidget* parent) : QTabWidget(parent)
         auto* style = new CCompactTabStyle(base);
         style->setParent(tabBar());
         tabBar()->setStyle(style);
+        m_pCompactStyle = style;
+    }
+}
+
+void CTabCtrl::FitTabs()
+{
+    auto* style = static_cast<CCompactTabStyle*>(m_pCompactStyle);
+    if (!style || width() <= 0)
+        return;
+    for (const int tenths : {15, 10, 6}) {
+        style->m_nTenths = tenths;
+        // A new style makes the tab bar measure its tabs again.
+        tabBar()->setStyle(style);
+        if (tabBar()->sizeHint().width() <= width())
+            return;
     }
 }
 
@@ -45,6 +64,7 @@ void CTabCtrl::InsertItem(int index, const QString& text)
     // Clicks on the display area belong to the page laid over it.
     placeholder->setAttribute(Qt::WA_TransparentForMouseEvents);
     insertTab(index, placeholder, text);
+    FitTabs();
 }
 
 void CTabCtrl::DeleteAllItems()

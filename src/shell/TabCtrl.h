@@ -13,10 +13,17 @@ class CTabCtrl : public QTabWidget
 public:
     explicit CTabCtrl(QWidget* parent = nullptr);
 
+    // Adds a tab; the room beside the labels shrinks where all tabs would
+    // not fit the control's width otherwise.
     void InsertItem(int index, const QString& text);
     void DeleteAllItems();
 
     // The area under the tab headers and inside the frame, in the control's
     // own coordinates; right also before the control has been shown.
     QRect DisplayRect() const;
+
+private:
+    void FitTabs();
+
+    QStyle* m_pCompactStyle = nullptr;
 };

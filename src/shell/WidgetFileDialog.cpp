@@ -1,6 +1,16 @@
 #include "shell/WidgetFileDialog.h"
 
+#include "platform/AppProfile.h"
+
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+
+namespace
+{
+const QString kSection = QStringLiteral("Settings");
+const QString kLastFolder = QStringLiteral("LastFolder");
+} // namespace
 
 void SetUpFileDialog(QFileDialog& dialog, const FILEDIALOGREQUEST& request)
 {
@@ -15,6 +25,9 @@ void SetUpFileDialog(QFileDialog& dialog, const FILEDIALOGREQUEST& request)
     if (!filters.isEmpty())
         dialog.setNameFilters(filters);
     dialog.setDefaultSuffix(request.strDefaultExtension);
+    const QString folder = AppProfile::GetString(kSection, kLastFolder);
+    if (!folder.isEmpty() && QFileInfo(folder).isDir())
+        dialog.setDirectory(folder);
     // A name typed without an extension takes the chosen type's (a report
     // chosen as PDF ends in .pdf), or the request's for "All files".
     const QString fallback = request.strDefaultExtension;
@@ -47,5 +60,6 @@ bool ShowWidgetFileDialog(const FILEDIALOGREQUEST& request, QString* path)
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return false;
     *path = dialog.selectedFiles().constFirst();
+    AppProfile::WriteString(kSection, kLastFolder, QFileInfo(*path).absolutePath());
     return true;
 }

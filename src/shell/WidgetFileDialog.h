@@ -9,10 +9,13 @@ class QFileDialog;
 
 // Sets dialog up for request: open an existing file or save (asking before
 // an existing file is replaced), the title, the filters with their patterns
-// hidden behind the language file's descriptions, and the default extension.
+// hidden behind the language file's descriptions, the default extension,
+// and the folder of the last file chosen in any of the program's dialogs
+// (kept in the profile, "Settings"/"LastFolder"), while it exists.
 void SetUpFileDialog(QFileDialog& dialog, const FILEDIALOGREQUEST& request);
 
-// Shows a modal file dialog for request over its owner.
+// Shows a modal file dialog for request over its owner; a chosen file's
+// folder becomes the last folder.
 bool ShowWidgetFileDialog(const FILEDIALOGREQUEST& request, QString* path);
 
 // The extension a name filter stands for ("PDF reports (*.pdf)" gives

@@ -16,7 +16,9 @@
 #include <QKeyEvent>
 #include <QStyledItemDelegate>
 #include <algorithm>
+#include <memory>
 #include <mutex>
+#include <utility>
 
 namespace
 {
@@ -67,7 +69,11 @@ CParameterListCtrl::CParameterListCtrl(QWidget* parent) : QTableWidget(parent)
     connect(this, &QTableWidget::clicked, this, &CParameterListCtrl::OnClicked);
 }
 
-CParameterListCtrl::~CParameterListCtrl() = default;
+CParameterListCtrl::~CParameterListCtrl()
+{
+    if (m_bWriting)
+        QApplication::restoreOverrideCursor();
+}
 
 void CParameterListCtrl::InitList()
 {
@@ -157,7 +163,7 @@ void CParameterListCtrl::Refresh()
 
 void CParameterListCtrl::StartEdit(int row, QChar first)
 {
-    if (m_bReadOnly || !m_pSet)
+    if (m_bReadOnly || m_bWriting || !m_pSet)
         return;
     if (row < 0) {
         const QModelIndexList selected = selectionModel() ? selectionModel()->selectedRows() : QModelIndexList();
@@ -193,19 +199,41 @@ void CParameterListCtrl::HideEditors()
         setFocus(Qt::OtherFocusReason);
 }
 
-void CParameterListCtrl::ApplyAndWrite(int item)
+bool CParameterListCtrl::ApplyAndWrite(int item)
 {
     if (!m_pSet)
-        return;
-    if (m_pLink) {
+        return false;
+    m_pSet->ApplyEdit(item, &m_Edit);
+    if (!m_pLink)
+        return false;
+    if (!m_runJob) {
         // A status poll may hold the link; the write waits for its end.
         CWaitCursor wait;
         std::scoped_lock lock(m_pLink->m_mutex);
-        m_pSet->ApplyEdit(item, &m_Edit);
         m_pSet->DownloadItem(*m_pLink, item, true);
-    } else {
-        m_pSet->ApplyEdit(item, &m_Edit);
+        return false;
     }
+    // The write goes from a copy: a poll may replace the shown set before
+    // the job runs.
+    std::shared_ptr<CParBase> copy = m_pSet->Clone();
+    m_bWriting = true;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    RunLinkJob(m_runJob, *m_pLink, this,
+               {[copy, item](CCommInterface& comm) { copy->DownloadItem(comm, item, true); },
+                [this](std::exception_ptr failure) { WriteDone(failure); }});
+    return m_bWriting;
+}
+
+void CParameterListCtrl::WriteDone(const std::exception_ptr& failure)
+{
+    if (!m_bWriting)
+        return;
+    m_bWriting = false;
+    QApplication::restoreOverrideCursor();
+    ShowFailure(failure, MessageIcon::None);
+    viewport()->update();
+    if (const int move = std::exchange(m_nMoveAfterWrite, 0))
+        MoveAndEdit(move);
 }
 
 void CParameterListCtrl::Update(CObservable* subject)
@@ -221,10 +249,14 @@ void CParameterListCtrl::Update(CObservable* subject)
         // window that is not active again at once gets no focus change that
         // would close it).
         HideEditors();
-        Guarded([&] { ApplyAndWrite(m_nEditItem); }, MessageIcon::None);
+        bool writing = false;
+        Guarded([&] { writing = ApplyAndWrite(m_nEditItem); }, MessageIcon::None);
         Refresh();
         NotifyObservers();
         m_bRewriteAll = true;
+        // The next row is edited once the device has taken this one.
+        if (writing)
+            m_nMoveAfterWrite = std::exchange(move, 0);
     }
     // Taking the focus closes a text editor that is still open (it then
     // reports a dropped edit, which ends here). A dropped edit whose focus
@@ -233,8 +265,12 @@ void CParameterListCtrl::Update(CObservable* subject)
     if (result != 0 || !focus || focus == this || isAncestorOf(focus))
         setFocus(Qt::OtherFocusReason);
     viewport()->update();
-    if (move == 0)
-        return;
+    if (move != 0)
+        MoveAndEdit(move);
+}
+
+void CParameterListCtrl::MoveAndEdit(int move)
+{
     const QModelIndexList selected = selectionModel()->selectedRows();
     if (selected.isEmpty() || rowCount() == 0)
         return;

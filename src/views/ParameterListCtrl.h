@@ -1,5 +1,6 @@
 #pragma once
 
+#include "device/LinkJob.h"
 #include "parameters/ParEdit.h"
 #include "platform/Observer.h"
 #include "views/ParEditorWindows.h"
@@ -16,9 +17,11 @@ class CParBase;
 // Clicking a value, typing on the selected row or pressing Enter opens the
 // row's in-place editor (the set decides which, through m_Edit). When the
 // editor ends, the list hands the result to the set; with a link it writes
-// the item to the device at once, under the link's lock. Then it refreshes
+// the item to the device at once: as a job of m_runJob when that is set
+// (the list takes no edit and shows the wait cursor until the job's result
+// arrives), else on this thread under the link's lock. Then it refreshes
 // and tells its observers. Down and Up in the text editor go on editing the
-// next or previous row.
+// next or previous row (after the write).
 class CParameterListCtrl : public QTableWidget, public CObserver, public CObservable
 {
     Q_OBJECT
@@ -47,6 +50,8 @@ public:
 
     // Text of the cell under a point of the viewport (the tool tip), or "".
     QString CellTextAt(const QPoint& viewportPos) const;
+    // Whether a write of an edit is on its way to the device.
+    bool IsWriting() const { return m_bWriting; }
     // Number of cell texts set so far; a Refresh of unchanged values adds 0.
     qint64 TextWriteCount() const { return m_nTextWrites; }
 
@@ -55,6 +60,7 @@ public:
     int m_nEditItem = -1;
     CParEdit m_Edit;
     CCommInterface* m_pLink = nullptr;
+    LinkJobRunner m_runJob;
     bool m_bReadOnly = true;
     bool m_bRewriteAll = false;
     CParEditorWindows m_editors;
@@ -69,8 +75,14 @@ protected:
 private:
     void SetCellText(int row, int column, const QString& text);
     void OnClicked(const QModelIndex& index);
-    void ApplyAndWrite(int item);
+    // Returns whether a write job is on its way.
+    bool ApplyAndWrite(int item);
+    void WriteDone(const std::exception_ptr& failure);
+    // Goes on editing the next (1) or previous (-1) row.
+    void MoveAndEdit(int move);
     void UpdateRowHeight();
 
     qint64 m_nTextWrites = 0;
+    bool m_bWriting = false;
+    int m_nMoveAfterWrite = 0;
 };

@@ -15,3 +15,16 @@ void ShowFailure(const std::exception& e, MessageIcon icon)
 {
     ShowMessageBox(FailureText(e), icon);
 }
+
+void ShowFailure(const std::exception_ptr& failure, MessageIcon icon)
+{
+    if (!failure)
+        return;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception& e) {
+        ShowFailure(e, icon);
+    } catch (...) {
+        ShowMessageBox(LangMessage(QStringLiteral("IDS_MSG_UNEXPECTED_FAILURE")), icon);
+    }
+}

@@ -11,6 +11,8 @@ QString FailureText(const std::exception& e);
 
 // Shows a failure in a message box.
 void ShowFailure(const std::exception& e, MessageIcon icon = MessageIcon::Error);
+// The same for a failure handed over from another thread (null: nothing).
+void ShowFailure(const std::exception_ptr& failure, MessageIcon icon = MessageIcon::Error);
 
 // Runs an action of the user's; its failure is shown, never passed on to the
 // event loop. Returns whether it succeeded.

@@ -20,6 +20,9 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 using namespace MainWindowTest;
 
@@ -519,16 +522,17 @@ TEST(MainWindowCommands, AnEditInADeviceListReachesTheDeviceAndTheNextPollReadsE
 
     // The list's editor ends with an accepted text for the input scale; the
     // list writes it to the group the link has selected.
+    // The write is a job of the status thread: the group is selected by a
+    // job posted just before it, with no poll between the two.
     CParameterListCtrl& list = window->m_aDevicePages[0].m_list;
-    {
-        std::scoped_lock lock(window->m_CommInterface.m_mutex);
-        window->m_CommInterface.SelectGroup(1);
-        list.m_nEditItem = 52;
-        list.m_Edit.m_nResult = 2;
-        list.m_Edit.m_strText = QStringLiteral("12");
-        list.m_Edit.m_nMove = 0;
-        list.Update(&list.m_Edit);
-    }
+    window->StatusThread()->PostJob(&list, {[](CCommInterface& comm) { comm.SelectGroup(1); }, {}});
+    list.m_nEditItem = 52;
+    list.m_Edit.m_nResult = 2;
+    list.m_Edit.m_strText = QStringLiteral("12");
+    list.m_Edit.m_nMove = 0;
+    list.Update(&list.m_Edit);
+    EXPECT_TRUE(list.IsWriting());
+    ASSERT_TRUE(WaitFor([&] { return !list.IsWriting(); }));
     EXPECT_TRUE(device.Sim().Value(1, 12).endsWith(" 120000")) << device.Sim().Value(1, 12).constData();
 
     // The notification is handled; the poll after the one in flight reads
@@ -591,7 +595,7 @@ TEST_P(LeavingTheOutputsFixed, AsksBeforeTheDisconnect)
     Window window;
     ASSERT_TRUE(window.ConnectTo(device));
     window->m_aoTestPage.OnFixedOutput();
-    ASSERT_EQ(device.Sim().OperatingMode(), 2);
+    ASSERT_TRUE(WaitFor([&] { return device.Sim().OperatingMode() == 2; }));
     boxes.Take();
     boxes.Answer(GetParam().answer);
     window->Button(1048)->click();
@@ -650,4 +654,114 @@ TEST(MainWindowCommands, AFineAdjustmentIsSentThroughTheStatusThread)
     ASSERT_TRUE(WaitFor([&] { return window->StatusThread()->SendCount() >= 1; }));
     ASSERT_TRUE(WaitForPolls(*window, 1));
     EXPECT_EQ(device.Sim().Value(1, 91), QByteArray("1234"));
+}
+
+namespace
+{
+// Holds the link's lock on a thread of its own, as a long poll of a silent
+// device does, until released.
+class LinkHeld
+{
+public:
+    // With ms, it lets go on its own after that time.
+    explicit LinkHeld(CCommInterface& comm, int ms = -1)
+        : m_thread([this, &comm, ms] {
+              std::unique_lock lock(comm.m_mutex);
+              m_bHeld = true;
+              const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+              while (!m_bRelease && (ms < 0 || std::chrono::steady_clock::now() < end))
+                  std::this_thread::sleep_for(std::chrono::milliseconds(5));
+          })
+    {
+        while (!m_bHeld)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ~LinkHeld() { Release(); }
+    void Release()
+    {
+        m_bRelease = true;
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+private:
+    std::atomic<bool> m_bHeld{false};
+    std::atomic<bool> m_bRelease{false};
+    std::thread m_thread;
+};
+} // namespace
+
+// While another sequence holds the link, a device-list write and a loop test
+// command return at once: the window goes on, the control takes nothing
+// more until the device has answered, then the result shows.
+TEST(MainWindowCommands, WritesAndLoopTestCommandsNeverWaitForTheLinkOnTheWindowsThread)
+{
+    Boxes boxes;
+    Device device('V');
+    Window window(nullptr, 0);
+    ASSERT_TRUE(window.ConnectTo(device));
+    window->EditingBox()->click();
+    ASSERT_TRUE(window->EditingBox()->isChecked());
+    CParameterListCtrl& list = window->m_aDevicePages[0].m_list;
+    const QByteArray before = device.Sim().Value(1, 12);
+    {
+        LinkHeld held(window->m_CommInterface);
+        // The row is written to the group the link has selected.
+        window->StatusThread()->PostJob(&list, {[](CCommInterface& comm) { comm.SelectGroup(1); }, {}});
+        list.m_nEditItem = 52;
+        list.m_Edit.m_nResult = 2;
+        list.m_Edit.m_strText = QStringLiteral("13");
+        list.m_Edit.m_nMove = 0;
+        list.Update(&list.m_Edit);
+        // Back on the window's thread with the link still held: nothing sent.
+        EXPECT_TRUE(list.IsWriting());
+        EXPECT_EQ(device.Sim().Value(1, 12), before);
+        list.StartEdit(RowOf(list, 52), QChar());
+        EXPECT_FALSE(list.m_editors.IsAnyVisible()) << "no edit while the write is on its way";
+        QApplication::processEvents();
+    }
+    ASSERT_TRUE(WaitFor([&] { return !list.IsWriting(); }));
+    EXPECT_NE(device.Sim().Value(1, 12), before);
+    EXPECT_EQ(boxes.Count(), 0u);
+
+    window->EditingBox()->click();
+    window->m_deviceTab.setCurrentIndex(5);
+    ASSERT_TRUE(WaitForPolls(*window, 2));
+    CAOTestPage& page = window->m_aoTestPage;
+    {
+        LinkHeld held(window->m_CommInterface);
+        DlgItem<QPushButton>(&page, 1065)->click();
+        EXPECT_TRUE(page.IsBusy());
+        EXPECT_FALSE(DlgItem(&page, 1065)->isEnabled());
+        EXPECT_NE(device.Sim().OperatingMode(), 2);
+        QApplication::processEvents();
+    }
+    ASSERT_TRUE(WaitFor([&] { return !page.IsBusy(); }));
+    EXPECT_EQ(device.Sim().OperatingMode(), 2);
+    EXPECT_EQ(page.Edit(0)->text().isEmpty(), false);
+    // Normal operation again, waited for as a close does.
+    page.ReturnToNormal();
+    EXPECT_EQ(device.Sim().OperatingMode(), 0);
+
+    // A disconnect returns at once too; the port closes after the poll.
+    {
+        LinkHeld held(window->m_CommInterface);
+        window->Button(1048)->click();
+        EXPECT_FALSE(window->IsConnected());
+        EXPECT_TRUE(window->m_CommInterface.IsOpen());
+    }
+    ASSERT_TRUE(WaitFor([&] { return !window->m_CommInterface.IsOpen(); }));
+
+    // Connecting again before that close has run keeps the new link.
+    ASSERT_TRUE(window.ConnectTo(device));
+    {
+        LinkHeld held(window->m_CommInterface, 300);
+        window->Button(1048)->click();
+        window->Button(1048)->click();
+        EXPECT_TRUE(window->IsConnected());
+    }
+    ASSERT_TRUE(WaitForPolls(*window, 3));
+    EXPECT_TRUE(window->m_CommInterface.IsOpen());
+    EXPECT_EQ(window->State(), 2);
+    EXPECT_EQ(boxes.Count(), 0u);
 }

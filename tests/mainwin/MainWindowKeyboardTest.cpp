@@ -178,13 +178,14 @@ TEST(MainWindowKeyboard, EveryButtonHasItsOwnMnemonicOnEveryTabInBothLanguages)
     CResourceDatabase* const tests = g_pResourceDatabase;
     for (const int language : {0, 1}) {
         LoadLanguageModule(language);
-        for (int deviceTab = 0; deviceTab < 6; ++deviceTab) {
+        for (int deviceTab = 0; deviceTab < 7; ++deviceTab) {
             // File tab 6: a table section with its section button.
             g_pResourceDatabase = nullptr;
             Window window(nullptr, deviceTab, 6);
             ActivateWindow(*window);
             EXPECT_EQ(DlgItem<QPushButton>(&window->m_adjustPage, 1085)->text(), LangGuiText(130, 1085));
             EXPECT_EQ(DlgItem<QPushButton>(&window->m_aoTestPage, 1067)->text(), LangGuiText(139, 1067));
+            EXPECT_EQ(window->m_trendPage.RecordButton()->text(), LangGuiText(145, 1203));
             ASSERT_TRUE(window->m_fileSettingPage.SectionButton()->isVisible());
             const std::string where = (language ? "ja tab " : "en tab ") + std::to_string(deviceTab);
             ExpectMnemonicsReachTheButtons(*window, where.c_str());

@@ -69,8 +69,8 @@ TEST_P(TypedWindow, TheDevicePaneShowsTheDeviceInformationAndTheTypesOutputs)
         EXPECT_EQ(list.item(row, 2)->text(), snapshot->FormatItemValue(item, snapshot->GetItemValue(item), true));
     }
     // The channel pages of channels the type does not have stay, disabled.
-    EXPECT_EQ(window->m_deviceTab.count(), 6);
-    for (int tab = 0; tab < 6; ++tab)
+    EXPECT_EQ(window->m_deviceTab.count(), 7);
+    for (int tab = 0; tab < 7; ++tab)
         EXPECT_EQ(window->m_deviceTab.isTabEnabled(tab), tab != 2 && tab != 3) << tab;
     EXPECT_EQ(window->ChannelBox()->count(), 2);
 
@@ -230,7 +230,7 @@ TEST(MainWindowTypes, LoopTestOfATwoOutputDeviceEndToEnd)
     ASSERT_TRUE(page.isEnabled());
     EXPECT_FALSE(DlgItem(&page, 1064)->isEnabled()) << "Normal. needs fixed outputs";
     DlgItem<QPushButton>(&page, 1065)->click();
-    ASSERT_EQ(device.Sim().OperatingMode(), 2);
+    ASSERT_TRUE(WaitFor([&] { return device.Sim().OperatingMode() == 2; }));
     // The next poll reads the fixed state from the status word.
     ASSERT_TRUE(WaitForPolls(*window, 2));
     EXPECT_TRUE(DlgItem(&page, 1067)->isVisible());
@@ -243,7 +243,7 @@ TEST(MainWindowTypes, LoopTestOfATwoOutputDeviceEndToEnd)
     EXPECT_TRUE(window->DeviceSnapshot()->GetItemText(60001).endsWith(QStringLiteral("50.00%")));
     EXPECT_TRUE(page.IsOutputFixed());
     DlgItem<QPushButton>(&page, 1064)->click();
-    EXPECT_EQ(device.Sim().OperatingMode(), 0);
+    EXPECT_TRUE(WaitFor([&] { return device.Sim().OperatingMode() == 0; }));
     ASSERT_TRUE(WaitForPolls(*window, 2));
     EXPECT_FALSE(page.IsOutputFixed());
     EXPECT_FALSE(DlgItem(&page, 1067)->isVisible());

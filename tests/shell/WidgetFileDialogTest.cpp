@@ -1,6 +1,10 @@
 #include "shell/WidgetFileDialog.h"
 
+#include "platform/AppProfile.h"
+
+#include <QDir>
 #include <QFileDialog>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 TEST(WidgetFileDialog, TakesModeTitleFiltersAndExtensionFromTheRequest)
@@ -41,4 +45,29 @@ TEST(WidgetFileDialog, ANameWithoutExtensionTakesTheChosenTypes)
         EXPECT_EQ(ExtensionOfNameFilter(QString::fromLatin1(c.filter), QStringLiteral("cfg")),
                   QString::fromLatin1(c.extension))
             << c.filter;
+}
+
+TEST(WidgetFileDialog, OpensInTheFolderOfTheLastFileChosenWhileItExists)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString sub = folder.filePath(QStringLiteral("records"));
+    ASSERT_TRUE(QDir().mkpath(sub));
+    FILEDIALOGREQUEST request;
+    request.eMode = FileDialogMode::Save;
+
+    AppProfile::WriteString(QStringLiteral("Settings"), QStringLiteral("LastFolder"), sub);
+    {
+        QFileDialog dialog;
+        SetUpFileDialog(dialog, request);
+        EXPECT_EQ(QDir(dialog.directory()).canonicalPath(), QDir(sub).canonicalPath());
+    }
+    // A folder removed since is not offered.
+    ASSERT_TRUE(QDir(sub).removeRecursively());
+    {
+        QFileDialog dialog;
+        SetUpFileDialog(dialog, request);
+        EXPECT_NE(dialog.directory().absolutePath(), QDir(sub).absolutePath());
+    }
+    AppProfile::Remove(QStringLiteral("Settings"), QStringLiteral("LastFolder"));
 }
