@@ -79,7 +79,7 @@ void CDeviceInterface::PollDevice()
         const int channel = m_nDisplayChannel;
         const int page = m_nDevicePage;
         for (int k = 0; k < set.LiveOutputCount(); ++k)
-            if (full || channel == k || PageShowsOutput(set, page, k))
+            if (full || m_bAllOutputs || channel == k || PageShowsOutput(set, page, k))
                 set.Upload(*m_pComm, CParBase::kLiveOutputSection + k);
         set.Upload(*m_pComm, CParBase::kLiveInputSection);
         if (page == 4 || full)

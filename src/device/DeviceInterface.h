@@ -52,6 +52,9 @@ public:
     CDeviceType m_deviceType;
     int m_nDisplayChannel = 0;
     int m_nDevicePage = 0;
+    // Every output is read on every poll (a recording of them all), not
+    // only those the page and the channel box show.
+    bool m_bAllOutputs = false;
 
     // Progress of a running upload or download, safe to read from any thread
     // (the set itself may be replaced meanwhile).

@@ -435,6 +435,8 @@ void CNVXDlg::OnStatusPolled()
         m_adjust = device.m_adjust;
         device.m_nDevicePage = SelectedDeviceTab();
         device.m_nDisplayChannel = m_nDisplayChannel;
+        // A recording's rows hold every output as read by that poll.
+        device.m_bAllOutputs = m_trendPage.IsRecording();
     }
     if (m_bFullReadOwed) {
         device.m_bOnline = false;

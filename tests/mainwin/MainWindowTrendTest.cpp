@@ -130,9 +130,40 @@ TEST(MainWindowTrend, ARecordingHasTheColumnsAndValuesOfTheCommandLineMonitorAnd
         EXPECT_EQ(WithoutStamp(recorded[i]), WithoutStamp(logged[1])) << i;
 }
 
+// Each row holds every output as that poll read it, not as the first poll
+// of the connection did: while recording, a poll reads them all.
+TEST(MainWindowTrend, EveryRowHoldsEveryOutputAsThatPollReadIt)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("all.csv"));
+    Device device('V');
+    device.Sim().HoldInput(200000);
+    FileDialogs dialogs;
+    dialogs.Choose(path);
+    Window window(nullptr, 6);
+    ASSERT_TRUE(window.ConnectTo(device));
+    window->m_trendPage.RecordButton()->click();
+    ASSERT_TRUE(WaitForPolls(*window, 2));
+    device.Sim().HoldInput(800000);
+    ASSERT_TRUE(WaitForPolls(*window, 4));
+    window->m_trendPage.StopButton()->click();
+    const QStringList rows = Lines(path);
+    ASSERT_GE(rows.size(), 6);
+    // The percent of each output value in the last row ("12.8mA, 80.00%").
+    const QString last = rows.last();
+    QStringList percents;
+    const QRegularExpression percent(QStringLiteral("([0-9.]+)%\""));
+    for (auto it = percent.globalMatch(last); it.hasNext();)
+        percents << it.next().captured(1);
+    ASSERT_EQ(percents.size(), 5) << last.toStdString(); // the input and four outputs
+    for (const QString& p : percents)
+        EXPECT_NEAR(p.toDouble(), 80.0, 0.5) << last.toStdString();
+}
+
 namespace
 {
-class TrendShots : public ::testing::TestWithParam<int>
+class MainWindowTrendShots : public ::testing::TestWithParam<int>
 {
 protected:
     void SetUp() override { LoadLanguageModule(GetParam()); }
@@ -141,7 +172,7 @@ protected:
 } // namespace
 
 // The window on its trend tab, recording, with the input moving.
-TEST_P(TrendShots, TheWindowOnItsTrendTabWhileRecording)
+TEST_P(MainWindowTrendShots, TheWindowOnItsTrendTabWhileRecording)
 {
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
@@ -161,5 +192,5 @@ TEST_P(TrendShots, TheWindowOnItsTrendTabWhileRecording)
         ShotPath(GetParam() == 1 ? QStringLiteral("main-window-trend-ja") : QStringLiteral("main-window-trend-en"))));
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, TrendShots, ::testing::Values(0, 1),
+INSTANTIATE_TEST_SUITE_P(Languages, MainWindowTrendShots, ::testing::Values(0, 1),
                          [](const ::testing::TestParamInfo<int>& info) { return info.param == 1 ? "ja" : "en"; });

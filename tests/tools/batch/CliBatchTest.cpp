@@ -206,8 +206,10 @@ TEST(CliBatch, EveryDeviceEndsWithItsFileAndABackup)
     ASSERT_EQ(lines.size(), 4) << run.strOut.toStdString();
     EXPECT_TRUE(lines[0].startsWith(English("IDS_CLI_BATCH_COLUMN_TAG")));
     for (int i = 0; i < 3; ++i) {
-        EXPECT_TRUE(lines[i + 1].contains(sims[i]->PortPath() + QStringLiteral("  ") + models[i]))
-            << lines[i + 1].toStdString();
+        // Columns are padded to their longest entry (/dev/pts/9 beside /dev/pts/10).
+        const QRegularExpression portAndModel(QRegularExpression::escape(sims[i]->PortPath()) + QStringLiteral(" {2,}") +
+                                              QRegularExpression::escape(models[i]));
+        EXPECT_TRUE(lines[i + 1].contains(portAndModel)) << lines[i + 1].toStdString();
         EXPECT_TRUE(lines[i + 1].contains(English("IDS_CLI_BATCH_RESULT_DONE"))) << lines[i + 1].toStdString();
     }
 }
