@@ -35,7 +35,7 @@ bool CNVXDlg::ContinueDownload(CDeviceInterfaceThread& thread, EDownloadStep ste
         if (!IsVerifyEnabled() || m_bClosePending)
             return false;
         m_eDownloadStep = EDownloadStep::Verify;
-        StatusLine()->setText(LangText(QStringLiteral("IDS_MSG_VERIFYING")));
+        StatusLine()->setText(LangText(QStringLiteral("IDS_VERIFYING")));
         ProgressBar()->setValue(0);
         thread.m_device.m_progress.EndParts();
         thread.PostCommand(3);
