@@ -259,4 +259,23 @@
         <translation>停止</translation>
     </message>
 </context>
+<context>
+    <name>CDownloadPreviewDialog</name>
+    <message>
+        <source>Download: Settings That Will Change</source>
+        <translation>書込み: 変更される設定</translation>
+    </message>
+    <message>
+        <source>##</source>
+        <translation>##</translation>
+    </message>
+    <message>
+        <source>Write</source>
+        <translation>書込み</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>キャンセル</translation>
+    </message>
+</context>
 </TS>

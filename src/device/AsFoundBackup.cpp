@@ -130,7 +130,7 @@ QString CAsFoundBackup::FileName(const QString& modelCode, const QString& identi
 }
 
 QString CAsFoundBackup::FindFirstOfDay(const QString& root, const QString& modelCode, const QString& identity,
-                                      const QDate& day)
+                                       const QDate& day)
 {
     // <model>_<identity>_<yyyyMMdd>-<HHmmss>[-<n>].cfg
     const QString prefix = SafeFileNamePart(modelCode) + QLatin1Char('_') + SafeFileNamePart(identity) +
@@ -161,29 +161,39 @@ CAsFoundBackup::CAsFoundBackup(QString root) : m_strRoot(std::move(root))
 {
 }
 
+CAsFoundBackup::~CAsFoundBackup() = default;
+
+void CAsFoundBackup::Read(CCommInterface& comm, int expectedType, CTransferProgress* progress)
+{
+    std::scoped_lock lock(comm.m_mutex);
+    m_pFoundSet.reset();
+    m_strIdentity.clear();
+    const QString identity = CDeviceInterface::ReadIdentityText(comm);
+    CDeviceType types;
+    const CParBase* prototype = types.Find(identity);
+    if (prototype && prototype->m_nType != expectedType)
+        throw CPrivateException(LangMessage(QStringLiteral("IDS_MSG_DIF_DEVIE_DOWNLOAD_ERROR")));
+    std::unique_ptr<CParBase> set = prototype ? prototype->Clone() : CreateParameterSet(expectedType);
+    if (!set)
+        throw CPrivateException(LangMessage(QStringLiteral("IDS_MSG_UNEXPECTED_FAILURE")));
+    set->m_bDeviceSide = true;
+    set->SetProgressSink(progress);
+    set->ResetProgress();
+    set->SetProgressTotal(kAllChannels);
+    set->Upload(comm, kAllChannels);
+    set->SetItemString(61005, QString(), false);
+    set->SetProgressSink(nullptr);
+    m_pFoundSet = std::move(set);
+    m_strIdentity = identity;
+}
+
 QString CAsFoundBackup::Save(CCommInterface& comm, int expectedType, CTransferProgress* progress)
 {
     std::scoped_lock lock(comm.m_mutex);
     m_strLastPath.clear();
     m_bSettingsRead = false;
-    std::unique_ptr<CParBase> set;
-    QString identity;
     try {
-        identity = CDeviceInterface::ReadIdentityText(comm);
-        CDeviceType types;
-        const CParBase* prototype = types.Find(identity);
-        if (prototype && prototype->m_nType != expectedType)
-            throw CPrivateException(LangMessage(QStringLiteral("IDS_MSG_DIF_DEVIE_DOWNLOAD_ERROR")));
-        set = prototype ? prototype->Clone() : CreateParameterSet(expectedType);
-        if (!set)
-            throw CPrivateException(LangMessage(QStringLiteral("IDS_MSG_UNEXPECTED_FAILURE")));
-        set->m_bDeviceSide = true;
-        set->SetProgressSink(progress);
-        set->ResetProgress();
-        set->SetProgressTotal(kAllChannels);
-        set->Upload(comm, kAllChannels);
-        set->SetItemString(61005, QString(), false);
-        set->SetProgressSink(nullptr);
+        Read(comm, expectedType, progress);
     } catch (const CException& e) {
         throw CPrivateException(
             FormatMessageText(LangMessage(QStringLiteral("IDS_MSG_BACKUP_READ_FAILED")), {e.GetErrorText()}));
@@ -191,11 +201,12 @@ QString CAsFoundBackup::Save(CCommInterface& comm, int expectedType, CTransferPr
 
     m_bSettingsRead = true;
 
-    const QString folder = ModelFolder(m_strRoot, set->m_strModel);
+    const CParBase& set = *m_pFoundSet;
+    const QString folder = ModelFolder(m_strRoot, set.m_strModel);
     MakeFolder(folder);
-    const QString path = ClaimFile(folder, FileName(set->m_strModel, identity, QDateTime::currentDateTime()));
+    const QString path = ClaimFile(folder, FileName(set.m_strModel, m_strIdentity, QDateTime::currentDateTime()));
     QString reason;
-    if (!set->WriteParameterFile(path, &reason)) {
+    if (!set.WriteParameterFile(path, &reason)) {
         QFile::remove(path);
         ThrowFolderFailure(folder, reason);
     }

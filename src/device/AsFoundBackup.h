@@ -2,8 +2,10 @@
 
 #include <QDateTime>
 #include <QString>
+#include <memory>
 
 class CCommInterface;
+class CParBase;
 class CTransferProgress;
 
 // The as-found backup: before a download writes anything, every setting the
@@ -47,6 +49,16 @@ public:
                                   const QDate& day);
 
     explicit CAsFoundBackup(QString root = DefaultRoot());
+    ~CAsFoundBackup();
+    CAsFoundBackup(const CAsFoundBackup&) = delete;
+    CAsFoundBackup& operator=(const CAsFoundBackup&) = delete;
+
+    // The reading half of Save alone: the device's settings go into
+    // m_pFoundSet (and its identity into m_strIdentity), nothing is saved.
+    // A download's preview reads this way when backups are switched off.
+    // Throws CPrivateException with the link's text, or the download's
+    // wrong-model message for a device of another known model.
+    void Read(CCommInterface& comm, int expectedType, CTransferProgress* progress = nullptr);
 
     // Holding the link's mutex: asks the device for its identity, reads
     // every setting into a fresh set of its type with the upload sequence
@@ -64,6 +76,12 @@ public:
 
     QString m_strRoot;
     QString m_strLastPath;
+    // What the last Read or Save found in the device (a device-side set of
+    // every setting) and the identity the device answered. A download
+    // compares it with what it is about to write: the preview costs no
+    // command beyond this read.
+    std::unique_ptr<CParBase> m_pFoundSet;
+    QString m_strIdentity;
     // Whether the last Save read the device to its end (so a failure after
     // it was one of the folder).
     bool m_bSettingsRead = false;

@@ -175,7 +175,8 @@ void CDeviceInterface::UploadSettings(int selection)
     m_pParSet->SetItemString(61005, QString(), false);
 }
 
-void CDeviceInterface::DownloadSettings(const CParBase& source, int selection, CAsFoundBackup* backup)
+void CDeviceInterface::DownloadSettings(const CParBase& source, int selection, CAsFoundBackup* backup,
+                                        const BeforeWrite& beforeWrite)
 {
     std::scoped_lock lock(m_pComm->m_mutex);
     m_progress.EndParts();
@@ -195,10 +196,24 @@ void CDeviceInterface::DownloadSettings(const CParBase& source, int selection, C
     m_pParSet->SetProgressSink(&m_progress);
     m_progress.StartPart(0, 0, downloadSteps);
     backup->Save(*m_pComm, m_pParSet->m_nType, &m_progress);
+    if (beforeWrite && backup->m_pFoundSet && !beforeWrite(*backup->m_pFoundSet)) {
+        m_progress.EndParts();
+        return;
+    }
     m_progress.StartPart(m_progress.Total(), downloadSteps, 0);
     m_pParSet->ResetProgress();
     m_pParSet->Download(*m_pComm, selection);
     // A failure above leaves the bar where it stopped; a finished
     // download is one whole transfer again.
     m_progress.EndParts();
+}
+
+void CDeviceInterface::ReadSettingsAsFound(int expectedType, CAsFoundBackup& found, bool save)
+{
+    std::scoped_lock lock(m_pComm->m_mutex);
+    m_progress.EndParts();
+    if (save)
+        found.Save(*m_pComm, expectedType, &m_progress);
+    else
+        found.Read(*m_pComm, expectedType, &m_progress);
 }

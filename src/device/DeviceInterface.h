@@ -4,6 +4,7 @@
 #include "device/DeviceType.h"
 #include "parameters/TransferProgress.h"
 
+#include <functional>
 #include <memory>
 
 class CAsFoundBackup;
@@ -28,7 +29,20 @@ public:
     // holds now (CAsFoundBackup::Save) inside the same locked sequence; a
     // failed backup throws before anything is written. m_progress then
     // covers both halves, each weighted by its step count.
-    void DownloadSettings(const CParBase& source, int selection, CAsFoundBackup* backup = nullptr);
+    //
+    // beforeWrite, when given with a backup, is called inside the same
+    // sequence once the device has been read (backup->m_pFoundSet holds what
+    // it found) and before anything is written: false ends the download
+    // with nothing written.
+    using BeforeWrite = std::function<bool(const CParBase& found)>;
+    void DownloadSettings(const CParBase& source, int selection, CAsFoundBackup* backup = nullptr,
+                          const BeforeWrite& beforeWrite = {});
+    // The first half of a download that is previewed: reads every setting
+    // the device holds into found.m_pFoundSet, saving it as a backup file
+    // when save is set (CAsFoundBackup::Save) and only reading otherwise.
+    // Nothing is written; m_progress shows the read.
+    void ReadSettingsAsFound(int expectedType, CAsFoundBackup& found, bool save);
+    // The second half is DownloadSettings without a backup.
 
     // Asks group 5 for the model code and, when it names another type than
     // the set's, replaces the set by a set of that type. The caller holds

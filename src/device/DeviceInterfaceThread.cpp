@@ -161,6 +161,10 @@ void CDeviceInterfaceThread::OnCommand(int code)
         RunStored(&CDeviceInterfaceThread::Download);
         NotifyObservers();
         return;
+    case 5:
+        RunStored(&CDeviceInterfaceThread::ReadAsFound);
+        NotifyObservers();
+        return;
     default:
         return;
     }
@@ -193,6 +197,13 @@ void CDeviceInterfaceThread::Download()
     if (!m_pDownloadSet)
         throw CPrivateException(LangMessage(QStringLiteral("IDS_MSG_UNEXPECTED_FAILURE")));
     m_device.DownloadSettings(*m_pDownloadSet, m_nSelection, m_pBackup.get());
+}
+
+void CDeviceInterfaceThread::ReadAsFound()
+{
+    if (!m_pDownloadSet || !m_pBackup)
+        throw CPrivateException(LangMessage(QStringLiteral("IDS_MSG_UNEXPECTED_FAILURE")));
+    m_device.ReadSettingsAsFound(m_pDownloadSet->m_nType, *m_pBackup, m_bSaveBackup);
 }
 
 void CDeviceInterfaceThread::SendIfDue()

@@ -17,7 +17,8 @@ class CCommandReceiver;
 // A worker thread with its own event loop that runs one device operation
 // per posted command ("wm_device_interface_command") and then tells its
 // observers. Codes: 0 quit, 1 status poll, 2 send fine adjustment, 3 read
-// parameters, 4 write parameters; any other code is only recorded.
+// parameters, 4 write parameters, 5 read the device's settings as found
+// before a download (the preview's read); any other code is only recorded.
 class CDeviceInterfaceThread : public QThread, public CObservable
 {
 public:
@@ -48,6 +49,9 @@ public:
     // window sets it when CAsFoundBackup::IsEnabled()); afterwards its
     // m_strLastPath names the backup file. Owned here.
     std::unique_ptr<CAsFoundBackup> m_pBackup;
+    // Command 5 reads into m_pBackup (its m_pFoundSet), for a device of
+    // m_pDownloadSet's type; it also saves the backup file when this is set.
+    bool m_bSaveBackup = true;
     std::unique_ptr<CPrivateException> m_pException;
     CDeviceInterface m_device;
 
@@ -70,6 +74,7 @@ private:
     void RunStored(void (CDeviceInterfaceThread::*operation)());
     void Upload();
     void Download();
+    void ReadAsFound();
     void SendIfDue();
 
     std::unique_ptr<CCommandReceiver> m_pReceiver;

@@ -3,6 +3,7 @@
 #include "language/ResourceDatabase.h"
 #include "parameters/Catalogue.h"
 #include "parameters/ParTypeV.h"
+#include "platform/MessageFormat.h"
 
 bool IsSectionCompared(int section, int flags)
 {
@@ -44,4 +45,13 @@ COMPARERESULT CompareParameterSets(const CParBase& first, const CParBase& second
         ++ordinal;
     }
     return result;
+}
+
+QString DownloadChangeText(const COMPARERESULT& result)
+{
+    if (result.nDiffering <= 0)
+        return LangText(QStringLiteral("IDS_DLPREVIEW_SAME"));
+    if (result.nDiffering == 1)
+        return LangText(QStringLiteral("IDS_DLPREVIEW_ONE"));
+    return FormatMessageText(LangText(QStringLiteral("IDS_DLPREVIEW_COUNT")), {result.nDiffering});
 }

@@ -42,3 +42,8 @@ bool IsSectionCompared(int section, int flags);
 // ends at the first section without rows, also one after an unselected
 // section.
 COMPARERESULT CompareParameterSets(const CParBase& first, const CParBase& second, int flags);
+
+// What a download of the second set into a device holding the first would
+// change, as one line: "7 settings will change.", or that the device
+// already holds them.
+QString DownloadChangeText(const COMPARERESULT& result);

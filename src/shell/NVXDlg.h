@@ -109,6 +109,13 @@ public:
     CDeviceInterfaceThread* OperationThread() const { return m_pOperationThread.get(); }
     int FileTab() const { return m_nFileTab; }
     int DisplayChannel() const { return m_nDisplayChannel; }
+    // The result of the last download's read-back ("N settings written and
+    // verified", or how many differ); empty when none was verified.
+    const QString& VerifyResult() const { return m_strVerifyResult; }
+
+    // The profile's "Settings"/"VerifyAfterDownload" (default on).
+    static bool IsVerifyEnabled();
+    static void SetVerifyEnabled(bool enabled);
 
     // Controls of the template.
     QLabel* LinkState() const;
@@ -164,6 +171,17 @@ private:
 
     void OnStatusPolled();
     void OnOperationEnded();
+    // A download goes in steps on one operation thread: the device is read
+    // (its backup saved) and the changes previewed, written, then read back.
+    // Called when a step's notification arrives without a failure; returns
+    // whether the next step was posted (the thread stays).
+    enum class EDownloadStep { None, Preview, Write, Verify };
+    bool ContinueDownload(CDeviceInterfaceThread& thread, EDownloadStep step);
+    bool PreviewDownload(CDeviceInterfaceThread& thread);
+    void ShowVerification(CDeviceInterfaceThread& thread);
+    // The as-found backup of this device taken today, loaded, for a report
+    // of the file pane's set; null when there is none.
+    std::unique_ptr<CParBase> AsFoundForReport(QString* path) const;
     void OnDeviceListEdited();
     void OnAdjustRequested();
 
@@ -229,6 +247,13 @@ private:
     QMenu m_modelMenu;
     QAction* m_pAboutAction = nullptr;
     CSleepInhibitor m_sleepInhibitor;
+
+    EDownloadStep m_eDownloadStep = EDownloadStep::None;
+    QString m_strVerifyResult;
+    // The identity and model of the device this connection's last download
+    // read as found: its backups of the day go into reports.
+    QString m_strAsFoundIdentity;
+    QString m_strAsFoundModel;
 
     bool m_bClosePending = false;
     bool m_bClosing = false;

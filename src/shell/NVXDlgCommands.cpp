@@ -17,6 +17,7 @@
 #include "shell/StaticBuffer.h"
 #include "views/ComSettingDialog.h"
 #include "views/CompareDialog.h"
+#include "views/DownloadPreviewDialog.h"
 #include "views/TableCheck.h"
 #include "widgets/DialogTemplate.h"
 #include "widgets/FailureMessage.h"
@@ -57,6 +58,8 @@ void CNVXDlg::SetConnection(bool on)
     // connection only.
     m_pUploadedSet.reset();
     m_adjustPage.ForgetAsFound();
+    m_strAsFoundIdentity.clear();
+    m_strAsFoundModel.clear();
     if (on) {
         try {
             CComSettings settings;
@@ -187,22 +190,38 @@ void CNVXDlg::OnDownload()
     if (!ConfirmTablesBeforeDownload(*m_pFileSet))
         return;
     StartTransfer("IDS_MSG_DOWNLOAD");
+    m_strVerifyResult.clear();
     m_pFileSet->ResetProgress();
     m_pOperationThread->m_nSelection = m_nTransferFlags;
     // The thread writes its own copy; the file pane stays the user's.
     m_pOperationThread->m_pDownloadSet = m_pFileSet->Clone();
+    if (CDownloadPreviewDialog::IsEnabled()) {
+        // The device is read first (and its backup saved, unless the profile
+        // turns that off); the preview then decides whether anything is
+        // written.
+        m_pOperationThread->m_pBackup = std::make_unique<CAsFoundBackup>();
+        m_pOperationThread->m_bSaveBackup = CAsFoundBackup::IsEnabled();
+        m_eDownloadStep = EDownloadStep::Preview;
+        m_pOperationThread->PostCommand(5);
+        return;
+    }
     // The device's settings as found are kept on disk before anything is
     // written (unless the profile turns it off).
     if (CAsFoundBackup::IsEnabled())
         m_pOperationThread->m_pBackup = std::make_unique<CAsFoundBackup>();
+    m_eDownloadStep = EDownloadStep::Write;
     m_pOperationThread->PostCommand(4);
 }
 
 void CNVXDlg::OnOperationEnded()
 {
     CDeviceInterfaceThread& thread = *m_pOperationThread;
+    const EDownloadStep step = std::exchange(m_eDownloadStep, EDownloadStep::None);
     if (thread.m_pException) {
         ShowMessageBox(thread.m_pException->GetErrorText(), MessageIcon::Error);
+    } else if (step != EDownloadStep::None) {
+        if (ContinueDownload(thread, step))
+            return;
     } else if (thread.m_nCommand == 3) {
         m_pUploadedSet = thread.m_device.m_pParSet->Clone();
         if (!m_bCompare) {
@@ -316,11 +335,15 @@ void CNVXDlg::OnSaveFile()
         m_strFilePath = path;
         return;
     }
-    // A commissioning report of the file pane's set.
+    // A commissioning report of the file pane's set; the values the device
+    // of this connection was found with today go beside them.
     REPORTHEAD head;
     head.strFile = m_strFilePath;
     head.dtTime = QDateTime::currentDateTime();
-    CReportWriter(*m_pFileSet, head).Save(path, format);
+    const std::unique_ptr<CParBase> asFound = AsFoundForReport(&head.strAsFoundFile);
+    if (asFound)
+        head.strIdentity = m_strAsFoundIdentity;
+    CReportWriter(*m_pFileSet, head, nullptr, asFound.get()).Save(path, format);
 }
 
 void CNVXDlg::OnSelectModel()

@@ -58,6 +58,12 @@ void CCompareDialog::OnInitDialog()
     ScrollToFirstDifference();
 }
 
+void CCompareDialog::SetResultText(const QString& text)
+{
+    ResultLine()->setText(text);
+    ResultLine()->setToolTip(text);
+}
+
 int CCompareDialog::FillList()
 {
     if (!m_pFirst || !m_pSecond)

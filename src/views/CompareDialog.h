@@ -20,6 +20,9 @@ public:
     CCompareDialog(const CParBase* first, const CParBase* second, int flags, QWidget* parent = nullptr);
 
     QLabel* ResultLine() const;
+    // Replaces the count under the list (a download's verification says
+    // what was written and verified).
+    void SetResultText(const QString& text);
     // Row of the first difference, or -1.
     int FirstDifferenceRow() const { return m_nFirstDifference; }
 

@@ -68,3 +68,18 @@ const DIALOGTEMPLATE g_dlgTableFile = {141,
                                            {1029, DlgClass::PushButton, "Open File", DLGS_NONE, 290, 5, 50, 14},
                                            {1030, DlgClass::PushButton, "Save File", DLGS_NONE, 290, 22, 50, 14},
                                        }};
+
+// The rows a download will change, their count, and the choice. Cancel is
+// the default button: Enter alone never writes into a device.
+const DIALOGTEMPLATE g_dlgDownloadPreview = {150,
+                                             "CDownloadPreviewDialog",
+                                             "Download: Settings That Will Change",
+                                             DLGF_POPUP,
+                                             390,
+                                             294,
+                                             {
+                                                 {1004, DlgClass::ListView, "", DLGS_NONE, 6, 6, 378, 262},
+                                                 {1055, DlgClass::Label, "##", DLGS_NONE, 8, 278, 260, 8},
+                                                 {1, DlgClass::PushButton, "Write", DLGS_NONE, 278, 274, 50, 14},
+                                                 {2, DlgClass::PushButton, "Cancel", DLGS_DEFAULT, 334, 274, 50, 14},
+                                             }};

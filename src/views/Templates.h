@@ -8,3 +8,4 @@ extern const DIALOGTEMPLATE g_dlgInputSettingPage;  // 132: the file list page
 extern const DIALOGTEMPLATE g_dlgCompare;           // 134: compare results
 extern const DIALOGTEMPLATE g_dlgComSetting;        // 135: communication setting
 extern const DIALOGTEMPLATE g_dlgTableFile;         // 141: linearization table
+extern const DIALOGTEMPLATE g_dlgDownloadPreview;   // 150: settings a download will change

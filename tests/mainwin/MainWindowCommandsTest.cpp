@@ -147,6 +147,7 @@ TEST(MainWindowCommands, AFailedUploadLeavesTheFilePaneUntouched)
 
 TEST(MainWindowCommands, DownloadWritesACopyOfTheFilePane)
 {
+    const NoDownloadPreview noPreview;
     Device device('V');
     auto set = CreateParameterSet(0);
     set->SetItemString(52, QStringLiteral("12.000"), true);
@@ -180,6 +181,7 @@ TEST(MainWindowCommands, DownloadWritesACopyOfTheFilePane)
 
 TEST(MainWindowCommands, DownloadKeepsTheDevicesSettingsAsFoundUnlessTheProfileSaysNot)
 {
+    const NoDownloadPreview noPreview;
     const QString backups = CAsFoundBackup::DefaultRoot();
     QDir(backups).removeRecursively();
     for (const bool enabled : {true, false}) {
@@ -219,6 +221,7 @@ TEST(MainWindowCommands, DownloadKeepsTheDevicesSettingsAsFoundUnlessTheProfileS
 // the question names the table and the point; No leaves the device alone.
 TEST(MainWindowCommands, DownloadAsksBeforeWritingATableWhoseXDoesNotRise)
 {
+    const NoDownloadPreview noPreview;
     CAsFoundBackup::SetEnabled(false);
     for (const int answer : {int(IDNO), int(IDYES)}) {
         Boxes boxes;
@@ -280,6 +283,7 @@ TEST(MainWindowCommands, SaveWritesAReportWhenAReportTypeIsChosen)
 
 TEST(MainWindowCommands, ACloseRequestDuringADownloadWaitsForItsEnd)
 {
+    const NoDownloadPreview noPreview;
     Boxes boxes;
     Device device('V');
     Window window;

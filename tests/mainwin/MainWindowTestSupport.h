@@ -11,6 +11,7 @@
 #include "platform/ProgramFolder.h"
 #include "shell/NVXDlg.h"
 #include "shell/StaticBuffer.h"
+#include "views/DownloadPreviewDialog.h"
 
 #include <QApplication>
 #include <QDir>
@@ -207,6 +208,16 @@ public:
 
 private:
     std::unique_ptr<CNVXDlg> m_window;
+};
+
+// The download's preview switched off for a test about the writing itself
+// (its window would otherwise be answered with Cancel); on again afterwards.
+struct NoDownloadPreview
+{
+    NoDownloadPreview() { CDownloadPreviewDialog::SetEnabled(false); }
+    ~NoDownloadPreview() { CDownloadPreviewDialog::SetEnabled(true); }
+    NoDownloadPreview(const NoDownloadPreview&) = delete;
+    NoDownloadPreview& operator=(const NoDownloadPreview&) = delete;
 };
 
 // Where a picture goes: the build folder's screenshots, never the sources.

@@ -208,6 +208,7 @@ TEST(MainWindowTypes, ATypeTFileMadeWithoutADeviceIsSavedLoadedAndDownloaded)
     EXPECT_EQ(window->m_fileTab.count(), 3);
     EXPECT_EQ(boxes.Count(), 0u);
 
+    const NoDownloadPreview noPreview;
     Device device('T');
     ASSERT_TRUE(window.ConnectTo(device));
     window->EditingBox()->click();

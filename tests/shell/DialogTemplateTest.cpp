@@ -172,7 +172,7 @@ TEST(DialogTemplate, TheDialogsOwnWidgetTakesItsControlsPlaceAndId)
 TEST(DialogTemplate, ProportionsHoldWithAnyFontAndFollowAFontChange)
 {
     for (const DIALOGTEMPLATE* tmpl : {&g_dlgSample, &g_dlgCompare, &g_dlgComSetting, &g_dlgInputSettingPage,
-                                       &g_dlgDeviceSummaryPage, &g_dlgTableFile}) {
+                                       &g_dlgDeviceSummaryPage, &g_dlgTableFile, &g_dlgDownloadPreview}) {
         QDialog dialog;
         CreateDialogControls(&dialog, *tmpl);
         ExpectPlacedAsTemplate(dialog, *tmpl);
@@ -189,8 +189,8 @@ TEST(DialogTemplate, ProportionsHoldWithAnyFontAndFollowAFontChange)
 
 TEST(DialogTemplate, ControlsNeverOverlapTheDialogEdge)
 {
-    for (const DIALOGTEMPLATE* tmpl :
-         {&g_dlgCompare, &g_dlgComSetting, &g_dlgInputSettingPage, &g_dlgDeviceSummaryPage, &g_dlgTableFile})
+    for (const DIALOGTEMPLATE* tmpl : {&g_dlgCompare, &g_dlgComSetting, &g_dlgInputSettingPage, &g_dlgDeviceSummaryPage,
+                                       &g_dlgTableFile, &g_dlgDownloadPreview})
         for (const TEMPLATECONTROL& c : tmpl->vecControls) {
             EXPECT_LE(c.x + c.cx, tmpl->cx) << tmpl->nId << "/" << c.nId;
             if (c.eClass != DlgClass::DropList) {
@@ -263,8 +263,8 @@ TEST(DialogTemplate, TheJapaneseModuleTranslatesEveryTemplateText)
 {
     JapaneseForTheTest japanese;
     ASSERT_TRUE(IsLanguageModuleLoaded());
-    for (const DIALOGTEMPLATE* tmpl :
-         {&g_dlgCompare, &g_dlgComSetting, &g_dlgInputSettingPage, &g_dlgDeviceSummaryPage, &g_dlgTableFile}) {
+    for (const DIALOGTEMPLATE* tmpl : {&g_dlgCompare, &g_dlgComSetting, &g_dlgInputSettingPage, &g_dlgDeviceSummaryPage,
+                                       &g_dlgTableFile, &g_dlgDownloadPreview}) {
         std::vector<const char*> texts;
         if (*tmpl->pszCaption)
             texts.push_back(tmpl->pszCaption);

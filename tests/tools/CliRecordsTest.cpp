@@ -106,8 +106,11 @@ TEST(CliBackup, DownloadSavesTheSettingsFoundBeforeWriting)
     const QStringList files = FilesIn(folder);
     ASSERT_EQ(files.size(), 1);
     const QString backup = folder + QLatin1Char('/') + files.first();
-    EXPECT_EQ(run.OutLines(),
-              (QStringList{English("IDS_CLI_BACKUP_DONE", {backup}), English("IDS_CLI_DOWNLOAD_DONE", {path})}));
+    auto file = CreateParameterSet(0);
+    file->LoadFile(path);
+    // The settings about to change come first, before anything is written.
+    EXPECT_EQ(run.OutLines(), (ChangeLines(*before, *file) + QStringList{English("IDS_CLI_BACKUP_DONE", {backup}),
+                                                                         English("IDS_CLI_DOWNLOAD_DONE", {path})}));
     auto saved = CreateParameterSet(0);
     ASSERT_NO_THROW(saved->LoadFile(backup));
     EXPECT_EQ(SettingStrings(*saved), SettingStrings(*before));
@@ -544,7 +547,10 @@ TEST(CliBackup, ADownloadThatFailsHalfWayNamesTheBackupThatPutsTheDeviceBack)
     const QString folder = profile.BackupFolder(QStringLiteral("ZN4KV-1"));
     ASSERT_EQ(FilesIn(folder).size(), 1);
     const QString backup = folder + QLatin1Char('/') + FilesIn(folder).first();
-    EXPECT_EQ(run.OutLines(), QStringList{English("IDS_CLI_BACKUP_DONE", {backup})});
+    auto file = CreateParameterSet(0);
+    file->LoadFile(path);
+    // The settings about to change were printed before the writing began.
+    EXPECT_EQ(run.OutLines(), (ChangeLines(*before, *file) + QStringList{English("IDS_CLI_BACKUP_DONE", {backup})}));
 
     simulator->SetFaults(false);
     const CliResult restore = RunCli({QStringLiteral("--port"), simulator->PortPath(), QStringLiteral("download"),

@@ -8,6 +8,7 @@
 #include "devsim/DeviceSimulator.h"
 #include "language/ResourceDatabase.h"
 #include "link/CommInterface.h"
+#include "parameters/SetComparison.h"
 #include "platform/AppProfile.h"
 #include "platform/MessageFormat.h"
 
@@ -157,6 +158,20 @@ inline QString CliText(const CResourceDatabase& db, const char* key, std::initia
 inline QString English(const char* key, std::initializer_list<CFormatArg> args = {})
 {
     return FormatMessageText(LangText(QString::fromLatin1(key)), args);
+}
+
+// The lines a download prints before it writes into a device holding
+// device: the rows that will change, as compare prints them, and their count.
+inline QStringList ChangeLines(const CParBase& device, const CParBase& file)
+{
+    const COMPARERESULT result = CompareParameterSets(device, file, 0x0F00);
+    QStringList lines;
+    for (const COMPAREROW& row : result.vecRows)
+        if (row.bDiffers)
+            lines << English("IDS_CLI_DIFFERENCE",
+                             {row.strSectionName, row.strCaption, row.strFirstText, row.strSecondText});
+    lines << DownloadChangeText(result);
+    return lines;
 }
 
 // Splits one CSV line with quoted fields.

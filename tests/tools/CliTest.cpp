@@ -75,6 +75,7 @@ TEST(CliTransfer, DownloadVerifyOfAnEditedFileLeavesItsValuesInTheDevice)
 
     auto simulator = StartSimulator('V');
     ASSERT_NE(simulator->Value(1, 71), QByteArray("7"));
+    const auto before = UploadDirectly(*simulator);
     const CliProfile profile;
     const CliResult run = RunCli(
         {QStringLiteral("--port"), simulator->PortPath(), QStringLiteral("download"), QStringLiteral("--verify"), path},
@@ -83,9 +84,11 @@ TEST(CliTransfer, DownloadVerifyOfAnEditedFileLeavesItsValuesInTheDevice)
     const QStringList backups = QDir(profile.BackupFolder(QStringLiteral("ZN4KV-1"))).entryList(QDir::Files);
     ASSERT_EQ(backups.size(), 1);
     const QString backup = profile.BackupFolder(QStringLiteral("ZN4KV-1")) + QLatin1Char('/') + backups.first();
+    // The settings about to change come first, before anything is written.
     EXPECT_EQ(run.OutLines(),
-              (QStringList{English("IDS_CLI_BACKUP_DONE", {backup}), English("IDS_CLI_DOWNLOAD_DONE", {path}),
-                           LangMessage(QStringLiteral("IDS_CMP_MSG01"))}));
+              (ChangeLines(*before, *file) + QStringList{English("IDS_CLI_BACKUP_DONE", {backup}),
+                                                         English("IDS_CLI_DOWNLOAD_DONE", {path}),
+                                                         LangMessage(QStringLiteral("IDS_CMP_MSG01"))}));
 
     EXPECT_EQ(simulator->Value(1, 71), QByteArray("7"));
     const auto device = UploadDirectly(*simulator);
@@ -111,10 +114,13 @@ TEST(CliTransfer, VerifyReportsSettingsTheDeviceDidNotTake)
     options.m_bLocked = true;
     auto simulator = StartSimulator(options);
     const QByteArray kept = simulator->Value(1, 71);
+    const QStringList changes = ChangeLines(*UploadDirectly(*simulator), *file);
     const CliResult run = RunCli({QStringLiteral("--port"), simulator->PortPath(), QStringLiteral("download"),
                                   QStringLiteral("--verify"), path});
     EXPECT_EQ(run.nExitCode, 1) << run.strErr.toStdString();
-    const QStringList lines = run.OutLines();
+    // The settings about to change come first.
+    ASSERT_EQ(run.OutLines().mid(0, changes.size()), changes);
+    const QStringList lines = run.OutLines().mid(changes.size());
     ASSERT_EQ(lines.size(), 4) << run.strOut.toStdString();
     EXPECT_TRUE(lines[0].startsWith(English("IDS_CLI_BACKUP_DONE", {QString()}).section(QLatin1Char('"'), 0, 0)));
     EXPECT_EQ(lines[1], English("IDS_CLI_DOWNLOAD_DONE", {path}));

@@ -20,6 +20,8 @@ enum EOption : unsigned {
     kOptCompare = 1u << 10,
     kOptJobs = 1u << 11,
     kOptReportDir = 1u << 12,
+    kOptDryRun = 1u << 13,
+    kOptWith = 1u << 14,
 };
 
 constexpr unsigned kGlobalOptions = kOptPort | kOptLang | kOptHelp;
@@ -39,6 +41,7 @@ const OptionRow kOptions[] = {
     {"--json", kOptJson, false},        {"--no-backup", kOptNoBackup, false},
     {"--file", kOptFile, true},         {"--compare", kOptCompare, true},
     {"--jobs", kOptJobs, true},         {"--report-dir", kOptReportDir, true},
+    {"--dry-run", kOptDryRun, false},   {"--with", kOptWith, true},
 };
 
 struct CommandRow
@@ -53,8 +56,8 @@ const CommandRow kCommands[] = {
     {"identify", 0, 0},
     {"monitor", kOptCsv | kOptCount | kOptInterval, 0},
     {"upload", 0, 1},
-    {"download", kOptVerify | kOptNoBackup, 1},
-    {"compare", kOptJson, 1},
+    {"download", kOptVerify | kOptNoBackup | kOptDryRun | kOptJson, 1},
+    {"compare", kOptJson | kOptWith, 1},
     {"report", kOptFile | kOptCompare, 1},
     {"table", 0, 4},
     {"batch", kOptJobs | kOptReportDir | kOptVerify | kOptNoBackup, 1},
@@ -197,6 +200,14 @@ bool ParseCliArguments(const QStringList& args, CCliOptions* out, QString* error
                 return fail(CliText("IDS_CLI_ERR_BAD_VALUE", {name, value}));
             options.m_strReportDir = value;
             break;
+        case kOptDryRun:
+            options.m_bDryRun = true;
+            break;
+        case kOptWith:
+            if (value.isEmpty())
+                return fail(CliText("IDS_CLI_ERR_BAD_VALUE", {name, value}));
+            options.m_strWith = value;
+            break;
         }
     }
 
@@ -220,6 +231,17 @@ bool ParseCliArguments(const QStringList& args, CCliOptions* out, QString* error
             if (name == QLatin1String(r.name) && (r.option & allowed) == 0)
                 return fail(CliText("IDS_CLI_ERR_OPTION_NOT_FOR_COMMAND", {name, options.m_strCommand}));
     }
+
+    // A download prints JSON only for a dry run (a real one prints its
+    // progress lines too), and a dry run writes nothing to verify.
+    if (options.m_strCommand == QLatin1String("download") && !options.m_bDryRun) {
+        if (given & kOptJson)
+            return fail(
+                CliText("IDS_CLI_ERR_OPTION_NOT_FOR_COMMAND", {QStringLiteral("--json"), options.m_strCommand}));
+    }
+    if (options.m_strCommand == QLatin1String("download") && options.m_bDryRun && (given & kOptVerify))
+        return fail(CliText("IDS_CLI_ERR_OPTION_NOT_FOR_COMMAND",
+                            {QStringLiteral("--verify"), QStringLiteral("download --dry-run")}));
 
     // A batch takes its ports from its plan.
     if (options.m_strCommand == QLatin1String("batch") && (given & kOptPort))

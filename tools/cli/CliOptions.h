@@ -30,7 +30,9 @@ public:
     QString m_strLanguage;       // --lang: "en", "ja" or empty
     bool m_bHelp = false;        // --help, -h
     bool m_bCsv = false;         // monitor --csv
-    bool m_bJson = false;        // compare --json
+    bool m_bJson = false;        // compare --json, download --dry-run --json
+    bool m_bDryRun = false;      // download --dry-run: show what would change, write nothing
+    QString m_strWith;           // compare --with: a second parameter file instead of the device
     bool m_bVerify = false;      // download and batch --verify
     bool m_bNoBackup = false;    // download and batch --no-backup
     QString m_strFile;           // report --file: a parameter file instead of the device

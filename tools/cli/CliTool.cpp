@@ -15,6 +15,7 @@
 #include "platform/Exception.h"
 
 #include <QDateTime>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -362,27 +363,70 @@ int CCliTool::Upload()
 int CCliTool::Download()
 {
     const std::unique_ptr<CParBase> file = LoadParameterFile(m_options.m_strArgument);
+    if (m_options.m_bDryRun)
+        return DryRun(*file);
     OpenLink();
     // What the device holds is saved before anything is written, unless the
     // run or the profile says not to.
     const bool withBackup = !m_options.m_bNoBackup && CAsFoundBackup::IsEnabled();
-    return Steps().Download(*file, m_options.m_strArgument, m_options.m_bVerify, withBackup);
+    return Steps().Download(*file, m_options.m_strArgument, m_options.m_bVerify, withBackup, nullptr, true);
+}
+
+int CCliTool::DryRun(const CParBase& file)
+{
+    // Only reads: no operating mode is written, no backup is taken.
+    OpenLink();
+    return CompareWithDevice(file, "IDS_MSG_DIF_DEVIE_DOWNLOAD_ERROR");
 }
 
 int CCliTool::Compare()
 {
+    if (!m_options.m_strWith.isEmpty())
+        return CompareFiles();
     const std::unique_ptr<CParBase> file = LoadParameterFile(m_options.m_strArgument);
     OpenLink();
+    return CompareWithDevice(*file, "IDS_MSG_DIF_DEVIE_COMPARE_ERROR");
+}
+
+int CCliTool::CompareWithDevice(const CParBase& file, const char* wrongModelKey)
+{
     QString identity;
     const int type = IdentifyDevice(&identity);
-    if (type != file->m_nType)
-        throw CCliFailure(kCliExitFile, LangMessage(QStringLiteral("IDS_MSG_DIF_DEVIE_COMPARE_ERROR")));
+    if (type != file.m_nType)
+        throw CCliFailure(kCliExitFile, LangMessage(QString::fromLatin1(wrongModelKey)));
     const std::unique_ptr<CParBase> device = UploadAll(type);
-    const COMPARERESULT result = CompareParameterSets(*device, *file, kAllChannels);
+    const COMPARERESULT result = CompareParameterSets(*device, file, kAllChannels);
     if (m_options.m_bJson)
-        PrintCompareJson(result, *device, *file);
+        PrintCompareJson(result, *device, file);
     else
         PrintDifferences(result);
+    return result.nDiffering > 0 ? kCliExitDifferences : kCliExitOk;
+}
+
+int CCliTool::CompareFiles()
+{
+    // The second file takes the device's place: the same walk, lines and
+    // exit codes as a comparison with a device.
+    const std::unique_ptr<CParBase> file = LoadParameterFile(m_options.m_strArgument);
+    const std::unique_ptr<CParBase> with = LoadParameterFile(m_options.m_strWith);
+    if (with->m_nType != file->m_nType)
+        throw CCliFailure(kCliExitFile, LangMessage(QStringLiteral("IDS_MSG_LOAD_PAR_DIF_MODEL")));
+    const COMPARERESULT result = CompareParameterSets(*with, *file, kAllChannels);
+    if (m_options.m_bJson) {
+        PrintCompareJson(result, *with, *file, QStringLiteral("with"));
+        return result.nDiffering > 0 ? kCliExitDifferences : kCliExitOk;
+    }
+    const QString withName = QFileInfo(m_options.m_strWith).fileName();
+    const QString fileName = QFileInfo(m_options.m_strArgument).fileName();
+    for (const COMPAREROW& row : result.vecRows)
+        if (row.bDiffers)
+            m_out << CliText("IDS_CLI_FILES_DIFFERENCE", {row.strSectionName, row.strCaption, withName,
+                                                          row.strFirstText, fileName, row.strSecondText})
+                  << '\n';
+    if (result.nDiffering > 0)
+        m_out << FormatMessageText(LangMessage(QStringLiteral("IDS_CMP_MSG02")), {result.nDiffering}) << '\n';
+    else
+        m_out << LangMessage(QStringLiteral("IDS_CMP_MSG01")) << '\n';
     return result.nDiffering > 0 ? kCliExitDifferences : kCliExitOk;
 }
 
@@ -391,7 +435,8 @@ void CCliTool::PrintDifferences(const COMPARERESULT& result)
     Steps().PrintDifferences(result);
 }
 
-void CCliTool::PrintCompareJson(const COMPARERESULT& result, const CParBase& device, const CParBase& file)
+void CCliTool::PrintCompareJson(const COMPARERESULT& result, const CParBase& device, const CParBase& file,
+                                const QString& withKey)
 {
     QJsonArray rows;
     for (const COMPAREROW& row : result.vecRows) {
@@ -402,9 +447,9 @@ void CCliTool::PrintCompareJson(const COMPARERESULT& result, const CParBase& dev
         o.insert(QStringLiteral("section_name"), row.strSectionName);
         o.insert(QStringLiteral("item"), row.nItem);
         o.insert(QStringLiteral("caption"), row.strCaption);
-        o.insert(QStringLiteral("device"), row.strFirstText);
+        o.insert(withKey, row.strFirstText);
         o.insert(QStringLiteral("file"), row.strSecondText);
-        o.insert(QStringLiteral("device_setting"), device.GetItemString(row.nItem));
+        o.insert(withKey + QStringLiteral("_setting"), device.GetItemString(row.nItem));
         o.insert(QStringLiteral("file_setting"), file.GetItemString(row.nItem));
         rows.append(o);
     }
@@ -412,6 +457,8 @@ void CCliTool::PrintCompareJson(const COMPARERESULT& result, const CParBase& dev
     root.insert(QStringLiteral("model"), device.m_strModel);
     root.insert(QStringLiteral("type"), TypeLetter(device.m_nType));
     root.insert(QStringLiteral("file"), m_options.m_strArgument);
+    if (withKey != QLatin1String("device"))
+        root.insert(withKey, m_options.m_strWith);
     root.insert(QStringLiteral("compared"), static_cast<int>(result.vecRows.size()));
     root.insert(QStringLiteral("differences"), result.nDiffering);
     root.insert(QStringLiteral("rows"), rows);

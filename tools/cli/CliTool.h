@@ -57,6 +57,13 @@ private:
     int Upload();
     int Download();
     int Compare();
+    // download --dry-run: what a download would change, nothing written.
+    int DryRun(const CParBase& file);
+    // compare FILE --with OTHER: two parameter files, no device.
+    int CompareFiles();
+    // Reads the device (of file's model, else wrongModelKey with exit 4)
+    // and prints what differs from file as compare does; returns its exit code.
+    int CompareWithDevice(const CParBase& file, const char* wrongModelKey);
     // report [--file FILE] [--compare FILE] OUT (CliReport.cpp).
     int Report();
     // table export|import (CliTable.cpp).
@@ -90,7 +97,9 @@ private:
     void WriteFailedPoll(const QString& stamp, const QString& failure, const CParBase* set);
     // Writes one line and makes sure it left: a failed write ends the run.
     void WriteLine(const QString& line);
-    void PrintCompareJson(const COMPARERESULT& result, const CParBase& device, const CParBase& file);
+    // withKey names the first set's side: "device", or "with" for a second file.
+    void PrintCompareJson(const COMPARERESULT& result, const CParBase& device, const CParBase& file,
+                          const QString& withKey = QStringLiteral("device"));
 
     const CCliOptions m_options;
     QTextStream& m_out;

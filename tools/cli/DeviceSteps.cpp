@@ -104,8 +104,19 @@ void CDeviceSteps::PrintDifferences(const COMPARERESULT& result)
         m_out << LangMessage(QStringLiteral("IDS_CMP_MSG01")) << '\n';
 }
 
+void CDeviceSteps::PrintChanges(const COMPARERESULT& result)
+{
+    for (const COMPAREROW& row : result.vecRows)
+        if (row.bDiffers)
+            m_out << CliText("IDS_CLI_DIFFERENCE",
+                             {row.strSectionName, row.strCaption, row.strFirstText, row.strSecondText})
+                  << '\n';
+    m_out << DownloadChangeText(result) << '\n';
+    m_out.flush();
+}
+
 int CDeviceSteps::Download(const CParBase& file, const QString& filePath, bool verify, bool withBackup,
-                           DOWNLOADOUTCOME* outcome)
+                           DOWNLOADOUTCOME* outcome, bool printChanges)
 {
     DOWNLOADOUTCOME local;
     DOWNLOADOUTCOME& done = outcome ? *outcome : local;
@@ -123,8 +134,14 @@ int CDeviceSteps::Download(const CParBase& file, const QString& filePath, bool v
         CDeviceInterface device;
         device.m_pComm = &m_comm;
         done.bWritingStarted = !withBackup;
+        CDeviceInterface::BeforeWrite beforeWrite;
+        if (printChanges)
+            beforeWrite = [&](const CParBase& found) {
+                PrintChanges(CompareParameterSets(found, file, kAllChannels));
+                return true;
+            };
         m_runner(device, "IDS_MSG_DOWNLOAD",
-                 [&] { device.DownloadSettings(file, kAllChannels, withBackup ? &backup : nullptr); });
+                 [&] { device.DownloadSettings(file, kAllChannels, withBackup ? &backup : nullptr, beforeWrite); });
     } catch (const CCliFailure& failure) {
         done.strBackupPath = backup.m_strLastPath;
         // Writing starts once the backup is on disk.

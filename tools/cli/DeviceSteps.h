@@ -97,8 +97,13 @@ public:
     // and verifies. filePath is the file's name in the messages. Returns
     // the exit code; throws CCliFailure. outcome, when given, is filled as
     // far as the steps got, also when they fail.
+    // printChanges: once the backup has read the device and before anything
+    // is written, the settings about to change are printed in compare's
+    // line form, with their count (no extra command: the backup's reading).
     int Download(const CParBase& file, const QString& filePath, bool verify, bool withBackup,
-                 DOWNLOADOUTCOME* outcome = nullptr);
+                 DOWNLOADOUTCOME* outcome = nullptr, bool printChanges = false);
+    // The rows a download is about to change and their count.
+    void PrintChanges(const COMPARERESULT& result);
 
 private:
     CCommInterface& m_comm;

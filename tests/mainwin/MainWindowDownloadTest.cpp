@@ -1,0 +1,485 @@
+// The window's download against a simulated transmitter: the preview of the
+// settings that will change, Write and Cancel, the read-back that verifies
+// the download, the faults on the way, and pictures of both windows.
+#include "MainWindowTestSupport.h"
+
+#include "device/AsFoundBackup.h"
+#include "device/DeviceInterface.h"
+#include "language/LanguageModule.h"
+#include "link/ComSettings.h"
+#include "link/CommInterface.h"
+#include "parameters/SetComparison.h"
+#include "platform/MessageFormat.h"
+#include "support/TestSupport.h"
+#include "views/CompareDialog.h"
+#include "views/DownloadPreviewDialog.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <map>
+#include <set>
+
+using namespace MainWindowTest;
+
+namespace
+{
+// Every setting the device holds, read as an upload reads it; the port is
+// free again afterwards.
+std::unique_ptr<CParBase> ReadDevice(Device& device)
+{
+    CComSettings settings;
+    settings.m_strCOMPortName = device.Port();
+    settings.m_strCOMPortDisplayName = device.Port();
+    CCommInterface comm;
+    comm.Connect(settings);
+    CDeviceInterface reader;
+    reader.m_pComm = &comm;
+    reader.UploadSettings(0x0F00);
+    std::unique_ptr<CParBase> set = std::move(reader.m_pParSet);
+    set->SetProgressSink(nullptr);
+    comm.Close();
+    return set;
+}
+
+std::map<int, QString> Strings(const CParBase& set)
+{
+    std::map<int, QString> strings;
+    set.WalkRows([&](int item) { strings[item] = set.GetItemString(item); });
+    return strings;
+}
+
+// The items whose setting strings differ between two sets of one type.
+std::set<int> ChangedItems(const CParBase& a, const CParBase& b)
+{
+    std::set<int> items;
+    const auto sa = Strings(a);
+    const auto sb = Strings(b);
+    for (const auto& [item, text] : sa)
+        if (sb.at(item) != text)
+            items.insert(item);
+    return items;
+}
+
+// The file pane's set: what the device holds, with the filter time, the
+// input scale and the display timeout changed.
+std::unique_ptr<CParBase> ChangedCopy(const CParBase& found)
+{
+    std::unique_ptr<CParBase> set = found.Clone();
+    set->m_bDeviceSide = false;
+    set->SetItemString(58, found.GetItemString(58) == QStringLiteral("7") ? QStringLiteral("8") : QStringLiteral("7"),
+                       true);
+    set->SetItemString(52, QStringLiteral("12.000"), true);
+    set->SetItemString(
+        30009, found.GetItemString(30009) == QStringLiteral("45") ? QStringLiteral("50") : QStringLiteral("45"), true);
+    return set;
+}
+
+// The texts of a comparison list's rows (only those marked as differing
+// when onlyDiffering).
+QStringList RowTexts(const CCompareList& list, bool onlyDiffering)
+{
+    QStringList rows;
+    for (int row = 0; row < list.rowCount(); ++row) {
+        if (onlyDiffering && !(list.item(row, 0)->data(Qt::UserRole).toInt() & 1))
+            continue;
+        QStringList cells;
+        for (int column = 0; column < list.columnCount(); ++column)
+            cells << list.item(row, column)->text();
+        rows << cells.join(QLatin1Char('|'));
+    }
+    return rows;
+}
+
+// The profile's switches, put back afterwards.
+struct Switches
+{
+    Switches(bool preview, bool verify, bool backup)
+    {
+        CDownloadPreviewDialog::SetEnabled(preview);
+        CNVXDlg::SetVerifyEnabled(verify);
+        CAsFoundBackup::SetEnabled(backup);
+    }
+    ~Switches()
+    {
+        CDownloadPreviewDialog::SetEnabled(true);
+        CNVXDlg::SetVerifyEnabled(true);
+        CAsFoundBackup::SetEnabled(true);
+    }
+};
+
+void StartDownload(Window& window)
+{
+    window->EditingBox()->click();
+    ASSERT_TRUE(window->Button(1046)->isEnabled());
+    window->Button(1046)->click();
+}
+} // namespace
+
+TEST(MainWindowDownload, PreviewListsWhatCompareListsAndWriteChangesExactlyThose)
+{
+    const Switches switches(true, true, true);
+    Boxes boxes;
+    Device device('V');
+    const std::unique_ptr<CParBase> before = ReadDevice(device);
+    std::unique_ptr<CParBase> file = ChangedCopy(*before);
+    const std::map<int, QString> target = Strings(*file);
+    Window window(std::move(file));
+    ASSERT_TRUE(window.ConnectTo(device));
+
+    QStringList compared;
+    QStringList previewed;
+    QString countLine;
+    QString verifyLine;
+    QStringList verifyRows;
+    window.m_onModal = [&](QDialog& dialog) {
+        if (auto* preview = dynamic_cast<CDownloadPreviewDialog*>(&dialog)) {
+            // Nothing is written while the question is open.
+            EXPECT_TRUE(device.Sim().ModeHistory().empty());
+            EXPECT_EQ(window->State(), 3);
+            previewed = RowTexts(preview->m_list, false);
+            countLine = preview->CountLine()->text();
+            preview->WriteButton()->click();
+            return preview->result();
+        }
+        auto* compare = dynamic_cast<CCompareDialog*>(&dialog);
+        EXPECT_NE(compare, nullptr);
+        if (!compare)
+            return 0;
+        if (window->VerifyResult().isEmpty()) {
+            compared = RowTexts(compare->m_list, true);
+        } else {
+            verifyLine = compare->ResultLine()->text();
+            verifyRows = RowTexts(compare->m_list, true);
+            compare->show();
+            EXPECT_TRUE(compare->grab().save(ShotPath(QStringLiteral("download-verified-en"))));
+            compare->close();
+        }
+        return 0;
+    };
+    window->Button(1044)->click();
+    ASSERT_TRUE(window.WaitForOperationEnd());
+    ASSERT_EQ(compared.size(), 3);
+
+    StartDownload(window);
+    ASSERT_TRUE(window.WaitForOperationEnd(60000));
+    EXPECT_EQ(boxes.Take().size(), 0u);
+    EXPECT_EQ(previewed, compared);
+    EXPECT_EQ(countLine, FormatMessageText(LangText(QStringLiteral("IDS_DLPREVIEW_COUNT")), {3}));
+
+    // Verified: every compared row of the download, none differing.
+    const int rows = static_cast<int>(CompareParameterSets(*before, *before, 0x0F00).vecRows.size());
+    const QString verified = FormatMessageText(LangText(QStringLiteral("IDS_VERIFY_OK")), {rows});
+    EXPECT_EQ(window->VerifyResult(), verified);
+    EXPECT_EQ(verifyLine, verified);
+    EXPECT_TRUE(verifyRows.isEmpty());
+    EXPECT_EQ(device.Sim().OperatingMode(), 0);
+
+    window->OnConnect();
+    ASSERT_TRUE(WaitFor([&] { return window->State() == 0; }));
+    const std::unique_ptr<CParBase> after = ReadDevice(device);
+    EXPECT_EQ(ChangedItems(*before, *after), (std::set<int>{52, 58, 30009}));
+    EXPECT_EQ(Strings(*after), target);
+}
+
+namespace
+{
+struct CancelCase
+{
+    const char* name;
+    std::function<void(CDownloadPreviewDialog&)> cancel;
+};
+
+class CancellingThePreview : public ::testing::TestWithParam<CancelCase>
+{
+};
+} // namespace
+
+TEST_P(CancellingThePreview, WritesNothingAndLeavesTheDeviceInNormalOperation)
+{
+    const Switches switches(true, true, true);
+    Boxes boxes;
+    Device device('V');
+    const std::unique_ptr<CParBase> before = ReadDevice(device);
+    Window window(ChangedCopy(*before));
+    ASSERT_TRUE(window.ConnectTo(device));
+    int previews = 0;
+    window.m_onModal = [&](QDialog& dialog) {
+        auto* preview = dynamic_cast<CDownloadPreviewDialog*>(&dialog);
+        EXPECT_NE(preview, nullptr) << "only the preview is shown";
+        if (!preview)
+            return 0;
+        ++previews;
+        preview->show();
+        GetParam().cancel(*preview);
+        EXPECT_FALSE(preview->isVisible());
+        return preview->result();
+    };
+    StartDownload(window);
+    ASSERT_TRUE(window.WaitForOperationEnd(60000));
+    EXPECT_EQ(previews, 1);
+    EXPECT_TRUE(boxes.Take().empty());
+    EXPECT_TRUE(device.Sim().ModeHistory().empty());
+    EXPECT_EQ(device.Sim().OperatingMode(), 0);
+    EXPECT_TRUE(window->VerifyResult().isEmpty());
+    EXPECT_EQ(window->StatusLine()->text(), LangText(QStringLiteral("IDS_DLPREVIEW_CANCELLED")));
+    // Back online: polls go on.
+    ASSERT_TRUE(WaitForPolls(*window, 1));
+    EXPECT_EQ(window->State(), 2);
+
+    window->OnConnect();
+    ASSERT_TRUE(WaitFor([&] { return window->State() == 0; }));
+    EXPECT_TRUE(ChangedItems(*before, *ReadDevice(device)).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, CancellingThePreview,
+    ::testing::Values(CancelCase{"CancelButton", [](CDownloadPreviewDialog& d) { d.CancelButton()->click(); }},
+                      CancelCase{"Escape", [](CDownloadPreviewDialog& d) { QTest::keyClick(&d, Qt::Key_Escape); }},
+                      CancelCase{"CloseButton", [](CDownloadPreviewDialog& d) { d.close(); }},
+                      CancelCase{"Enter", [](CDownloadPreviewDialog& d) { QTest::keyClick(&d, Qt::Key_Return); }}),
+    [](const ::testing::TestParamInfo<CancelCase>& info) { return std::string(info.param.name); });
+
+TEST(MainWindowDownload, ADeviceThatHoldsTheFileAlreadyIsNotWritten)
+{
+    const Switches switches(true, true, true);
+    Boxes boxes;
+    Device device('V');
+    std::unique_ptr<CParBase> same = ReadDevice(device);
+    same->m_bDeviceSide = false;
+    Window window(std::move(same));
+    ASSERT_TRUE(window.ConnectTo(device));
+    StartDownload(window);
+    ASSERT_TRUE(window.WaitForOperationEnd(60000));
+    EXPECT_EQ(window.m_nModals, 0);
+    const std::vector<Box> shown = boxes.Take();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text, LangText(QStringLiteral("IDS_DLPREVIEW_NOTHING_WRITTEN")));
+    EXPECT_EQ(shown[0].icon, MessageIcon::Information);
+    EXPECT_TRUE(device.Sim().ModeHistory().empty());
+    EXPECT_TRUE(window->VerifyResult().isEmpty());
+}
+
+TEST(MainWindowDownload, VerifyListsTheSettingsADeviceRefused)
+{
+    const Switches switches(true, true, false);
+    Boxes boxes;
+    Device device('V');
+    const std::unique_ptr<CParBase> before = ReadDevice(device);
+    std::unique_ptr<CParBase> file = ChangedCopy(*before);
+    const QStringList captions{file->GetItemCaption(52), file->GetItemCaption(58), file->GetItemCaption(30009)};
+    Window window(std::move(file));
+    ASSERT_TRUE(window.ConnectTo(device));
+    QStringList refused;
+    window.m_onModal = [&](QDialog& dialog) {
+        if (dynamic_cast<CDownloadPreviewDialog*>(&dialog)) {
+            // From now on the device answers every write but keeps its
+            // settings, as a locked device does.
+            device.Sim().SetLocked(true);
+            return static_cast<int>(QDialog::Accepted);
+        }
+        if (auto* compare = dynamic_cast<CCompareDialog*>(&dialog)) {
+            refused = RowTexts(compare->m_list, true);
+            EXPECT_EQ(compare->ResultLine()->text(), window->VerifyResult());
+        }
+        return 0;
+    };
+    StartDownload(window);
+    ASSERT_TRUE(window.WaitForOperationEnd(60000));
+    EXPECT_TRUE(boxes.Take().empty());
+    EXPECT_EQ(window->VerifyResult(), FormatMessageText(LangText(QStringLiteral("IDS_VERIFY_DIFFERS")), {3}));
+    ASSERT_EQ(refused.size(), 3);
+    for (const QString& caption : captions)
+        EXPECT_EQ(refused.filter(QLatin1Char('|') + caption + QLatin1Char('|')).size(), 1) << caption.toStdString();
+}
+
+TEST(MainWindowDownload, AFailedReadBeforeThePreviewWritesNothing)
+{
+    const Switches switches(true, true, false);
+    Boxes boxes;
+    // A device that falls silent at once when its faults are switched on.
+    CSimOptions options = Device::Options('V');
+    options.m_nNoAnswerAfter = 0;
+    Device device(options);
+    device.Sim().SetFaults(false);
+    Window window(ChangedCopy(*ReadDevice(device)));
+    ASSERT_TRUE(window.ConnectTo(device));
+    window->EditingBox()->click();
+    device.Sim().SetFaults(true);
+    window->Button(1046)->click();
+    ASSERT_TRUE(window.WaitForOperationEnd(60000));
+    EXPECT_EQ(window.m_nModals, 0);
+    const std::vector<Box> shown = boxes.Take();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].icon, MessageIcon::Error);
+    EXPECT_TRUE(device.Sim().ModeHistory().empty());
+    EXPECT_TRUE(window->VerifyResult().isEmpty());
+}
+
+TEST(MainWindowDownload, ADeviceGoneBetweenPreviewAndWriteFailsAndNothingIsVerified)
+{
+    const Switches switches(true, true, false);
+    Boxes boxes;
+    Device device('V');
+    Window window(ChangedCopy(*ReadDevice(device)));
+    ASSERT_TRUE(window.ConnectTo(device));
+    int compares = 0;
+    window.m_onModal = [&](QDialog& dialog) {
+        if (dynamic_cast<CDownloadPreviewDialog*>(&dialog)) {
+            device.Sim().HangUp();
+            return static_cast<int>(QDialog::Accepted);
+        }
+        ++compares;
+        return 0;
+    };
+    StartDownload(window);
+    ASSERT_TRUE(window.WaitForOperationEnd(60000));
+    const std::vector<Box> shown = boxes.Take();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].icon, MessageIcon::Error);
+    EXPECT_FALSE(shown[0].text.isEmpty());
+    EXPECT_EQ(compares, 0);
+    EXPECT_TRUE(window->VerifyResult().isEmpty());
+    EXPECT_TRUE(device.Sim().ModeHistory().empty());
+}
+
+TEST(MainWindowDownload, WithoutThePreviewTheDownloadWritesAndVerifies)
+{
+    const Switches switches(false, true, true);
+    Boxes boxes;
+    Device device('V');
+    const std::unique_ptr<CParBase> before = ReadDevice(device);
+    const int rows = static_cast<int>(CompareParameterSets(*before, *before, 0x0F00).vecRows.size());
+    Window window(ChangedCopy(*before));
+    ASSERT_TRUE(window.ConnectTo(device));
+    int previews = 0;
+    window.m_onModal = [&](QDialog& dialog) {
+        previews += dynamic_cast<CDownloadPreviewDialog*>(&dialog) ? 1 : 0;
+        return 0;
+    };
+    StartDownload(window);
+    ASSERT_TRUE(window.WaitForOperationEnd(60000));
+    EXPECT_EQ(previews, 0);
+    EXPECT_EQ(window.m_nModals, 1); // the verification's result
+    EXPECT_EQ(window->VerifyResult(), FormatMessageText(LangText(QStringLiteral("IDS_VERIFY_OK")), {rows}));
+    EXPECT_FALSE(device.Sim().ModeHistory().empty());
+
+    // And with the verification off too, nothing is read back.
+    CNVXDlg::SetVerifyEnabled(false);
+    const int modals = window.m_nModals;
+    window->Button(1046)->click();
+    ASSERT_TRUE(window.WaitForOperationEnd(60000));
+    EXPECT_EQ(window.m_nModals, modals);
+    EXPECT_TRUE(window->VerifyResult().isEmpty());
+}
+
+namespace
+{
+class DownloadShots : public ::testing::TestWithParam<int>
+{
+protected:
+    void SetUp() override { LoadLanguageModule(GetParam()); }
+    void TearDown() override { LoadLanguageModule(0); }
+    QString Name(const char* base) const
+    {
+        return QString::fromLatin1(base) + (GetParam() == 1 ? QStringLiteral("-ja") : QStringLiteral("-en"));
+    }
+};
+
+void ExpectLabelFits(const QLabel* label)
+{
+    EXPECT_LE(QFontMetrics(label->font()).horizontalAdvance(label->text()), label->width())
+        << label->text().toStdString();
+}
+} // namespace
+
+TEST_P(DownloadShots, PreviewAndVerification)
+{
+    const Switches switches(true, true, false);
+    Boxes boxes;
+    Device device('V');
+    Window window(ChangedCopy(*ReadDevice(device)));
+    ASSERT_TRUE(window.ConnectTo(device));
+    int shots = 0;
+    window.m_onModal = [&](QDialog& dialog) {
+        dialog.show();
+        QApplication::processEvents();
+        if (auto* preview = dynamic_cast<CDownloadPreviewDialog*>(&dialog)) {
+            ExpectLabelFits(preview->CountLine());
+            for (QPushButton* button : {preview->WriteButton(), preview->CancelButton()})
+                EXPECT_LE(QFontMetrics(button->font()).horizontalAdvance(button->text()), button->width());
+            EXPECT_TRUE(dialog.grab().save(ShotPath(Name("download-preview"))));
+            ++shots;
+            dialog.close();
+            // The filter time is refused: the verification shows it.
+            device.Sim().SetLocked(true);
+            return static_cast<int>(QDialog::Accepted);
+        }
+        if (auto* compare = dynamic_cast<CCompareDialog*>(&dialog)) {
+            ExpectLabelFits(compare->ResultLine());
+            EXPECT_TRUE(dialog.grab().save(ShotPath(Name("download-verify"))));
+            ++shots;
+        }
+        dialog.close();
+        return 0;
+    };
+    StartDownload(window);
+    ASSERT_TRUE(window.WaitForOperationEnd(60000));
+    EXPECT_EQ(shots, 2);
+    EXPECT_FALSE(window->VerifyResult().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, DownloadShots, ::testing::Values(0, 1),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return std::string(info.param == 1 ? "Japanese" : "English");
+                         });
+
+// Save as a report after a download: the device's values as found (its
+// first backup of the day) stand beside the file pane's.
+TEST(MainWindowDownload, AReportAfterADownloadShowsTheValuesAsFound)
+{
+    const Switches switches(true, false, true);
+    QDir(CAsFoundBackup::DefaultRoot()).removeRecursively();
+    Boxes boxes;
+    FileDialogs dialogs;
+    QTemporaryDir dir;
+    Device device('V');
+    const std::unique_ptr<CParBase> before = ReadDevice(device);
+    std::unique_ptr<CParBase> file = ChangedCopy(*before);
+    const QString asFound = before->FormatItemValue(58, before->GetItemValue(58), true);
+    const QString written = file->FormatItemValue(58, file->GetItemValue(58), true);
+    Window window(std::move(file));
+    const QString beforePath = dir.filePath(QStringLiteral("before.csv"));
+    dialogs.Choose(beforePath);
+    window->OnSaveFile();
+    ASSERT_TRUE(window.ConnectTo(device));
+    window.m_onModal = [](QDialog& dialog) {
+        return static_cast<int>(dynamic_cast<CDownloadPreviewDialog*>(&dialog) ? QDialog::Accepted : QDialog::Rejected);
+    };
+    StartDownload(window);
+    ASSERT_TRUE(window.WaitForOperationEnd(60000));
+    const QString afterPath = dir.filePath(QStringLiteral("after.csv"));
+    dialogs.Choose(afterPath);
+    window->OnSaveFile();
+    EXPECT_TRUE(boxes.Take().empty());
+
+    const QString header = LangText(QStringLiteral("IDS_REPORT_COL_AS_FOUND"));
+    auto rowOf = [&](const QString& path) {
+        QFile csv(path);
+        EXPECT_TRUE(csv.open(QIODevice::ReadOnly));
+        const QStringList lines = QString::fromUtf8(csv.readAll()).split(QStringLiteral("\r\n"));
+        const QString caption = before->GetItemCaption(58);
+        for (const QString& line : lines)
+            if (line.contains(caption))
+                return std::make_pair(lines.first(), line);
+        return std::make_pair(lines.value(0), QString());
+    };
+    // No download yet in this connection: no column.
+    EXPECT_FALSE(rowOf(beforePath).first.contains(header));
+    const auto [head, row] = rowOf(afterPath);
+    EXPECT_TRUE(head.contains(header)) << head.toStdString();
+    EXPECT_TRUE(row.contains(asFound)) << row.toStdString();
+    EXPECT_TRUE(row.contains(written)) << row.toStdString();
+}
