@@ -130,7 +130,7 @@ QString CAsFoundBackup::FileName(const QString& modelCode, const QString& identi
 }
 
 QString CAsFoundBackup::FindFirstOfDay(const QString& root, const QString& modelCode, const QString& identity,
-                                      const QDate& day)
+                                       const QDate& day)
 {
     // <model>_<identity>_<yyyyMMdd>-<HHmmss>[-<n>].cfg
     const QString prefix = SafeFileNamePart(modelCode) + QLatin1Char('_') + SafeFileNamePart(identity) +
@@ -182,7 +182,7 @@ QString CAsFoundBackup::Save(CCommInterface& comm, int expectedType, CTransferPr
         set->ResetProgress();
         set->SetProgressTotal(kAllChannels);
         set->Upload(comm, kAllChannels);
-        set->SetItemString(61005, QString(), false);
+        set->SetItemString(CParBase::kModelItem, QString(), false);
         set->SetProgressSink(nullptr);
     } catch (const CException& e) {
         throw CPrivateException(

@@ -149,6 +149,12 @@ public:
     static constexpr int ErrorItem(int k) { return 61001 + k; }
     static constexpr int kModelItem = 61005;
     static constexpr int kVersionItem = 61006;
+    // Live rows of the temperature types: the measured sensor resistance
+    // (type R), the cold-junction temperature and the thermocouple voltage
+    // (type T).
+    static constexpr int kRtdResistanceItem = 60005;
+    static constexpr int kColdJunctionItem = 60006;
+    static constexpr int kTcVoltageItem = 60007;
     static constexpr int kFirstHeadingItem = 65000;
     bool HasLive(unsigned values) const { return (m_nLiveRead & values) == values; }
     void MarkLive(unsigned values) { m_nLiveRead |= values; }

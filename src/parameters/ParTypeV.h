@@ -31,6 +31,11 @@ public:
     // item of no row: headings and the rows of the other types).
     static std::span<const CTypeVItem> ItemTable();
     static CTypeVPlace Resolve(int item);
+    // The item number and the device item of a place.
+    static int ItemOf(const CTypeVPlace& place);
+    static int DeviceItemOf(const CTypeVPlace& place);
+    // The display setting that device item n of group 5 carries, if any.
+    static CTypeVPlace DisplayPlaceAt(int deviceItem);
 
     CParTypeV();
     ~CParTypeV() override;

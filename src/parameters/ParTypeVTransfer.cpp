@@ -15,11 +15,6 @@ QString Number(int value)
 {
     return QString::number(value);
 }
-
-int DeviceItemOfTable(int table)
-{
-    return table == 0 ? 45 : 95;
-}
 } // namespace
 
 int CParTypeV::SetOperatingMode(CCommInterface& comm, int mode)
@@ -102,34 +97,37 @@ void CParTypeV::DownloadItem(CCommInterface& comm, int item, bool single)
     if (!place)
         return;
     const CTypeVItem& row = *place.pRow;
+    const int device = DeviceItemOf(place);
     switch (row.eWire) {
     case CTypeVItem::EWire::Line:
-        comm.WriteItem(row.nDeviceItem, GetItemString(item));
+        comm.WriteItem(device, GetItemString(item));
         return;
     case CTypeVItem::EWire::TypeLine:
         // A type change alone runs in adjustment mode.
         if (!single) {
-            comm.WriteItem(row.nDeviceItem, GetItemString(item));
+            comm.WriteItem(device, GetItemString(item));
             return;
         }
-        InOperatingMode(comm, 1, [&] { comm.WriteItem(row.nDeviceItem, GetItemString(item)); });
+        InOperatingMode(comm, 1, [&] { comm.WriteItem(device, GetItemString(item)); });
         return;
     case CTypeVItem::EWire::Pair: {
         // Both halves go together, the first half's row just before the
         // second's.
         const int first = item - row.nPairHalf;
-        WritePair(comm, row.nDeviceItem, *Field(Resolve(first)) * row.nWireScale,
-                  *Field(Resolve(first + 1)) * row.nWireScale);
+        WritePair(comm, device, *Field(Resolve(first)) * row.nWireScale, *Field(Resolve(first + 1)) * row.nWireScale);
         return;
     }
     case CTypeVItem::EWire::One:
-        WriteOne(comm, row.nDeviceItem, *Field(place));
+        WriteOne(comm, device, *Field(place));
         return;
     case CTypeVItem::EWire::UserUnit:
-        comm.SelectItem(row.nDeviceItem);
+        comm.SelectItem(device);
         comm.Transact(QLatin1Char('D') + DecodeUserUnit(m_strUserUnit) + QLatin1Char('\r'));
         return;
     case CTypeVItem::EWire::None:
+    case CTypeVItem::EWire::Display:
+    case CTypeVItem::EWire::DisplayLevel:
+    case CTypeVItem::EWire::Table:
         return;
     }
 }
@@ -140,29 +138,33 @@ void CParTypeV::UploadItem(CCommInterface& comm, int item)
     if (!place)
         return;
     const CTypeVItem& row = *place.pRow;
+    const int device = DeviceItemOf(place);
     switch (row.eWire) {
     case CTypeVItem::EWire::Line:
     case CTypeVItem::EWire::TypeLine:
-        SetItemString(item, comm.ReadItem(row.nDeviceItem), false);
+        SetItemString(item, comm.ReadItem(device), false);
         return;
     case CTypeVItem::EWire::Pair: {
         // The other half stays as it is; a half the answer lacks too.
         const int first = item - row.nPairHalf;
         int pair[2] = {*Field(Resolve(first)) * row.nWireScale, *Field(Resolve(first + 1)) * row.nWireScale};
-        comm.SelectItem(row.nDeviceItem);
+        comm.SelectItem(device);
         ReadPair(comm, row.nReadPosition, &pair[0], &pair[1]);
         *Field(place) = pair[row.nPairHalf] / row.nWireScale;
         return;
     }
     case CTypeVItem::EWire::One:
-        comm.SelectItem(row.nDeviceItem);
+        comm.SelectItem(device);
         ReadOne(comm, QStringLiteral("D\r"), row.nReadPosition, Field(place));
         return;
     case CTypeVItem::EWire::UserUnit:
-        comm.SelectItem(row.nDeviceItem);
+        comm.SelectItem(device);
         SetItemString(item, EncodeUserUnit(comm.ReadSelected(QStringLiteral("D\r"))), false);
         return;
     case CTypeVItem::EWire::None:
+    case CTypeVItem::EWire::Display:
+    case CTypeVItem::EWire::DisplayLevel:
+    case CTypeVItem::EWire::Table:
         return;
     }
 }
@@ -228,50 +230,79 @@ void CParTypeV::UploadSection(CCommInterface& comm, int section)
     }
 }
 
+int CParTypeV::DeviceItemOf(const CTypeVPlace& place)
+{
+    return place.pRow->nDeviceItem + place.pRow->nDeviceStride * place.nIndex;
+}
+
+CTypeVPlace CParTypeV::DisplayPlaceAt(int deviceItem)
+{
+    for (const CTypeVItem& row : ItemTable()) {
+        if (row.eWire != CTypeVItem::EWire::Display && row.eWire != CTypeVItem::EWire::DisplayLevel)
+            continue;
+        for (int i = 0; i < row.nCount; ++i) {
+            CTypeVPlace place;
+            place.pRow = &row;
+            place.nIndex = row.nBase + i;
+            if (DeviceItemOf(place) == deviceItem)
+                return place;
+        }
+    }
+    return {};
+}
+
+int CParTypeV::ItemOf(const CTypeVPlace& place)
+{
+    const CTypeVItem& row = *place.pRow;
+    return row.nFirst + row.nStride * (place.nIndex - row.nBase) + row.nInnerStride * place.nInner;
+}
+
 void CParTypeV::DownloadDisplay(CCommInterface& comm)
 {
     StepProgress();
     comm.SelectGroup(5);
-    for (int n = 1; n <= 8; ++n) {
-        comm.WriteItem(n, GetItemString(30000 + n - 1));
+    // Device items 1 up, as long as a display setting lies there.
+    for (int n = 1;; ++n) {
+        const CTypeVPlace place = DisplayPlaceAt(n);
+        if (!place)
+            break;
+        if (place.pRow->eWire == CTypeVItem::EWire::DisplayLevel)
+            WriteOne(comm, n, *Field(place) + 1);
+        else
+            comm.WriteItem(n, GetItemString(ItemOf(place)));
         StepProgress();
     }
-    comm.WriteItem(9, GetItemString(30010));
-    StepProgress();
-    WriteOne(comm, 10, m_nBrightness + 1);
-    StepProgress();
-    comm.WriteItem(11, GetItemString(30009));
-    StepProgress();
 }
 
 void CParTypeV::UploadDisplay(CCommInterface& comm)
 {
     StepProgress();
     comm.SelectGroup(5);
-    for (int n = 1; n <= 8; ++n) {
-        SetItemString(30000 + n - 1, comm.ReadItem(n), false);
+    for (int n = 1;; ++n) {
+        const CTypeVPlace place = DisplayPlaceAt(n);
+        if (!place)
+            break;
+        if (place.pRow->eWire == CTypeVItem::EWire::DisplayLevel) {
+            int level = 0;
+            if (ScanIntegers(comm.ReadItem(n), 1, &level) == 1)
+                *Field(place) = level - 1;
+        } else {
+            SetItemString(ItemOf(place), comm.ReadItem(n), false);
+        }
         StepProgress();
     }
-    SetItemString(30010, comm.ReadItem(9), false);
-    StepProgress();
-    int level = 0;
-    if (ScanIntegers(comm.ReadItem(10), 1, &level) == 1)
-        m_nBrightness = level - 1;
-    StepProgress();
-    SetItemString(30009, comm.ReadItem(11), false);
-    StepProgress();
 }
 
 void CParTypeV::DownloadTableSection(CCommInterface& comm, int table)
 {
     comm.SelectGroup(table <= 1 ? 1 : table);
-    DownloadTable(comm, table, DeviceItemOfTable(table));
+    DownloadTable(comm, table, DeviceItemOf(Resolve(TableEnableItem(table))));
 }
 
 void CParTypeV::UploadTableSection(CCommInterface& comm, int table)
 {
     comm.SelectGroup(table <= 1 ? 1 : table);
-    UploadTable(comm, table, DeviceItemOfTable(table));
+    UploadTable(comm, table, DeviceItemOf(Resolve(TableEnableItem(table))));
 }
 
 void CParTypeV::Download(CCommInterface& comm, int selection)

@@ -50,6 +50,10 @@ struct CTypeVItem
         Pair,     // "D<first> <second>", this row being one half
         One,      // "D<value>" of its own device item
         UserUnit, // the user unit's device bytes
+        // Carried only by their section as a whole, never on their own:
+        Display,      // a display setting as a line, in device item order
+        DisplayLevel, // the brightness, one above the value on the device
+        Table,        // a table's enable; the next device item holds its points
     };
     // What decides the edit kind besides the catalogue.
     enum class EEdit {
@@ -89,7 +93,9 @@ struct CTypeVItem
     void (CParTypeV::*pOnStore)(int index, int value) = nullptr;
 
     EWire eWire = EWire::None;
+    // Device item: nDeviceItem + nDeviceStride * index.
     int nDeviceItem = 0;
+    int nDeviceStride = 0;
     // Pair rows: which half (0 or 1); One and Pair reads: where the numbers
     // start in the answer (1 = just after the "D").
     int nPairHalf = 0;
