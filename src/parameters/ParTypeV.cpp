@@ -165,6 +165,7 @@ int* CParTypeV::Field(const CTypeVPlace& place)
 
 const int* CParTypeV::Field(const CTypeVPlace& place) const
 {
+    // A row's accessor only takes the member's address; nothing is written.
     return const_cast<CParTypeV*>(this)->Field(place);
 }
 
