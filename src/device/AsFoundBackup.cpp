@@ -181,7 +181,7 @@ void CAsFoundBackup::Read(CCommInterface& comm, int expectedType, CTransferProgr
     set->ResetProgress();
     set->SetProgressTotal(kAllChannels);
     set->Upload(comm, kAllChannels);
-    set->SetItemString(61005, QString(), false);
+    set->SetItemString(CParBase::kModelItem, QString(), false);
     set->SetProgressSink(nullptr);
     m_pFoundSet = std::move(set);
     m_strIdentity = identity;

@@ -172,7 +172,7 @@ void CDeviceInterface::UploadSettings(int selection)
     m_pParSet->ResetProgress();
     m_pParSet->SetProgressTotal(selection);
     m_pParSet->Upload(*m_pComm, selection);
-    m_pParSet->SetItemString(61005, QString(), false);
+    m_pParSet->SetItemString(CParBase::kModelItem, QString(), false);
 }
 
 void CDeviceInterface::DownloadSettings(const CParBase& source, int selection, CAsFoundBackup* backup,

@@ -17,7 +17,7 @@ std::vector<int> CLiveRecord::LiveItems(const CParBase& set)
     auto add = [&](int section) {
         for (int i = 0; i < set.CountSectionItems(section); ++i) {
             const int item = set.GetSectionItem(section, i);
-            const bool identity = item == 61005 || item == 61006;
+            const bool identity = item == CParBase::kModelItem || item == CParBase::kVersionItem;
             if (!identity && set.GetEditKind(item) != PARKIND_HEADING &&
                 std::find(items.begin(), items.end(), item) == items.end())
                 items.push_back(item);
@@ -29,8 +29,8 @@ std::vector<int> CLiveRecord::LiveItems(const CParBase& set)
     } else {
         // The input leads; a type whose information section lacks it still
         // reads it live.
-        if (set.FindCatalogIndex(60000) < 0)
-            items.push_back(60000);
+        if (set.FindCatalogIndex(CParBase::kLiveInputItem) < 0)
+            items.push_back(CParBase::kLiveInputItem);
         add(10);
     }
     return items;
@@ -39,27 +39,29 @@ std::vector<int> CLiveRecord::LiveItems(const CParBase& set)
 QString CLiveRecord::ColumnName(int item)
 {
     switch (item) {
-    case 60000:
+    case CParBase::kLiveInputItem:
         return QStringLiteral("input_value");
-    case 60005:
+    case CParBase::kRtdResistanceItem:
         return QStringLiteral("rtd_resistance");
-    case 60006:
+    case CParBase::kColdJunctionItem:
         return QStringLiteral("cj_temperature");
-    case 60007:
+    case CParBase::kTcVoltageItem:
         return QStringLiteral("tc_voltage");
-    case 61000:
+    case CParBase::kStatusItem:
         return QStringLiteral("status");
-    case 61005:
+    case CParBase::kModelItem:
         return QStringLiteral("model");
-    case 61006:
+    case CParBase::kVersionItem:
         return QStringLiteral("software_version");
     default:
         break;
     }
-    if (item >= 60001 && item <= 60004)
-        return QStringLiteral("output%1_value").arg(item - 60000);
-    if (item >= 61001 && item <= 61004)
-        return QStringLiteral("error%1").arg(item - 61000);
+    for (int k = 0; k < 4; ++k) {
+        if (item == CParBase::OutputValueItem(k))
+            return QStringLiteral("output%1_value").arg(k + 1);
+        if (item == CParBase::ErrorItem(k))
+            return QStringLiteral("error%1").arg(k + 1);
+    }
     return QStringLiteral("item_%1").arg(item);
 }
 
@@ -96,9 +98,9 @@ QString CLiveRecord::Row(const QString& stamp, const CParBase& set) const
 
 QString CLiveRecord::FailedRow(const QString& stamp, const QString& reason) const
 {
-    const auto status = std::find(m_vecItems.begin(), m_vecItems.end(), 61000);
-    const size_t column = status != m_vecItems.end() ? static_cast<size_t>(status - m_vecItems.begin())
-                                                     : m_vecItems.size() - 1;
+    const auto status = std::find(m_vecItems.begin(), m_vecItems.end(), CParBase::kStatusItem);
+    const size_t column =
+        status != m_vecItems.end() ? static_cast<size_t>(status - m_vecItems.begin()) : m_vecItems.size() - 1;
     QStringList fields{CsvField(stamp)};
     for (size_t i = 0; i < m_vecItems.size(); ++i)
         fields << (i == column ? CsvField(reason) : QString());

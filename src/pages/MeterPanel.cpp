@@ -74,7 +74,7 @@ void CMeterPanel::ShowDevice(const CParBase& set, int channel, const CParBase* u
     else
         input.ClearRange();
     input.Meter().SetDecimals(set.GetInputDecimals(0));
-    const QString inputText = set.GetItemText(60000);
+    const QString inputText = set.GetItemText(CParBase::kLiveInputItem);
     input.SetValueText(inputText, !inputText.isEmpty());
 
     // A channel the set has no output for shows nothing.

@@ -121,7 +121,7 @@ void CTrendPage::AddPoll(qint64 ms, const CParBase* set, int channel, const CPar
             m_output.Clear();
             m_nChannel = channel;
         }
-        m_input.Append(ms, RowValue(set->GetItemText(60000)));
+        m_input.Append(ms, RowValue(set->GetItemText(CParBase::kLiveInputItem)));
         m_output.Append(ms, set->IsOutputShown(channel) ? RowValue(set->GetItemText(CParBase::OutputValueItem(channel)))
                                                         : kNoValue);
         UpdateAxes(*set, channel, uploaded);

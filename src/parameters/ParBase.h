@@ -122,11 +122,40 @@ public:
     // Output k's value and percent, and its type and scale pair.
     static constexpr unsigned LiveOutput(int k) { return 1u << (16 + k); }
     static constexpr unsigned LiveOutputRange(int k) { return 1u << (20 + k); }
-    // Items of output k (0 to 3): the live value row and the two ends of
-    // the output range.
+    // Item numbers every type lays out as type V does, by name for the
+    // code outside the sets. Channel k (0 to 3) of the settings: its enable,
+    // the output type and the two ends of its range, and its fine
+    // adjustment; of the input: type, scale ends, user unit, adjustment.
+    static constexpr int ChannelEnableItem(int k) { return k; }
+    static constexpr int kInputTypeItem = 50;
+    static constexpr int kInputScaleLowItem = 51;
+    static constexpr int kInputScaleHighItem = 52;
+    static constexpr int kUserUnitItem = 57;
+    static constexpr int kOutputItemStride = 50;
+    static constexpr int OutputTypeItem(int k) { return 1050 + kOutputItemStride * k; }
+    static constexpr int OutputRangeLowItem(int k) { return OutputTypeItem(k) + 1; }
+    static constexpr int OutputRangeHighItem(int k) { return OutputTypeItem(k) + 2; }
+    static constexpr int kInputZeroItem = 10000;
+    static constexpr int kInputSpanItem = 10001;
+    static constexpr int OutputZeroItem(int k) { return 10002 + 2 * k; }
+    static constexpr int OutputSpanItem(int k) { return 10003 + 2 * k; }
+    // The rows that show what the device reads live and who it is: the
+    // input, output k, the status word, the error text of channel k, the
+    // model and the software version. Every live row lies from
+    // kLiveInputItem up, every section heading from kFirstHeadingItem up.
+    static constexpr int kLiveInputItem = 60000;
     static constexpr int OutputValueItem(int k) { return 60001 + k; }
-    static constexpr int OutputRangeLowItem(int k) { return 1051 + 50 * k; }
-    static constexpr int OutputRangeHighItem(int k) { return 1052 + 50 * k; }
+    static constexpr int kStatusItem = 61000;
+    static constexpr int ErrorItem(int k) { return 61001 + k; }
+    static constexpr int kModelItem = 61005;
+    static constexpr int kVersionItem = 61006;
+    // Live rows of the temperature types: the measured sensor resistance
+    // (type R), the cold-junction temperature and the thermocouple voltage
+    // (type T).
+    static constexpr int kRtdResistanceItem = 60005;
+    static constexpr int kColdJunctionItem = 60006;
+    static constexpr int kTcVoltageItem = 60007;
+    static constexpr int kFirstHeadingItem = 65000;
     bool HasLive(unsigned values) const { return (m_nLiveRead & values) == values; }
     void MarkLive(unsigned values) { m_nLiveRead |= values; }
     void ForgetLiveValues();

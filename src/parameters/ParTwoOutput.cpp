@@ -128,7 +128,7 @@ void CParTwoOutput::ReadOutputValue(CCommInterface& comm, int k)
 void CParTwoOutput::ReadOutputRange(CCommInterface& comm, int k)
 {
     const QString type = comm.ReadItem(18);
-    SetItemString(k == 0 ? 1050 : 1100, type, false);
+    SetItemString(OutputTypeItem(k), type, false);
     comm.SelectItem(19);
     if (ReadPair(comm, 1, &m_anOutScale0[k], &m_anOutScale100[k]) && HasDigit(type))
         MarkLive(LiveOutputRange(k));

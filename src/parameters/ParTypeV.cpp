@@ -31,23 +31,6 @@ const RangeRow kOutputRanges[3] = {
 // "UNIT" list entry of each input or output type code.
 const int kTypeUnit[3] = {6, 6, 4};
 
-bool IsPlainIntegerItem(int item)
-{
-    int channel = 0, offset = 0, table = 0;
-    if ((item >= 0 && item <= 3) || item == 50 || (item >= 53 && item <= 56) || item == 58)
-        return true;
-    if (CParTypeV::IsOutputItem(item, &channel, &offset) && offset == 0)
-        return true;
-    if (CParTypeV::IsTableItem(item, &table, &offset) && offset <= 1)
-        return true;
-    return item >= 30000 && item <= 30010;
-}
-
-bool IsAdjustItem(int item)
-{
-    return item >= 10000 && item <= 10009;
-}
-
 QString PercentText(int value)
 {
     return QString::asprintf("%.2lf", value / 10000.0);
@@ -135,44 +118,6 @@ bool CParTypeV::IsOutputShown(int channel) const
            ((static_cast<unsigned>(m_anStatus[0]) >> (24 + channel)) & 1u);
 }
 
-// Item number helpers -------------------------------------------------------
-
-bool CParTypeV::IsOutputItem(int item, int* channel, int* offset)
-{
-    if (item < 1050 || item > 1202)
-        return false;
-    const int k = (item - 1050) / 50;
-    const int o = (item - 1050) % 50;
-    if (o > 2)
-        return false;
-    *channel = k;
-    *offset = o;
-    return true;
-}
-
-bool CParTypeV::IsTableItem(int item, int* table, int* offset)
-{
-    if (item < 20000 || item > 24223)
-        return false;
-    const int t = (item - 20000) / 1000;
-    const int o = (item - 20000) % 1000;
-    if (o > 223)
-        return false;
-    *table = t;
-    *offset = o;
-    return true;
-}
-
-bool CParTypeV::IsPointItem(int item, int* table, int* point, bool* isY)
-{
-    int offset = 0;
-    if (!IsTableItem(item, table, &offset) || offset < 2)
-        return false;
-    *point = (offset - 2) / 2;
-    *isY = (offset - 2) % 2 == 1;
-    return true;
-}
-
 int CParTypeV::MapValue(const std::map<int, int>& map, int key)
 {
     const auto it = map.find(key);
@@ -195,76 +140,39 @@ int CParTypeV::GetItemCount(int section) const
 
 int CParTypeV::GetItemId(int section, int index) const
 {
+    // A table section: enable, size and heading from the catalogue, then
+    // the points, X and Y of each in turn.
     if (section >= 6 && section <= 10 && index >= 3 && index < 3 + 2 * kPoints)
-        return 20000 + 1000 * (section - 6) + index - 1;
+        return TablePointItem(section - 6, (index - 3) / 2, (index - 3) % 2 == 1);
     return GetSectionItem(section, index);
 }
 
 QString CParTypeV::GetItemCaption(int item) const
 {
-    int table = 0, point = 0;
-    bool isY = false;
-    if (IsPointItem(item, &table, &point, &isY)) {
-        const QString pattern =
-            LangParameterText(kParameter, isY ? QStringLiteral("IDS_CAP_TABLE_Y") : QStringLiteral("IDS_CAP_TABLE_X"));
-        return FormatMessageText(pattern, {point + 1});
-    }
+    const CTypeVPlace place = Resolve(item);
+    if (place && place.pRow->pszCaptionKey)
+        return FormatMessageText(LangParameterText(kParameter, QString::fromLatin1(place.pRow->pszCaptionKey)),
+                                 {place.nInner + 1});
     return GetCatalogCaption(item);
 }
 
 // Values ------------------------------------------------------------------------
 
+int* CParTypeV::Field(const CTypeVPlace& place)
+{
+    return place && place.pRow->pField ? place.pRow->pField(*this, place.nIndex, place.nInner) : nullptr;
+}
+
+const int* CParTypeV::Field(const CTypeVPlace& place) const
+{
+    // A row's accessor only takes the member's address; nothing is written.
+    return const_cast<CParTypeV*>(this)->Field(place);
+}
+
 int CParTypeV::GetItemValue(int item) const
 {
-    int k = 0, offset = 0, table = 0, point = 0;
-    bool isY = false;
-    if (item >= 0 && item <= 3)
-        return m_anChEnable[item];
-    switch (item) {
-    case 50:
-        return m_nInType;
-    case 51:
-        return m_nInScale0;
-    case 52:
-        return m_nInScale100;
-    case 53:
-        return m_nDispScale0;
-    case 54:
-        return m_nDispScale100;
-    case 55:
-        return m_nDecimalPoint;
-    case 56:
-        return m_nUnit;
-    case 58:
-        return m_nFilterTime;
-    case 10000:
-        return m_nInZero;
-    case 10001:
-        return m_nInSpan;
-    case 30008:
-        return m_nBrightness;
-    case 30009:
-        return m_nDispTimeout;
-    case 30010:
-        return m_nDispChangeTime;
-    default:
-        break;
-    }
-    if (IsOutputItem(item, &k, &offset))
-        return offset == 0 ? m_anOutType[k] : offset == 1 ? m_anOutScale0[k] : m_anOutScale100[k];
-    if (item >= 10002 && item <= 10009) {
-        k = (item - 10002) / 2;
-        return (item - 10002) % 2 == 0 ? m_anOutZero[k] : m_anOutSpan[k];
-    }
-    if (item >= 30000 && item <= 30007) {
-        k = (item - 30000) / 2;
-        return (item - 30000) % 2 == 0 ? m_anDispUp[k] : m_anDispLow[k];
-    }
-    if (IsPointItem(item, &table, &point, &isY))
-        return isY ? m_anTableY[table][point] : m_anTableX[table][point];
-    if (IsTableItem(item, &table, &offset))
-        return offset == 0 ? m_anTableEnable[table] : m_anTableSize[table];
-    return 0;
+    const int* field = Field(Resolve(item));
+    return field ? *field : 0;
 }
 
 QString CParTypeV::StatusText() const
@@ -307,121 +215,87 @@ QString CParTypeV::ErrorText(int channel) const
 
 QString CParTypeV::GetItemString(int item) const
 {
-    int k = 0, offset = 0, table = 0, point = 0;
-    bool isY = false;
-    if (IsPlainIntegerItem(item))
-        return QString::number(GetItemValue(item));
-    if (item == 51 || item == 52)
-        return FormatScaled(GetItemValue(item), GetInputDecimals(0));
-    if (IsOutputItem(item, &k, &offset))
-        return FormatScaled(GetItemValue(item), GetOutputDecimals());
-    if (item == 57)
+    const CTypeVPlace place = Resolve(item);
+    if (!place)
+        return {};
+    const int k = place.nIndex;
+    switch (place.pRow->eForm) {
+    case CTypeVItem::EForm::UserUnit:
         return m_strUserUnit;
-    if (IsAdjustItem(item))
-        return FormatScaled(GetItemValue(item), 3);
-    if (IsPointItem(item, &table, &point, &isY))
-        return FormatScaled(GetItemValue(item), 2);
-    if (item == 60000) {
+    case CTypeVItem::EForm::LiveInput:
         if (!HasLive(kLiveInput))
             return {};
         return FormatScaled(m_nInValue, GetInputDecimals(0)) + GetInputUnitText() + QStringLiteral(", ") +
                FormatScaled(m_nInPercent, 2) + QLatin1Char('%');
-    }
-    if (item >= 60001 && item <= 60004) {
-        k = item - 60001;
+    case CTypeVItem::EForm::LiveOutput:
         if (!m_anChEnable[k] || !CParBase::IsOutputShown(k))
             return {};
         return FormatScaled(m_anOutValue[k], GetOutputDecimals()) + GetOutputUnitText(k) + QStringLiteral(", ") +
                FormatScaled(m_anOutPercent[k], 2) + QLatin1Char('%');
-    }
-    if (item == 61000)
+    case CTypeVItem::EForm::Status:
         return HasLive(kLiveStatus) ? StatusText() : QString();
-    if (item >= 61001 && item <= 61004)
-        return HasLive(kLiveError) ? ErrorText(item - 61001) : QString();
-    if (item == 61005)
+    case CTypeVItem::EForm::Error:
+        return HasLive(kLiveError) ? ErrorText(k) : QString();
+    case CTypeVItem::EForm::Model:
         return m_strDevModel;
-    if (item == 61006)
+    case CTypeVItem::EForm::Version:
         return m_strSoftVersion;
-    return {};
+    default:
+        return NumberText(place.pRow->eForm, GetItemValue(item));
+    }
+}
+
+QString CParTypeV::NumberText(CTypeVItem::EForm form, int value) const
+{
+    switch (form) {
+    case CTypeVItem::EForm::Integer:
+        return QString::number(value);
+    case CTypeVItem::EForm::InputScaled:
+        return FormatScaled(value, GetInputDecimals(0));
+    case CTypeVItem::EForm::OutputScaled:
+        return FormatScaled(value, GetOutputDecimals());
+    case CTypeVItem::EForm::Fixed3:
+        return FormatScaled(value, 3);
+    case CTypeVItem::EForm::Fixed2:
+        return FormatScaled(value, 2);
+    default:
+        return PercentText(value);
+    }
 }
 
 QString CParTypeV::FormatNumber(int item, int value) const
 {
-    int k = 0, offset = 0, table = 0, point = 0;
-    bool isY = false;
-    if (IsPlainIntegerItem(item))
-        return QString::number(value);
-    if (item == 51 || item == 52)
-        return FormatScaled(value, GetInputDecimals(0));
-    if (IsOutputItem(item, &k, &offset))
-        return FormatScaled(value, GetOutputDecimals());
-    if (IsAdjustItem(item))
-        return FormatScaled(value, 3);
-    if (IsPointItem(item, &table, &point, &isY))
-        return FormatScaled(value, 2);
-    return PercentText(value);
+    const CTypeVPlace place = Resolve(item);
+    return place ? NumberText(place.pRow->eForm, value) : PercentText(value);
 }
 
 QString CParTypeV::FormatItemValue(int item, int value, bool withUnit) const
 {
-    struct ListRow
-    {
-        const char* group;
-        const char* list;
-        int last;
-    };
-    int k = 0, offset = 0, table = 0, point = 0;
-    bool isY = false;
-    const ListRow* list = nullptr;
-    static const ListRow kChannel{"CHANNEL", "item", 1}, kInType{"ITYPE", "DC", 2}, kDecimal{"SCALING", "decimal", 5},
-        kUnit{"SCALING", "unit", 67}, kOutType{"OTYPE", "DC", 2}, kTable{"LINEARIZE", "enableflag", 1},
-        kDisplay1{"DISPLAY", "item", 6}, kDisplay{"DISPLAY", "item", 7}, kBrightness{"BRIGHTNESS", "level", 3};
-    if (item >= 0 && item <= 3)
-        list = &kChannel;
-    else if (item == 50)
-        list = &kInType;
-    else if (item == 55)
-        list = &kDecimal;
-    else if (item == 56)
-        list = &kUnit;
-    else if (IsOutputItem(item, &k, &offset) && offset == 0)
-        list = &kOutType;
-    else if (IsTableItem(item, &table, &offset) && offset == 0)
-        list = &kTable;
-    else if (item == 30000)
-        list = &kDisplay1;
-    else if (item >= 30001 && item <= 30007)
-        list = &kDisplay;
-    else if (item == 30008)
-        list = &kBrightness;
-    if (list) {
-        if (value < 0 || value > list->last)
+    const CTypeVPlace place = Resolve(item);
+    const CTypeVItem* row = place.pRow;
+    if (row && row->pszList) {
+        if (value < 0 || value > row->nListLast)
             return {};
-        return LangParameterListText(QString::fromLatin1(list->group), QString::fromLatin1(list->list), value);
+        return LangParameterListText(QString::fromLatin1(row->pszListGroup), QString::fromLatin1(row->pszList), value);
     }
 
     QString text;
-    if (item == 57)
-        text = GetItemString(57);
-    else if (item < 60000)
+    if (row && row->eForm == CTypeVItem::EForm::UserUnit)
+        text = GetItemString(item);
+    else if (item < kLiveInputItem)
         text = FormatNumber(item, value);
     else
         text = GetItemString(item);
-    if (!withUnit)
+    if (!withUnit || !row || row->nUnit == 0)
         return text;
 
-    if (item == 51 || item == 52)
+    if (row->nUnit == CTypeVItem::kInputUnit)
         text += QStringLiteral(" (") + GetInputUnitText() + QLatin1Char(')');
-    else if (IsOutputItem(item, &k, &offset))
-        text += QStringLiteral(" (") + GetOutputUnitText(k) + QLatin1Char(')');
-    else if (item == 58 || item == 30010)
-        text += QStringLiteral(" (") + UnitEntry(10) + QLatin1Char(')');
-    else if (item == 30009)
-        text += QStringLiteral(" (") + UnitEntry(15) + QLatin1Char(')');
-    else if (IsAdjustItem(item) || IsPointItem(item, &table, &point, &isY))
-        text += QStringLiteral(" (") + UnitEntry(7) + QLatin1Char(')');
-    if ((item == 10000 || item == 10002 || item == 10004 || item == 10006 || item == 10008) &&
-        !text.startsWith(QLatin1Char('-')))
+    else if (row->nUnit == CTypeVItem::kOutputUnit)
+        text += QStringLiteral(" (") + GetOutputUnitText(place.nIndex) + QLatin1Char(')');
+    else
+        text += QStringLiteral(" (") + UnitEntry(row->nUnit) + QLatin1Char(')');
+    if (row->bSigned && !text.startsWith(QLatin1Char('-')))
         text.prepend(QLatin1Char('+'));
     return text;
 }
@@ -465,172 +339,138 @@ void CParTypeV::CheckRange(int item, int value, int minimum, int maximum) const
         {GetItemCaption(item), FormatItemValue(item, minimum, false), FormatItemValue(item, maximum, false)}));
 }
 
-void CParTypeV::SetItemValue(int item, int value, bool check)
+void CParTypeV::GetRowLimits(const CTypeVPlace& place, int* minimum, int* maximum) const
 {
-    int k = 0, offset = 0, table = 0, point = 0;
-    bool isY = false;
-    if (item >= 0 && item <= 3) {
-        m_anChEnable[item] = value;
+    const CTypeVItem& row = *place.pRow;
+    const int k = place.nIndex;
+    int zeroMin = 0, zeroMax = 0, spanMin = 0, spanMax = 0;
+    switch (row.eLimit) {
+    case CTypeVItem::ELimit::InputLow:
+        *minimum = MapValue(m_mapInMin, m_nInType);
+        *maximum = m_nInScale100 - MapValue(m_mapInMinSpan, m_nInType);
         return;
-    }
-    switch (item) {
-    case 50:
-        if (!m_bDeviceSide && value != m_nInType) {
-            m_nInScale0 = MapValue(m_mapInDefault0, value);
-            m_nInScale100 = MapValue(m_mapInDefault100, value);
-            m_nInZero = 0;
-            m_nInSpan = 1000000;
-        }
-        m_nInType = value;
+    case CTypeVItem::ELimit::InputHigh:
+        *minimum = m_nInScale0 + MapValue(m_mapInMinSpan, m_nInType);
+        *maximum = MapValue(m_mapInMax, m_nInType);
         return;
-    case 51:
-        if (check)
-            CheckRange(51, value, MapValue(m_mapInMin, m_nInType), m_nInScale100 - MapValue(m_mapInMinSpan, m_nInType));
-        m_nInScale0 = value;
+    case CTypeVItem::ELimit::OutputLow:
+        *minimum = MapValue(m_mapOutMin, m_anOutType[k]);
+        *maximum = m_anOutScale100[k] - MapValue(m_mapOutMinSpan, m_anOutType[k]);
         return;
-    case 52:
-        // Always checked, whatever the flag says.
-        CheckRange(52, value, m_nInScale0 + MapValue(m_mapInMinSpan, m_nInType), MapValue(m_mapInMax, m_nInType));
-        m_nInScale100 = value;
+    case CTypeVItem::ELimit::OutputHigh:
+        *minimum = m_anOutScale0[k] + MapValue(m_mapOutMinSpan, m_anOutType[k]);
+        *maximum = MapValue(m_mapOutMax, m_anOutType[k]);
         return;
-    case 53:
-    case 54:
-        if (check)
-            CheckRange(item, value, -99999, 999999);
-        (item == 53 ? m_nDispScale0 : m_nDispScale100) = value;
-        return;
-    case 55:
-        m_nDecimalPoint = value;
-        return;
-    case 56:
-        m_nUnit = value;
-        return;
-    case 58:
-        if (check && value != 0) {
-            try {
-                CheckRange(58, value, 1, 30);
-            } catch (const CPrivateException&) {
-                ThrowMessage("IDS_MSG_OVER_RANGE_FILTER");
-            }
-        }
-        m_nFilterTime = value;
-        return;
-    case 10000:
-    case 10001: {
-        int zeroMin = 0, zeroMax = 0, spanMin = 0, spanMax = 0;
+    case CTypeVItem::ELimit::AdjustZero:
+    case CTypeVItem::ELimit::AdjustSpan:
         GetAdjustLimits(0, &zeroMin, &zeroMax, &spanMin, &spanMax);
-        if (check)
-            item == 10000 ? CheckRange(item, value, zeroMin, zeroMax) : CheckRange(item, value, spanMin, spanMax);
-        (item == 10000 ? m_nInZero : m_nInSpan) = value;
-        return;
-    }
-    case 30008:
-        m_nBrightness = value;
-        return;
-    case 30009:
-    case 30010:
-        if (check)
-            CheckRange(item, value, 0, 60);
-        (item == 30009 ? m_nDispTimeout : m_nDispChangeTime) = value;
+        *minimum = row.eLimit == CTypeVItem::ELimit::AdjustZero ? zeroMin : spanMin;
+        *maximum = row.eLimit == CTypeVItem::ELimit::AdjustZero ? zeroMax : spanMax;
         return;
     default:
-        break;
+        *minimum = row.nMin;
+        *maximum = row.nMax;
+        return;
     }
-    if (IsOutputItem(item, &k, &offset)) {
-        const int type = m_anOutType[k];
-        if (offset == 0) {
-            if (!m_bDeviceSide && value != type) {
-                m_anOutScale0[k] = MapValue(m_mapOutDefault0, value);
-                m_anOutScale100[k] = MapValue(m_mapOutDefault100, value);
-                m_anOutZero[k] = 0;
-                m_anOutSpan[k] = 1000000;
+}
+
+void CParTypeV::SetItemValue(int item, int value, bool check)
+{
+    const CTypeVPlace place = Resolve(item);
+    int* field = Field(place);
+    if (!field)
+        return;
+    const CTypeVItem& row = *place.pRow;
+    const bool checked = row.eCheck == CTypeVItem::ECheck::Always ||
+                         (check && (row.eCheck == CTypeVItem::ECheck::WhenAsked || value != 0));
+    if (checked && row.eLimit != CTypeVItem::ELimit::None) {
+        int minimum = 0, maximum = 0;
+        GetRowLimits(place, &minimum, &maximum);
+        if (!row.pszOverRangeKey) {
+            CheckRange(item, value, minimum, maximum);
+        } else {
+            try {
+                CheckRange(item, value, minimum, maximum);
+            } catch (const CPrivateException&) {
+                ThrowMessage(row.pszOverRangeKey);
             }
-            m_anOutType[k] = value;
-        } else if (offset == 1) {
-            if (check)
-                CheckRange(item, value, MapValue(m_mapOutMin, type),
-                           m_anOutScale100[k] - MapValue(m_mapOutMinSpan, type));
-            m_anOutScale0[k] = value;
-        } else {
-            if (check)
-                CheckRange(item, value, m_anOutScale0[k] + MapValue(m_mapOutMinSpan, type),
-                           MapValue(m_mapOutMax, type));
-            m_anOutScale100[k] = value;
-        }
-        return;
-    }
-    if (item >= 10002 && item <= 10009) {
-        k = (item - 10002) / 2;
-        if ((item - 10002) % 2 == 0) {
-            if (check)
-                CheckRange(item, value, -50000, 50000);
-            m_anOutZero[k] = value;
-        } else {
-            if (check)
-                CheckRange(item, value, 950000, 1050000);
-            m_anOutSpan[k] = value;
-        }
-        return;
-    }
-    if (item >= 30000 && item <= 30007) {
-        k = (item - 30000) / 2;
-        if ((item - 30000) % 2 == 0) {
-            m_anDispUp[k] = value;
-            if (value == 16)
-                m_anDispLow[k] = 16;
-        } else {
-            m_anDispLow[k] = value;
-        }
-        return;
-    }
-    if (IsPointItem(item, &table, &point, &isY)) {
-        if (check)
-            CheckRange(item, value, -50000, 1050000);
-        (isY ? m_anTableY : m_anTableX)[table][point] = value;
-        return;
-    }
-    if (IsTableItem(item, &table, &offset)) {
-        if (offset == 0) {
-            m_anTableEnable[table] = value;
-        } else {
-            if (check)
-                CheckRange(item, value, 2, kPoints);
-            m_anTableSize[table] = value;
         }
     }
+    if (row.pOnStore)
+        (this->*row.pOnStore)(place.nIndex, value);
+    *field = value;
+}
+
+void CParTypeV::OnInputTypeStore(int, int value)
+{
+    if (m_bDeviceSide || value == m_nInType)
+        return;
+    m_nInScale0 = MapValue(m_mapInDefault0, value);
+    m_nInScale100 = MapValue(m_mapInDefault100, value);
+    m_nInZero = 0;
+    m_nInSpan = 1000000;
+}
+
+void CParTypeV::OnOutputTypeStore(int channel, int value)
+{
+    if (m_bDeviceSide || value == m_anOutType[channel])
+        return;
+    m_anOutScale0[channel] = MapValue(m_mapOutDefault0, value);
+    m_anOutScale100[channel] = MapValue(m_mapOutDefault100, value);
+    m_anOutZero[channel] = 0;
+    m_anOutSpan[channel] = 1000000;
+}
+
+void CParTypeV::OnDisplayUpStore(int part, int value)
+{
+    // Item 16 fills both halves of a display part.
+    if (value == 16)
+        m_anDispLow[part] = 16;
 }
 
 void CParTypeV::SetItemString(int item, const QString& text, bool check)
 {
-    int k = 0, offset = 0, table = 0, point = 0;
-    bool isY = false;
-    if (item == 51 || item == 52) {
-        const int d = GetInputDecimals(0);
+    const CTypeVPlace place = Resolve(item);
+    const CTypeVItem::EForm form = place ? place.pRow->eForm : CTypeVItem::EForm::Version;
+    int d = 0;
+    switch (form) {
+    case CTypeVItem::EForm::InputScaled:
+        d = GetInputDecimals(0);
         SetItemValue(item, ParseFixedTimes(text, d, static_cast<int>(std::pow(10, 4 - d)), check), check);
-    } else if (IsOutputItem(item, &k, &offset) && offset > 0) {
-        const int d = GetOutputDecimals();
+        return;
+    case CTypeVItem::EForm::OutputScaled:
+        d = GetOutputDecimals();
         SetItemValue(item, ParseFixedTimes(text, d, static_cast<int>(std::pow(10, 4 - d)), check), check);
-    } else if (IsAdjustItem(item)) {
+        return;
+    case CTypeVItem::EForm::Fixed3:
         SetItemValue(item, ParseFixedTimes(text, 3, 10, check), check);
-    } else if (IsPointItem(item, &table, &point, &isY)) {
+        return;
+    case CTypeVItem::EForm::Fixed2:
         SetItemValue(item, ParseFixedTimes(text, 2, 100, check), check);
-    } else if (IsPlainIntegerItem(item)) {
+        return;
+    case CTypeVItem::EForm::Integer:
         SetItemValue(item, ParseInteger(text, check), check);
-    } else if (item == 57) {
+        return;
+    case CTypeVItem::EForm::UserUnit:
         if (check)
             SetUserUnit(text, false);
         else
             m_strUserUnit = text;
-    } else if (item == 61005) {
+        return;
+    case CTypeVItem::EForm::Model:
         m_strDevModel = text;
-    } else if (item < 65000) {
-        SetItemValue(item, ParseScaled(text, check), check);
+        return;
+    default:
+        // Any other row below the file's own keys takes a scaled number.
+        if (item < kFirstHeadingItem)
+            SetItemValue(item, ParseScaled(text, check), check);
+        return;
     }
 }
 
 void CParTypeV::LoadItemString(int item, const QString& text)
 {
-    if (item == 57)
+    if (item == kUserUnitItem)
         SetUserUnit(text, true);
     else
         CParBase::LoadItemString(item, text);
@@ -736,33 +576,35 @@ QString CParTypeV::DecodeUserUnit(const QString& display, bool fromFile)
 
 int CParTypeV::GetEditKind(int item) const
 {
-    int k = 0, offset = 0, table = 0, point = 0;
-    bool isY = false;
-    if (item == 61005)
-        return PARKIND_DISPLAY;
-    if (item == 57)
-        return m_nUnit == 67 ? GetCatalogKind(item) : PARKIND_DISPLAY;
-    bool channelRow = false;
-    if (IsOutputItem(item, &k, &offset))
-        channelRow = true;
-    else if (item >= 10002 && item <= 10009)
-        channelRow = true, k = (item - 10002) / 2;
-    else if (item >= 21000 && item <= 24001 && (item % 1000) <= 1)
-        channelRow = true, k = item / 1000 - 21;
-    if (channelRow && m_anChEnable[k] == 0)
-        return PARKIND_DISPLAY;
-    if (item == 30003 || item == 30005 || item == 30007)
-        if (GetItemValue(item - 1) == 16)
+    const CTypeVPlace place = Resolve(item);
+    if (!place)
+        return GetCatalogKind(item);
+    const CTypeVItem& row = *place.pRow;
+    const int t = place.nIndex;
+    if (row.nChannelShift != CTypeVItem::kNoChannel) {
+        const int channel = place.nIndex - row.nChannelShift;
+        if (channel >= 0 && m_anChEnable[channel] == 0)
             return PARKIND_DISPLAY;
-    if (IsTableItem(item, &table, &offset) && offset == 1)
-        return m_anTableEnable[table] == 1 ? GetCatalogKind(item) : PARKIND_DISPLAY;
-    if (IsPointItem(item, &table, &point, &isY)) {
-        bool enabled = m_anTableEnable[table] == 1;
-        if (table > 0)
-            enabled = enabled && m_anChEnable[table - 1] == 1;
-        return enabled && point < m_anTableSize[table] ? PARKIND_TEXT : PARKIND_DISPLAY;
     }
-    return GetCatalogKind(item);
+    switch (row.eEdit) {
+    case CTypeVItem::EEdit::Display:
+        return PARKIND_DISPLAY;
+    case CTypeVItem::EEdit::UserUnit:
+        return m_nUnit == kUserUnitCode ? GetCatalogKind(item) : PARKIND_DISPLAY;
+    case CTypeVItem::EEdit::AfterDisplayUp:
+        // The lower item of a part follows its upper item (one before it).
+        return GetItemValue(item - 1) == 16 ? PARKIND_DISPLAY : GetCatalogKind(item);
+    case CTypeVItem::EEdit::TableSize:
+        return m_anTableEnable[t] == 1 ? GetCatalogKind(item) : PARKIND_DISPLAY;
+    case CTypeVItem::EEdit::TablePoint: {
+        bool enabled = m_anTableEnable[t] == 1;
+        if (t > 0)
+            enabled = enabled && m_anChEnable[t - 1] == 1;
+        return enabled && place.nInner < m_anTableSize[t] ? PARKIND_TEXT : PARKIND_DISPLAY;
+    }
+    default:
+        return GetCatalogKind(item);
+    }
 }
 
 void CParTypeV::BeginEdit(int item, CParEdit* edit, QChar first)
@@ -816,7 +658,7 @@ void CParTypeV::CheckTestOutput(int value, int channel) const
 {
     if (value >= -50000 && value <= 1050000)
         return;
-    const int captionItem = channel >= 0 && channel <= 2 ? 60001 + channel : 60004;
+    const int captionItem = OutputValueItem(channel >= 0 && channel <= 2 ? channel : 3);
     throw CPrivateException(FormatMessageText(LangMessage(QStringLiteral("IDS_MSG_OVER_RANGE")),
                                               {GetItemCaption(captionItem), "-5.00", "105.00"}));
 }
@@ -921,9 +763,9 @@ void CParTypeV::LoadFile(const QString& path)
     CheckFileModel(file);
     // The input type first, so the scale pair is tested against its range;
     // the 100 % end is raised to the widest value before the 0 % end loads.
-    LoadItem(file, 50);
+    LoadItem(file, kInputTypeItem);
     WalkRows([&](int item) {
-        if (item == 51)
+        if (item == kInputScaleLowItem)
             m_nInScale100 = MapValue(m_mapInMax, m_nInType);
         LoadItem(file, item);
     });

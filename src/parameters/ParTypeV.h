@@ -1,9 +1,11 @@
 #pragma once
 
 #include "parameters/ParBase.h"
+#include "parameters/TypeVItem.h"
 
 #include <functional>
 #include <map>
+#include <span>
 
 // Parameter set of the type V device: one input, four output channels, a
 // four-part front display and five linearization tables. It is also the
@@ -14,6 +16,26 @@ public:
     static constexpr int kChannels = 4;
     static constexpr int kTables = 5;
     static constexpr int kPoints = 111;
+
+    // Items of table t (0 to 4): its enable, its size and point p's X or Y.
+    static constexpr int kTableItemStride = 1000;
+    static constexpr int TableEnableItem(int t) { return 20000 + kTableItemStride * t; }
+    static constexpr int TableSizeItem(int t) { return TableEnableItem(t) + 1; }
+    static constexpr int TablePointItem(int t, int p, bool y) { return TableEnableItem(t) + 2 + 2 * p + (y ? 1 : 0); }
+    static constexpr int kTablePointMin = -50000;
+    static constexpr int kTablePointMax = 1050000;
+    // The unit code (item 56) that shows the user unit.
+    static constexpr int kUserUnitCode = 67;
+
+    // Every row of the set, and the row an item number lies in (none for an
+    // item of no row: headings and the rows of the other types).
+    static std::span<const CTypeVItem> ItemTable();
+    static CTypeVPlace Resolve(int item);
+    // The item number and the device item of a place.
+    static int ItemOf(const CTypeVPlace& place);
+    static int DeviceItemOf(const CTypeVPlace& place);
+    // The display setting that device item n of group 5 carries, if any.
+    static CTypeVPlace DisplayPlaceAt(int deviceItem);
 
     CParTypeV();
     ~CParTypeV() override;
@@ -84,11 +106,6 @@ public:
     // channel named in bits: 0x100 sections 1, 6 and 7; 0x200 sections 2
     // and 8; 0x400 sections 3 and 9; 0x800 sections 4 and 10.
     static bool IsNamedByChannelBits(int bits, int section);
-
-    // Item number helpers.
-    static bool IsOutputItem(int item, int* channel, int* offset);
-    static bool IsTableItem(int item, int* table, int* offset);
-    static bool IsPointItem(int item, int* table, int* point, bool* isY);
 
     int m_anChEnable[kChannels];
     int m_nInType;
@@ -170,6 +187,20 @@ protected:
     static void ReadOne(CCommInterface& comm, const QString& command, int position, int* value);
     static void WritePair(CCommInterface& comm, int deviceItem, int first, int second);
     static void WriteOne(CCommInterface& comm, int deviceItem, int value);
+
+    // The member behind a row's place (null for a row without one).
+    int* Field(const CTypeVPlace& place);
+    const int* Field(const CTypeVPlace& place) const;
+    // A number in the text form of a row.
+    QString NumberText(CTypeVItem::EForm form, int value) const;
+    // The range a row's value is checked against, as the set stands.
+    void GetRowLimits(const CTypeVPlace& place, int* minimum, int* maximum) const;
+    // What storing a row's value changes besides it: a new input or output
+    // type (on the file side) brings its default range and clears the
+    // adjustment; the display item 16 takes both halves of its part.
+    void OnInputTypeStore(int index, int value);
+    void OnOutputTypeStore(int channel, int value);
+    void OnDisplayUpStore(int part, int value);
 
     // Stores a checked user unit typed by the user, or loaded from a file
     // (which also accepts the display form of the device's special bytes).

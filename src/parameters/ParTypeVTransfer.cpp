@@ -15,11 +15,6 @@ QString Number(int value)
 {
     return QString::number(value);
 }
-
-int DeviceItemOfTable(int table)
-{
-    return table == 0 ? 45 : 95;
-}
 } // namespace
 
 int CParTypeV::SetOperatingMode(CCommInterface& comm, int mode)
@@ -98,127 +93,79 @@ void CParTypeV::ReadOne(CCommInterface& comm, const QString& command, int positi
 
 void CParTypeV::DownloadItem(CCommInterface& comm, int item, bool single)
 {
-    int k = 0, offset = 0;
-    if (item >= 0 && item <= 3) {
-        comm.WriteItem(0, GetItemString(item));
+    const CTypeVPlace place = Resolve(item);
+    if (!place)
         return;
-    }
-    const bool isOutput = IsOutputItem(item, &k, &offset);
-    if (item == 50 || (isOutput && offset == 0)) {
+    const CTypeVItem& row = *place.pRow;
+    const int device = DeviceItemOf(place);
+    switch (row.eWire) {
+    case CTypeVItem::EWire::Line:
+        comm.WriteItem(device, GetItemString(item));
+        return;
+    case CTypeVItem::EWire::TypeLine:
         // A type change alone runs in adjustment mode.
         if (!single) {
-            comm.WriteItem(item == 50 ? 11 : 61, GetItemString(item));
+            comm.WriteItem(device, GetItemString(item));
             return;
         }
-        InOperatingMode(comm, 1, [&] { comm.WriteItem(item == 50 ? 11 : 61, GetItemString(item)); });
+        InOperatingMode(comm, 1, [&] { comm.WriteItem(device, GetItemString(item)); });
+        return;
+    case CTypeVItem::EWire::Pair: {
+        // Both halves go together, the first half's row just before the
+        // second's.
+        const int first = item - row.nPairHalf;
+        WritePair(comm, device, *Field(Resolve(first)) * row.nWireScale, *Field(Resolve(first + 1)) * row.nWireScale);
         return;
     }
-    if (isOutput) {
-        WritePair(comm, 62, m_anOutScale0[k], m_anOutScale100[k]);
+    case CTypeVItem::EWire::One:
+        WriteOne(comm, device, *Field(place));
         return;
-    }
-    switch (item) {
-    case 51:
-    case 52:
-        WritePair(comm, 12, m_nInScale0, m_nInScale100);
-        return;
-    case 53:
-    case 54:
-        WritePair(comm, 14, m_nDispScale0 * 100, m_nDispScale100 * 100);
-        return;
-    case 55:
-        comm.WriteItem(16, GetItemString(55));
-        return;
-    case 56:
-        comm.WriteItem(17, GetItemString(56));
-        return;
-    case 57:
-        comm.SelectItem(19);
+    case CTypeVItem::EWire::UserUnit:
+        comm.SelectItem(device);
         comm.Transact(QLatin1Char('D') + DecodeUserUnit(m_strUserUnit) + QLatin1Char('\r'));
         return;
-    case 58:
-        comm.WriteItem(71, GetItemString(58));
+    case CTypeVItem::EWire::None:
+    case CTypeVItem::EWire::Display:
+    case CTypeVItem::EWire::DisplayLevel:
+    case CTypeVItem::EWire::Table:
         return;
-    case 10000:
-    case 10001:
-        WritePair(comm, 81, m_nInZero, m_nInSpan);
-        return;
-    default:
-        break;
-    }
-    if (item >= 10002 && item <= 10009) {
-        k = (item - 10002) / 2;
-        if ((item - 10002) % 2 == 0)
-            WriteOne(comm, 91, m_anOutZero[k]);
-        else
-            WriteOne(comm, 92, m_anOutSpan[k]);
     }
 }
 
 void CParTypeV::UploadItem(CCommInterface& comm, int item)
 {
-    int k = 0, offset = 0;
-    if (item >= 0 && item <= 3) {
-        SetItemString(item, comm.ReadItem(0), false);
+    const CTypeVPlace place = Resolve(item);
+    if (!place)
+        return;
+    const CTypeVItem& row = *place.pRow;
+    const int device = DeviceItemOf(place);
+    switch (row.eWire) {
+    case CTypeVItem::EWire::Line:
+    case CTypeVItem::EWire::TypeLine:
+        SetItemString(item, comm.ReadItem(device), false);
+        return;
+    case CTypeVItem::EWire::Pair: {
+        // The other half stays as it is; a half the answer lacks too.
+        const int first = item - row.nPairHalf;
+        int pair[2] = {*Field(Resolve(first)) * row.nWireScale, *Field(Resolve(first + 1)) * row.nWireScale};
+        comm.SelectItem(device);
+        ReadPair(comm, row.nReadPosition, &pair[0], &pair[1]);
+        *Field(place) = pair[row.nPairHalf] / row.nWireScale;
         return;
     }
-    if (IsOutputItem(item, &k, &offset)) {
-        if (offset == 0) {
-            SetItemString(item, comm.ReadItem(61), false);
-        } else {
-            comm.SelectItem(62);
-            ReadPair(comm, 1, offset == 1 ? &m_anOutScale0[k] : nullptr, offset == 2 ? &m_anOutScale100[k] : nullptr);
-        }
+    case CTypeVItem::EWire::One:
+        comm.SelectItem(device);
+        ReadOne(comm, QStringLiteral("D\r"), row.nReadPosition, Field(place));
         return;
-    }
-    switch (item) {
-    case 50:
-        SetItemString(50, comm.ReadItem(11), false);
+    case CTypeVItem::EWire::UserUnit:
+        comm.SelectItem(device);
+        SetItemString(item, EncodeUserUnit(comm.ReadSelected(QStringLiteral("D\r"))), false);
         return;
-    case 51:
-    case 52:
-        comm.SelectItem(12);
-        ReadPair(comm, 1, item == 51 ? &m_nInScale0 : nullptr, item == 52 ? &m_nInScale100 : nullptr);
+    case CTypeVItem::EWire::None:
+    case CTypeVItem::EWire::Display:
+    case CTypeVItem::EWire::DisplayLevel:
+    case CTypeVItem::EWire::Table:
         return;
-    case 53:
-    case 54: {
-        int pair[2] = {m_nDispScale0 * 100, m_nDispScale100 * 100};
-        comm.SelectItem(14);
-        ReadPair(comm, 1, &pair[0], &pair[1]);
-        (item == 53 ? m_nDispScale0 : m_nDispScale100) = pair[item - 53] / 100;
-        return;
-    }
-    case 55:
-        SetItemString(55, comm.ReadItem(16), false);
-        return;
-    case 56:
-        SetItemString(56, comm.ReadItem(17), false);
-        return;
-    case 57: {
-        comm.SelectItem(19);
-        SetItemString(57, EncodeUserUnit(comm.ReadSelected(QStringLiteral("D\r"))), false);
-        return;
-    }
-    case 58:
-        SetItemString(58, comm.ReadItem(71), false);
-        return;
-    case 10000:
-    case 10001:
-        comm.SelectItem(81);
-        ReadPair(comm, 2, item == 10000 ? &m_nInZero : nullptr, item == 10001 ? &m_nInSpan : nullptr);
-        return;
-    default:
-        break;
-    }
-    if (item >= 10002 && item <= 10009) {
-        k = (item - 10002) / 2;
-        if ((item - 10002) % 2 == 0) {
-            comm.SelectItem(91);
-            ReadOne(comm, QStringLiteral("D\r"), 1, &m_anOutZero[k]);
-        } else {
-            comm.SelectItem(92);
-            ReadOne(comm, QStringLiteral("D\r"), 2, &m_anOutSpan[k]);
-        }
     }
 }
 
@@ -283,50 +230,79 @@ void CParTypeV::UploadSection(CCommInterface& comm, int section)
     }
 }
 
+int CParTypeV::DeviceItemOf(const CTypeVPlace& place)
+{
+    return place.pRow->nDeviceItem + place.pRow->nDeviceStride * place.nIndex;
+}
+
+CTypeVPlace CParTypeV::DisplayPlaceAt(int deviceItem)
+{
+    for (const CTypeVItem& row : ItemTable()) {
+        if (row.eWire != CTypeVItem::EWire::Display && row.eWire != CTypeVItem::EWire::DisplayLevel)
+            continue;
+        for (int i = 0; i < row.nCount; ++i) {
+            CTypeVPlace place;
+            place.pRow = &row;
+            place.nIndex = row.nBase + i;
+            if (DeviceItemOf(place) == deviceItem)
+                return place;
+        }
+    }
+    return {};
+}
+
+int CParTypeV::ItemOf(const CTypeVPlace& place)
+{
+    const CTypeVItem& row = *place.pRow;
+    return row.nFirst + row.nStride * (place.nIndex - row.nBase) + row.nInnerStride * place.nInner;
+}
+
 void CParTypeV::DownloadDisplay(CCommInterface& comm)
 {
     StepProgress();
     comm.SelectGroup(5);
-    for (int n = 1; n <= 8; ++n) {
-        comm.WriteItem(n, GetItemString(30000 + n - 1));
+    // Device items 1 up, as long as a display setting lies there.
+    for (int n = 1;; ++n) {
+        const CTypeVPlace place = DisplayPlaceAt(n);
+        if (!place)
+            break;
+        if (place.pRow->eWire == CTypeVItem::EWire::DisplayLevel)
+            WriteOne(comm, n, *Field(place) + 1);
+        else
+            comm.WriteItem(n, GetItemString(ItemOf(place)));
         StepProgress();
     }
-    comm.WriteItem(9, GetItemString(30010));
-    StepProgress();
-    WriteOne(comm, 10, m_nBrightness + 1);
-    StepProgress();
-    comm.WriteItem(11, GetItemString(30009));
-    StepProgress();
 }
 
 void CParTypeV::UploadDisplay(CCommInterface& comm)
 {
     StepProgress();
     comm.SelectGroup(5);
-    for (int n = 1; n <= 8; ++n) {
-        SetItemString(30000 + n - 1, comm.ReadItem(n), false);
+    for (int n = 1;; ++n) {
+        const CTypeVPlace place = DisplayPlaceAt(n);
+        if (!place)
+            break;
+        if (place.pRow->eWire == CTypeVItem::EWire::DisplayLevel) {
+            int level = 0;
+            if (ScanIntegers(comm.ReadItem(n), 1, &level) == 1)
+                *Field(place) = level - 1;
+        } else {
+            SetItemString(ItemOf(place), comm.ReadItem(n), false);
+        }
         StepProgress();
     }
-    SetItemString(30010, comm.ReadItem(9), false);
-    StepProgress();
-    int level = 0;
-    if (ScanIntegers(comm.ReadItem(10), 1, &level) == 1)
-        m_nBrightness = level - 1;
-    StepProgress();
-    SetItemString(30009, comm.ReadItem(11), false);
-    StepProgress();
 }
 
 void CParTypeV::DownloadTableSection(CCommInterface& comm, int table)
 {
     comm.SelectGroup(table <= 1 ? 1 : table);
-    DownloadTable(comm, table, DeviceItemOfTable(table));
+    DownloadTable(comm, table, DeviceItemOf(Resolve(TableEnableItem(table))));
 }
 
 void CParTypeV::UploadTableSection(CCommInterface& comm, int table)
 {
     comm.SelectGroup(table <= 1 ? 1 : table);
-    UploadTable(comm, table, DeviceItemOfTable(table));
+    UploadTable(comm, table, DeviceItemOf(Resolve(TableEnableItem(table))));
 }
 
 void CParTypeV::Download(CCommInterface& comm, int selection)

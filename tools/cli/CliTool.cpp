@@ -190,7 +190,7 @@ int CCliTool::Identify()
     field(CliText("IDS_CLI_LABEL_TYPE"), TypeLetter(set->m_nType));
     field(CliText("IDS_CLI_LABEL_IDENTITY"), identity);
     // The model and software texts, where the device gave them.
-    for (int item : {61005, 61006})
+    for (int item : {CParBase::kModelItem, CParBase::kVersionItem})
         if (!set->GetItemString(item).isEmpty())
             field(set->GetItemCaption(item), set->GetItemString(item));
     return kCliExitOk;

@@ -154,7 +154,7 @@ void CDeviceSimulator::SetValue(int nGroup, int nItem, const QByteArray& value)
 
 QByteArray CDeviceSimulator::ReadAnswer(int nGroup, int nItem) const
 {
-    const qint64 nNow = ElapsedMs();
+    const qint64 nNow = ModelMs();
     std::lock_guard lock(m_mutex);
     return m_model.ReadAnswer(nGroup, nItem, nNow);
 }
@@ -213,6 +213,12 @@ void CDeviceSimulator::HoldInput(std::optional<int> nPercent)
     m_model.HoldInput(nPercent);
 }
 
+void CDeviceSimulator::FreezeClock(std::optional<qint64> nMs)
+{
+    m_nFrozenMs = nMs.value_or(0);
+    m_bClockFrozen = nMs.has_value();
+}
+
 void CDeviceSimulator::SetEmptyAnswer(int nGroup, int nItem, bool bOn)
 {
     std::lock_guard lock(m_mutex);
@@ -253,6 +259,11 @@ double CDeviceSimulator::WireSeconds() const
 qint64 CDeviceSimulator::ElapsedMs() const
 {
     return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - m_tStart).count();
+}
+
+qint64 CDeviceSimulator::ModelMs() const
+{
+    return m_bClockFrozen ? m_nFrozenMs.load() : ElapsedMs();
 }
 
 void CDeviceSimulator::HangUp()
@@ -426,7 +437,7 @@ void CDeviceSimulator::ProcessCommand(const QByteArray& command, Clock::time_poi
         QByteArray answer;
         {
             std::lock_guard lock(m_mutex);
-            answer = m_model.Handle(command, nNowMs);
+            answer = m_model.Handle(command, m_bClockFrozen ? m_nFrozenMs.load() : nNowMs);
         }
         if (bFaults && every(m_options.m_nGarbageEvery))
             answer = Garbage();

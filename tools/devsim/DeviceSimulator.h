@@ -60,6 +60,10 @@ public:
     void SetLocked(bool bLocked);
     // Holds the input at a percentage in ten-thousandths; nullopt lets it move.
     void HoldInput(std::optional<int> nPercent);
+    // Stops the device's own clock (the slow waves of its live values) at
+    // this many ms after Start, so that every answer is repeatable; nullopt
+    // lets it run.
+    void FreezeClock(std::optional<qint64> nMs);
     // Reads of the register answer "D" without a value while bOn.
     void SetEmptyAnswer(int nGroup, int nItem, bool bOn);
     // The identity the device answers from now on (another device of the
@@ -79,6 +83,8 @@ public:
     double WireSeconds() const;
     // Milliseconds since Start.
     qint64 ElapsedMs() const;
+    // The time the device model sees: ElapsedMs, or the frozen time.
+    qint64 ModelMs() const;
 
     // Switches the fault options of the command line on (the default) or
     // off, so a test can read the device's true state through the same port.
@@ -131,6 +137,8 @@ private:
     std::atomic<quint64> m_nBytesOut{0};
     std::atomic<quint64> m_nCommandCount{0};
     std::atomic<bool> m_bFaults{true};
+    std::atomic<bool> m_bClockFrozen{false};
+    std::atomic<qint64> m_nFrozenMs{0};
     Clock::time_point m_tStart;
 
     // Used by the serving thread only (and by Start/Stop around it).
