@@ -35,6 +35,12 @@ CCommInterface::~CCommInterface()
 
 QString CCommInterface::Transact(const QString& command)
 {
+    ThrowDeferred();
+    return TransactOnce(command);
+}
+
+QString CCommInterface::TransactOnce(const QString& command)
+{
     try {
         m_serial.ResetReadTimeout();
     } catch (...) {
@@ -54,11 +60,48 @@ QString CCommInterface::Transact(const QString& command)
     }
 }
 
+bool CCommInterface::MayRetry() const
+{
+    // A port that is gone or a read that was cut short will not answer a
+    // second time either.
+    return !m_serial.PortLost() && !CSerialIO::AbortRequested();
+}
+
+void CCommInterface::Defer(const CException& failure)
+{
+    m_nCurrentGroup = -1;
+    if (!MayRetry())
+        throw CPrivateException(failure.GetErrorText());
+    m_deferredFailure = failure.GetErrorText();
+}
+
+void CCommInterface::ThrowDeferred()
+{
+    if (!m_deferredFailure)
+        return;
+    const QString text = *m_deferredFailure;
+    m_deferredFailure.reset();
+    m_nCurrentGroup = -1;
+    throw CPrivateException(text);
+}
+
 void CCommInterface::SelectGroup(int group)
 {
-    if (group == m_nCurrentGroup)
+    if (group != m_nWantedGroup)
+        m_nWantedItem = -1;
+    m_nWantedGroup = group;
+    if (m_deferredFailure || group == m_nCurrentGroup)
         return;
-    const QString answer = Transact(TwoDigits(QLatin1Char('G'), group));
+    try {
+        SelectGroupOnce(group);
+    } catch (const CException& e) {
+        Defer(e);
+    }
+}
+
+void CCommInterface::SelectGroupOnce(int group)
+{
+    const QString answer = TransactOnce(TwoDigits(QLatin1Char('G'), group));
     if (!answer.startsWith(QLatin1String("Denter item")))
         Fail("IDS_MSG_INVALID_G_RESPONSE");
     m_nCurrentGroup = group;
@@ -66,7 +109,19 @@ void CCommInterface::SelectGroup(int group)
 
 void CCommInterface::SelectItem(int item)
 {
-    const QString answer = Transact(TwoDigits(QLatin1Char('I'), item));
+    m_nWantedItem = item;
+    if (m_deferredFailure)
+        return;
+    try {
+        SelectItemOnce(item);
+    } catch (const CException& e) {
+        Defer(e);
+    }
+}
+
+void CCommInterface::SelectItemOnce(int item)
+{
+    const QString answer = TransactOnce(TwoDigits(QLatin1Char('I'), item));
     if (!answer.startsWith(QLatin1Char('D')))
         Fail("IDS_MSG_INVALID_I_RESPONSE");
 }
@@ -79,7 +134,45 @@ QString CCommInterface::ReadItem(int item)
 
 QString CCommInterface::ReadSelected(const QString& command)
 {
-    const QString answer = Transact(command);
+    QString first;
+    if (m_deferredFailure) {
+        first = *m_deferredFailure;
+        m_deferredFailure.reset();
+    } else {
+        try {
+            return ReadOnce(command);
+        } catch (const CException& e) {
+            if (!MayRetry())
+                throw;
+            first = e.GetErrorText();
+        }
+    }
+    // Once more, from the group selection on: the device may have taken
+    // the garbled command for another one. The failure reported is the
+    // first, whatever the second attempt meets.
+    ++m_nRetryCount;
+    if (m_onRetry)
+        m_onRetry(command, first);
+    const unsigned long before = m_nCommandCount;
+    try {
+        m_nCurrentGroup = -1;
+        if (m_nWantedGroup >= 0)
+            SelectGroupOnce(m_nWantedGroup);
+        if (m_nWantedItem >= 0)
+            SelectItemOnce(m_nWantedItem);
+        QString value = ReadOnce(command);
+        m_nRetryCommandCount += m_nCommandCount - before;
+        return value;
+    } catch (const CException&) {
+        m_nRetryCommandCount += m_nCommandCount - before;
+        m_nCurrentGroup = -1;
+        throw CPrivateException(first);
+    }
+}
+
+QString CCommInterface::ReadOnce(const QString& command)
+{
+    const QString answer = TransactOnce(command);
     if (!answer.startsWith(QLatin1Char('D')))
         Fail("IDS_MSG_INVALID_D_RESPONSE");
     return answer.mid(1);
@@ -87,6 +180,8 @@ QString CCommInterface::ReadSelected(const QString& command)
 
 void CCommInterface::RestoreNormalMode() noexcept
 {
+    // A failure kept from the failed sequence has been reported already.
+    m_deferredFailure.reset();
     try {
         // An adapter that dropped off (a loose plug, a hub reset) is often
         // back within a moment: the attempt waits a little for it.
@@ -135,6 +230,7 @@ void CCommInterface::Connect()
 void CCommInterface::Connect(const CComSettings& settings)
 {
     std::scoped_lock lock(m_mutex);
+    m_deferredFailure.reset();
     m_nCurrentGroup = -1;
     m_serial.m_settings = settings;
     m_serial.Open();
@@ -144,6 +240,7 @@ void CCommInterface::Connect(const CComSettings& settings)
 void CCommInterface::Close()
 {
     std::scoped_lock lock(m_mutex);
+    m_deferredFailure.reset();
     m_nCurrentGroup = -1;
     m_serial.Close();
     m_bOpen = false;
@@ -152,6 +249,7 @@ void CCommInterface::Close()
 void CCommInterface::Reopen()
 {
     std::scoped_lock lock(m_mutex);
+    m_deferredFailure.reset();
     m_nCurrentGroup = -1;
     if (m_bOpen)
         m_serial.Reopen();

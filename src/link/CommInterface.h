@@ -1,10 +1,13 @@
 #pragma once
 
 #include "link/SerialIO.h"
+#include "platform/Exception.h"
 
 #include <QString>
 #include <atomic>
+#include <functional>
 #include <mutex>
+#include <optional>
 
 // The command channel to the device: one line out, one line back, and the
 // G (group), I (item) and D (data) steps built on it. None of the protocol
@@ -21,8 +24,12 @@ public:
 
     // Sends one command and returns its answer line. Whatever was received
     // before the command (a late answer to an earlier one) is dropped first,
-    // so an answer always belongs to the command just sent.
+    // so an answer always belongs to the command just sent. Never repeated
+    // (writes go this way).
     QString Transact(const QString& command);
+    // A selection whose answer is garbage or missing does not fail at once:
+    // the read that follows selects again and is sent once more, and any
+    // other command (a write) fails with the selection's failure, unsent.
     void SelectGroup(int group);
     void SelectItem(int item);
     QString ReadItem(int item);
@@ -30,7 +37,19 @@ public:
     // Sends a read command of the selected item ("D\r", "DZ\r", "DX%d\r",
     // ...) and returns the answer without its leading "D"; an answer that
     // does not begin with "D" is not a value and fails as ReadItem does.
+    // A read whose answer is garbage or missing is sent once more (input
+    // dropped, group and item selected again) before it fails with its first
+    // failure; a lost port or an aborted read fails at once. So a device that
+    // answers nothing is given up after two unanswered commands.
     QString ReadSelected(const QString& command);
+
+    // Reads sent once more, and the commands those second attempts took
+    // (selections included), since construction.
+    unsigned long RetryCount() const { return m_nRetryCount; }
+    unsigned long RetryCommandCount() const { return m_nRetryCommandCount; }
+    // Told of each second attempt (the read command and the first failure),
+    // on the thread of the sequence; for traces. Set before use.
+    std::function<void(const QString& command, const QString& failure)> m_onRetry;
 
     // One attempt to put the device back into normal operation (operating
     // mode 0) after a sequence that switched it to the setting or adjustment
@@ -60,11 +79,29 @@ public:
 
 private:
     [[noreturn]] void Fail(const char* key);
+    QString TransactOnce(const QString& command);
+    void SelectGroupOnce(int group);
+    void SelectItemOnce(int item);
+    QString ReadOnce(const QString& command);
+    // Keeps the failure of a selection for the command after it, when a
+    // second attempt may still help; else throws it.
+    void Defer(const CException& failure);
+    // Throws a kept failure (and forgets it).
+    void ThrowDeferred();
+    bool MayRetry() const;
     // Opens the lost port again, trying for up to milliseconds.
     bool ReopenWithin(int milliseconds);
     static constexpr int kPortReturnMs = 3000;
 
     std::atomic<unsigned long> m_nCommandCount{0};
+    std::atomic<unsigned long> m_nRetryCount{0};
+    std::atomic<unsigned long> m_nRetryCommandCount{0};
+    // The failure of a selection, kept for the command after it.
+    std::optional<QString> m_deferredFailure;
+    // What the caller selected last: the second attempt of a read selects it
+    // again. -1: none.
+    int m_nWantedGroup = -1;
+    int m_nWantedItem = -1;
     // The last command went unanswered (its answer may still come).
     bool m_bLastUnanswered = false;
 };
