@@ -72,7 +72,7 @@ else
 fi
 # 3. The writer's tests as an ordinary user.
 if (cd "$work" && as "$victim" "$bin/test_platform" --gtest_filter='AtomicFile.*:AppProfile.*' >"$work/gtest" 2>&1); then
-  echo "ok: AtomicFile and AppProfile tests as user $victim ($(grep -c '^\[       OK \]' "$work/gtest") passed, $(grep -c '^\[  SKIPPED \]' "$work/gtest") skipped)"
+  echo "ok: AtomicFile and AppProfile tests as user $victim ($(grep -c '^\[       OK \]' "$work/gtest") passed, $(grep -c '^\[  SKIPPED \].*ms)$' "$work/gtest") skipped)"
 else
   cat "$work/gtest" >&2
   failed=1

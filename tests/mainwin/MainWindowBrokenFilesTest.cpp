@@ -1,5 +1,7 @@
-// A language file that is missing or broken: the window says which file and
-// why, in English, and runs on its built-in texts.
+// Files the window cannot use: a language file that is missing or broken,
+// said with its reason in English while the window runs on its built-in
+// texts; a parameter file with a bad value or far too large, said with where
+// or how large while the file pane stays as it was.
 #include "MainWindowTestSupport.h"
 
 #include <QFile>
@@ -77,4 +79,46 @@ TEST(MainWindowLanguageFile, ABrokenLanguageFileIsNamedWithItsReasonAndTheWindow
         EXPECT_EQ(window->m_deviceTab.tabText(0), firstTab);
         EXPECT_FALSE(window->Button(1042)->text().isEmpty());
     }
+}
+
+TEST(MainWindowFiles, AFileThatCannotLoadSaysWhereOrHowBigAndTheFilePaneStays)
+{
+    Boxes boxes;
+    FileDialogs dialogs;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("set.cfg"));
+    Window window;
+    dialogs.Choose(path);
+    window->OnSaveFile();
+    const QByteArray good = ReadFile(path);
+    ASSERT_TRUE(good.contains("P1051=4.000\r\n"));
+    ASSERT_EQ(boxes.Count(), 0u);
+    const CParBase* before = window->FileSet();
+
+    // A value mended wrongly by hand: its key and line.
+    const QByteArray bad = QByteArray(good).replace("P1051=4.000\r\n", "P1051=4.0x0\r\n");
+    const int line = static_cast<int>(bad.left(bad.indexOf("P1051=")).count('\n')) + 1;
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bad);
+    }
+    window->OnOpenFile();
+    std::vector<Box> shown = boxes.Take();
+    ASSERT_FALSE(shown.empty());
+    EXPECT_TRUE(shown[0].text.startsWith(QStringLiteral("P1051 (line %1): ").arg(line))) << shown[0].text.toStdString();
+    EXPECT_EQ(window->FileSet(), before);
+
+    // Far beyond any parameter file: refused with the limit.
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(good + QByteArray(3 * 1024 * 1024, ';'));
+    }
+    window->OnOpenFile();
+    shown = boxes.Take();
+    ASSERT_FALSE(shown.empty());
+    EXPECT_TRUE(shown[0].text.contains(path)) << shown[0].text.toStdString();
+    EXPECT_TRUE(shown[0].text.contains(QString::number(2 * 1024 * 1024))) << shown[0].text.toStdString();
+    EXPECT_EQ(window->FileSet(), before);
 }
