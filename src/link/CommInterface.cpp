@@ -35,7 +35,6 @@ CCommInterface::~CCommInterface()
 
 QString CCommInterface::Transact(const QString& command)
 {
-    ThrowDeferred();
     return TransactOnce(command);
 }
 
@@ -60,29 +59,35 @@ QString CCommInterface::TransactOnce(const QString& command)
     }
 }
 
-bool CCommInterface::MayRetry() const
+bool CCommInterface::MayRetry(bool missingToo) const
 {
     // A port that is gone or a read that was cut short will not answer a
-    // second time either.
-    return !m_serial.PortLost() && !CSerialIO::AbortRequested();
+    // second time either. A selection that got no answer at all is not
+    // sent again: the device is silent, and the failure is said at once.
+    if (m_serial.PortLost() || CSerialIO::AbortRequested())
+        return false;
+    return missingToo || !m_bLastUnanswered;
 }
 
-void CCommInterface::Defer(const CException& failure)
+void CCommInterface::SendOnceMore(const QString& command, const QString& first,
+                                  const std::function<void()>& selectAndSend)
 {
-    m_nCurrentGroup = -1;
-    if (!MayRetry())
-        throw CPrivateException(failure.GetErrorText());
-    m_deferredFailure = failure.GetErrorText();
-}
-
-void CCommInterface::ThrowDeferred()
-{
-    if (!m_deferredFailure)
-        return;
-    const QString text = *m_deferredFailure;
-    m_deferredFailure.reset();
-    m_nCurrentGroup = -1;
-    throw CPrivateException(text);
+    // From the group selection on: the device may have taken the garbled
+    // command for another one. Whatever the second attempt meets, the
+    // failure reported is the first.
+    ++m_nRetryCount;
+    if (m_onRetry)
+        m_onRetry(command, first);
+    const unsigned long before = m_nCommandCount;
+    try {
+        m_nCurrentGroup = -1;
+        selectAndSend();
+        m_nRetryCommandCount += m_nCommandCount - before;
+    } catch (const CException&) {
+        m_nRetryCommandCount += m_nCommandCount - before;
+        m_nCurrentGroup = -1;
+        throw CPrivateException(first);
+    }
 }
 
 void CCommInterface::SelectGroup(int group)
@@ -90,12 +95,14 @@ void CCommInterface::SelectGroup(int group)
     if (group != m_nWantedGroup)
         m_nWantedItem = -1;
     m_nWantedGroup = group;
-    if (m_deferredFailure || group == m_nCurrentGroup)
+    if (group == m_nCurrentGroup)
         return;
     try {
         SelectGroupOnce(group);
     } catch (const CException& e) {
-        Defer(e);
+        if (!MayRetry(false))
+            throw;
+        SendOnceMore(TwoDigits(QLatin1Char('G'), group), e.GetErrorText(), [&] { SelectGroupOnce(group); });
     }
 }
 
@@ -110,12 +117,16 @@ void CCommInterface::SelectGroupOnce(int group)
 void CCommInterface::SelectItem(int item)
 {
     m_nWantedItem = item;
-    if (m_deferredFailure)
-        return;
     try {
         SelectItemOnce(item);
     } catch (const CException& e) {
-        Defer(e);
+        if (!MayRetry(false))
+            throw;
+        SendOnceMore(TwoDigits(QLatin1Char('I'), item), e.GetErrorText(), [&] {
+            if (m_nWantedGroup >= 0)
+                SelectGroupOnce(m_nWantedGroup);
+            SelectItemOnce(item);
+        });
     }
 }
 
@@ -134,39 +145,20 @@ QString CCommInterface::ReadItem(int item)
 
 QString CCommInterface::ReadSelected(const QString& command)
 {
-    QString first;
-    if (m_deferredFailure) {
-        first = *m_deferredFailure;
-        m_deferredFailure.reset();
-    } else {
-        try {
-            return ReadOnce(command);
-        } catch (const CException& e) {
-            if (!MayRetry())
-                throw;
-            first = e.GetErrorText();
-        }
-    }
-    // Once more, from the group selection on: the device may have taken
-    // the garbled command for another one. The failure reported is the
-    // first, whatever the second attempt meets.
-    ++m_nRetryCount;
-    if (m_onRetry)
-        m_onRetry(command, first);
-    const unsigned long before = m_nCommandCount;
     try {
-        m_nCurrentGroup = -1;
-        if (m_nWantedGroup >= 0)
-            SelectGroupOnce(m_nWantedGroup);
-        if (m_nWantedItem >= 0)
-            SelectItemOnce(m_nWantedItem);
-        QString value = ReadOnce(command);
-        m_nRetryCommandCount += m_nCommandCount - before;
+        return ReadOnce(command);
+    } catch (const CException& e) {
+        if (!MayRetry(true))
+            throw;
+        QString value;
+        SendOnceMore(command, e.GetErrorText(), [&] {
+            if (m_nWantedGroup >= 0)
+                SelectGroupOnce(m_nWantedGroup);
+            if (m_nWantedItem >= 0)
+                SelectItemOnce(m_nWantedItem);
+            value = ReadOnce(command);
+        });
         return value;
-    } catch (const CException&) {
-        m_nRetryCommandCount += m_nCommandCount - before;
-        m_nCurrentGroup = -1;
-        throw CPrivateException(first);
     }
 }
 
@@ -180,8 +172,6 @@ QString CCommInterface::ReadOnce(const QString& command)
 
 void CCommInterface::RestoreNormalMode() noexcept
 {
-    // A failure kept from the failed sequence has been reported already.
-    m_deferredFailure.reset();
     try {
         // An adapter that dropped off (a loose plug, a hub reset) is often
         // back within a moment: the attempt waits a little for it.
@@ -230,7 +220,6 @@ void CCommInterface::Connect()
 void CCommInterface::Connect(const CComSettings& settings)
 {
     std::scoped_lock lock(m_mutex);
-    m_deferredFailure.reset();
     m_nCurrentGroup = -1;
     m_serial.m_settings = settings;
     m_serial.Open();
@@ -240,7 +229,6 @@ void CCommInterface::Connect(const CComSettings& settings)
 void CCommInterface::Close()
 {
     std::scoped_lock lock(m_mutex);
-    m_deferredFailure.reset();
     m_nCurrentGroup = -1;
     m_serial.Close();
     m_bOpen = false;
@@ -249,7 +237,6 @@ void CCommInterface::Close()
 void CCommInterface::Reopen()
 {
     std::scoped_lock lock(m_mutex);
-    m_deferredFailure.reset();
     m_nCurrentGroup = -1;
     if (m_bOpen)
         m_serial.Reopen();

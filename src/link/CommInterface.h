@@ -7,7 +7,6 @@
 #include <atomic>
 #include <functional>
 #include <mutex>
-#include <optional>
 
 // The command channel to the device: one line out, one line back, and the
 // G (group), I (item) and D (data) steps built on it. None of the protocol
@@ -27,9 +26,9 @@ public:
     // so an answer always belongs to the command just sent. Never repeated
     // (writes go this way).
     QString Transact(const QString& command);
-    // A selection whose answer is garbage or missing does not fail at once:
-    // the read that follows selects again and is sent once more, and any
-    // other command (a write) fails with the selection's failure, unsent.
+    // A selection whose answer is garbage is sent once more (the group
+    // selected again before an item) before it fails with its first failure;
+    // one that gets no answer at all fails at once.
     void SelectGroup(int group);
     void SelectItem(int item);
     QString ReadItem(int item);
@@ -40,7 +39,7 @@ public:
     // A read whose answer is garbage or missing is sent once more (input
     // dropped, group and item selected again) before it fails with its first
     // failure; a lost port or an aborted read fails at once. So a device that
-    // answers nothing is given up after two unanswered commands.
+    // stops answering is given up after two unanswered commands.
     QString ReadSelected(const QString& command);
 
     // Reads sent once more, and the commands those second attempts took
@@ -83,12 +82,12 @@ private:
     void SelectGroupOnce(int group);
     void SelectItemOnce(int item);
     QString ReadOnce(const QString& command);
-    // Keeps the failure of a selection for the command after it, when a
-    // second attempt may still help; else throws it.
-    void Defer(const CException& failure);
-    // Throws a kept failure (and forgets it).
-    void ThrowDeferred();
-    bool MayRetry() const;
+    // Whether the failure just met may be met by a second attempt; a missing
+    // answer counts only when missingToo is set.
+    bool MayRetry(bool missingToo) const;
+    // The second attempt of command: selectAndSend selects again and sends
+    // it; its failure is thrown as first.
+    void SendOnceMore(const QString& command, const QString& first, const std::function<void()>& selectAndSend);
     // Opens the lost port again, trying for up to milliseconds.
     bool ReopenWithin(int milliseconds);
     static constexpr int kPortReturnMs = 3000;
@@ -96,8 +95,6 @@ private:
     std::atomic<unsigned long> m_nCommandCount{0};
     std::atomic<unsigned long> m_nRetryCount{0};
     std::atomic<unsigned long> m_nRetryCommandCount{0};
-    // The failure of a selection, kept for the command after it.
-    std::optional<QString> m_deferredFailure;
     // What the caller selected last: the second attempt of a read selects it
     // again. -1: none.
     int m_nWantedGroup = -1;
