@@ -5,10 +5,10 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <atomic>
+#include <chrono>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <chrono>
 #include <sys/syscall.h>
 #include <thread>
 #include <unistd.h>
