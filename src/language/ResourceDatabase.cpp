@@ -3,6 +3,7 @@
 #include "platform/Exception.h"
 #include "platform/MessageFormat.h"
 #include "platform/ProgramFolder.h"
+#include "platform/TextLookup.h"
 
 #include <QDir>
 
@@ -18,7 +19,12 @@ bool IsSafeKey(const QString& key)
 }
 } // namespace
 
-CResourceDatabase::CResourceDatabase() = default;
+CResourceDatabase::CResourceDatabase()
+{
+    // The platform's own failures speak the program's language too.
+    SetTextLookup(&LangMessage);
+}
+
 CResourceDatabase::~CResourceDatabase() = default;
 
 void CResourceDatabase::Create()
@@ -32,6 +38,9 @@ void CResourceDatabase::Load(const QString& fileName)
         const QString fullPath =
             QDir::isAbsolutePath(fileName) ? fileName : ProgramFolder() + QLatin1Char('/') + fileName;
         m_reader.Load(fullPath);
+        const QString root = m_reader.RootName();
+        if (root != QLatin1String("root"))
+            throw CPrivateException(QStringLiteral("Illegal format: the root element is <%1>, not <root>.").arg(root));
         bool ok = SelectText(QStringLiteral("/root/application")) == QLatin1String("ORVANTO");
         ok = ok && SelectText(QStringLiteral("/root/filetype")) == QLatin1String("language");
         ok = ok && !SelectText(QStringLiteral("/root/language")).isEmpty();
@@ -42,6 +51,25 @@ void CResourceDatabase::Load(const QString& fileName)
         e.GetErrorMessage(buffer, 1024);
         throw CPrivateException(FormatMessageText(QStringLiteral("Can't read resource file \"%1!s!\".%n%2!s!"),
                                                   {fileName, QString::fromUtf16(buffer)}));
+    }
+}
+
+void CResourceDatabase::LoadOrBuiltIn(const QString& fileName, QString* failure)
+{
+    failure->clear();
+    try {
+        Load(fileName);
+        return;
+    } catch (const CException& e) {
+        *failure = e.GetErrorText();
+    }
+    // A copy of English.lng compiled into the program (see
+    // src/CMakeLists.txt); its failure would be the build's.
+    try {
+        Load(QStringLiteral(":/orvanto/English.lng"));
+        *failure += QStringLiteral("\nThe program goes on with its built-in English texts.");
+    } catch (const CException&) {
+        Create();
     }
 }
 

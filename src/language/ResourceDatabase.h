@@ -18,6 +18,11 @@ public:
     // folder) and checks it; throws CPrivateException with the
     // "Can't read resource file" message on any failure.
     void Load(const QString& fileName);
+    // Load, and on its failure the English texts built into the program, so
+    // that every button and tab still has its text. *failure is then the
+    // failure of Load (naming the file and the reason, in English) and a
+    // note that the built-in texts are used; empty when Load succeeded.
+    void LoadOrBuiltIn(const QString& fileName, QString* failure);
 
     QString SelectText(const QString& path) const;
     QString GetText(const QString& key) const;

@@ -2,6 +2,10 @@
 
 #include "platform/Exception.h"
 
+#include <QFile>
+#include <QFileInfo>
+#include <cerrno>
+#include <cstring>
 #include <pugixml.hpp>
 
 namespace
@@ -47,12 +51,38 @@ void CXmlReaderWriter::Create()
 
 void CXmlReaderWriter::Load(const QString& path)
 {
+    // The reason is told in English by the program itself: a language file
+    // that cannot be read has no texts to tell it with.
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        const QFileInfo info(path);
+        const int code = !info.exists() ? ENOENT : info.isDir() ? EISDIR : EACCES;
+        throw CPrivateException(
+            QStringLiteral("The file cannot be opened: %1.").arg(QString::fromLocal8Bit(std::strerror(code))));
+    }
+    // Language files are some tens of kilobytes; what is far larger is no
+    // language file, and is not read whole.
+    constexpr qint64 kMaxBytes = 16 * 1024 * 1024;
+    const QByteArray bytes = file.read(kMaxBytes + 1);
+    if (bytes.size() > kMaxBytes)
+        throw CPrivateException(QStringLiteral("The file is larger than %1 bytes.").arg(kMaxBytes));
+    if (bytes.isEmpty())
+        throw CPrivateException(QStringLiteral("The file is empty."));
     auto document = std::make_unique<pugi::xml_document>();
-    const pugi::xml_parse_result result =
-        document->load_file(path.toLocal8Bit().constData(), pugi::parse_default | pugi::parse_declaration);
-    if (!result || !document->document_element())
-        throw CPrivateException(QStringLiteral("CXmlReaderWriter::Load failed"));
+    const pugi::xml_parse_result result = document->load_buffer(bytes.constData(), static_cast<size_t>(bytes.size()),
+                                                                pugi::parse_default | pugi::parse_declaration);
+    if (!result)
+        throw CPrivateException(QStringLiteral("The file is not well-formed XML: %1 (at byte %2).")
+                                    .arg(QString::fromUtf8(result.description()))
+                                    .arg(static_cast<qint64>(result.offset)));
+    if (!document->document_element())
+        throw CPrivateException(QStringLiteral("The file holds no XML element."));
     m_pDocument = std::move(document);
+}
+
+QString CXmlReaderWriter::RootName() const
+{
+    return m_pDocument ? QString::fromUtf8(m_pDocument->document_element().name()) : QString();
 }
 
 QString CXmlReaderWriter::GetNodeText(const QString& expression) const

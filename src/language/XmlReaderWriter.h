@@ -29,6 +29,8 @@ public:
     QString GetNodeText(const QString& expression) const;
 
     bool HasDocument() const { return m_pDocument != nullptr; }
+    // The name of the document's root element; empty without a document.
+    QString RootName() const;
 
 private:
     std::unique_ptr<pugi::xml_document> m_pDocument;

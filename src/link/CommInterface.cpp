@@ -35,6 +35,11 @@ CCommInterface::~CCommInterface()
 
 QString CCommInterface::Transact(const QString& command)
 {
+    return TransactOnce(command);
+}
+
+QString CCommInterface::TransactOnce(const QString& command)
+{
     try {
         m_serial.ResetReadTimeout();
     } catch (...) {
@@ -54,11 +59,56 @@ QString CCommInterface::Transact(const QString& command)
     }
 }
 
+bool CCommInterface::MayRetry(bool missingToo) const
+{
+    // A port that is gone or a read that was cut short will not answer a
+    // second time either. A selection that got no answer at all is not
+    // sent again: the device is silent, and the failure is said at once.
+    if (m_serial.PortLost() || CSerialIO::AbortRequested())
+        return false;
+    return missingToo || !m_bLastUnanswered;
+}
+
+void CCommInterface::SendOnceMore(const QString& command, const QString& first,
+                                  const std::function<void()>& selectAndSend)
+{
+    // From the group selection on: the device may have taken the garbled
+    // command for another one. Whatever the second attempt meets, the
+    // failure reported is the first.
+    ++m_nRetryCount;
+    if (m_onRetry)
+        m_onRetry(command, first);
+    const unsigned long before = m_nCommandCount;
+    try {
+        m_nCurrentGroup = -1;
+        selectAndSend();
+        m_nRetryCommandCount += m_nCommandCount - before;
+    } catch (const CException&) {
+        m_nRetryCommandCount += m_nCommandCount - before;
+        m_nCurrentGroup = -1;
+        throw CPrivateException(first);
+    }
+}
+
 void CCommInterface::SelectGroup(int group)
 {
+    if (group != m_nWantedGroup)
+        m_nWantedItem = -1;
+    m_nWantedGroup = group;
     if (group == m_nCurrentGroup)
         return;
-    const QString answer = Transact(TwoDigits(QLatin1Char('G'), group));
+    try {
+        SelectGroupOnce(group);
+    } catch (const CException& e) {
+        if (!MayRetry(false))
+            throw;
+        SendOnceMore(TwoDigits(QLatin1Char('G'), group), e.GetErrorText(), [&] { SelectGroupOnce(group); });
+    }
+}
+
+void CCommInterface::SelectGroupOnce(int group)
+{
+    const QString answer = TransactOnce(TwoDigits(QLatin1Char('G'), group));
     if (!answer.startsWith(QLatin1String("Denter item")))
         Fail("IDS_MSG_INVALID_G_RESPONSE");
     m_nCurrentGroup = group;
@@ -66,7 +116,23 @@ void CCommInterface::SelectGroup(int group)
 
 void CCommInterface::SelectItem(int item)
 {
-    const QString answer = Transact(TwoDigits(QLatin1Char('I'), item));
+    m_nWantedItem = item;
+    try {
+        SelectItemOnce(item);
+    } catch (const CException& e) {
+        if (!MayRetry(false))
+            throw;
+        SendOnceMore(TwoDigits(QLatin1Char('I'), item), e.GetErrorText(), [&] {
+            if (m_nWantedGroup >= 0)
+                SelectGroupOnce(m_nWantedGroup);
+            SelectItemOnce(item);
+        });
+    }
+}
+
+void CCommInterface::SelectItemOnce(int item)
+{
+    const QString answer = TransactOnce(TwoDigits(QLatin1Char('I'), item));
     if (!answer.startsWith(QLatin1Char('D')))
         Fail("IDS_MSG_INVALID_I_RESPONSE");
 }
@@ -79,7 +145,26 @@ QString CCommInterface::ReadItem(int item)
 
 QString CCommInterface::ReadSelected(const QString& command)
 {
-    const QString answer = Transact(command);
+    try {
+        return ReadOnce(command);
+    } catch (const CException& e) {
+        if (!MayRetry(true))
+            throw;
+        QString value;
+        SendOnceMore(command, e.GetErrorText(), [&] {
+            if (m_nWantedGroup >= 0)
+                SelectGroupOnce(m_nWantedGroup);
+            if (m_nWantedItem >= 0)
+                SelectItemOnce(m_nWantedItem);
+            value = ReadOnce(command);
+        });
+        return value;
+    }
+}
+
+QString CCommInterface::ReadOnce(const QString& command)
+{
+    const QString answer = TransactOnce(command);
     if (!answer.startsWith(QLatin1Char('D')))
         Fail("IDS_MSG_INVALID_D_RESPONSE");
     return answer.mid(1);

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "link/SerialIO.h"
+#include "platform/Exception.h"
 
 #include <QString>
 #include <atomic>
+#include <functional>
 #include <mutex>
 
 // The command channel to the device: one line out, one line back, and the
@@ -21,8 +23,12 @@ public:
 
     // Sends one command and returns its answer line. Whatever was received
     // before the command (a late answer to an earlier one) is dropped first,
-    // so an answer always belongs to the command just sent.
+    // so an answer always belongs to the command just sent. Never repeated
+    // (writes go this way).
     QString Transact(const QString& command);
+    // A selection whose answer is garbage is sent once more (the group
+    // selected again before an item) before it fails with its first failure;
+    // one that gets no answer at all fails at once.
     void SelectGroup(int group);
     void SelectItem(int item);
     QString ReadItem(int item);
@@ -30,7 +36,19 @@ public:
     // Sends a read command of the selected item ("D\r", "DZ\r", "DX%d\r",
     // ...) and returns the answer without its leading "D"; an answer that
     // does not begin with "D" is not a value and fails as ReadItem does.
+    // A read whose answer is garbage or missing is sent once more (input
+    // dropped, group and item selected again) before it fails with its first
+    // failure; a lost port or an aborted read fails at once. So a device that
+    // stops answering is given up after two unanswered commands.
     QString ReadSelected(const QString& command);
+
+    // Reads sent once more, and the commands those second attempts took
+    // (selections included), since construction.
+    unsigned long RetryCount() const { return m_nRetryCount; }
+    unsigned long RetryCommandCount() const { return m_nRetryCommandCount; }
+    // Told of each second attempt (the read command and the first failure),
+    // on the thread of the sequence; for traces. Set before use.
+    std::function<void(const QString& command, const QString& failure)> m_onRetry;
 
     // One attempt to put the device back into normal operation (operating
     // mode 0) after a sequence that switched it to the setting or adjustment
@@ -60,11 +78,27 @@ public:
 
 private:
     [[noreturn]] void Fail(const char* key);
+    QString TransactOnce(const QString& command);
+    void SelectGroupOnce(int group);
+    void SelectItemOnce(int item);
+    QString ReadOnce(const QString& command);
+    // Whether the failure just met may be met by a second attempt; a missing
+    // answer counts only when missingToo is set.
+    bool MayRetry(bool missingToo) const;
+    // The second attempt of command: selectAndSend selects again and sends
+    // it; its failure is thrown as first.
+    void SendOnceMore(const QString& command, const QString& first, const std::function<void()>& selectAndSend);
     // Opens the lost port again, trying for up to milliseconds.
     bool ReopenWithin(int milliseconds);
     static constexpr int kPortReturnMs = 3000;
 
     std::atomic<unsigned long> m_nCommandCount{0};
+    std::atomic<unsigned long> m_nRetryCount{0};
+    std::atomic<unsigned long> m_nRetryCommandCount{0};
+    // What the caller selected last: the second attempt of a read selects it
+    // again. -1: none.
+    int m_nWantedGroup = -1;
+    int m_nWantedItem = -1;
     // The last command went unanswered (its answer may still come).
     bool m_bLastUnanswered = false;
 };

@@ -198,7 +198,15 @@ void CParBase::LoadItem(const CProfileFile& file, int item)
         file.GetString(QStringLiteral("SETTING"), QStringLiteral("P%1").arg(item), QStringLiteral("\r"), 510);
     if (value.startsWith(QLatin1Char('\r')))
         ThrowMessage("IDS_MSG_LOAD_PAR_DIF_MODEL");
-    LoadItemString(item, value);
+    try {
+        LoadItemString(item, value);
+    } catch (const CException& e) {
+        // Which value of the file it is, so that it can be found and mended.
+        const QString key = QStringLiteral("P%1").arg(item);
+        throw CPrivateException(
+            FormatMessageText(LangMessage(QStringLiteral("IDS_MSG_LOAD_PAR_AT_LINE")),
+                              {key, file.LineOf(QStringLiteral("SETTING"), key), e.GetErrorText()}));
+    }
 }
 
 void CParBase::CheckFileModel(const CProfileFile& file) const

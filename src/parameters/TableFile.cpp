@@ -3,6 +3,7 @@
 #include "parameters/ParBase.h"
 #include "parameters/ValueConversion.h"
 #include "platform/AtomicFile.h"
+#include "platform/Exception.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -210,6 +211,11 @@ void CTableFile::Write(const QString& path) const
     if (path.isEmpty() || (info.exists() && !info.isFile()) || !folder.isDir() || !folder.isWritable())
         ThrowMessage("IDS_TFE_MSG01");
     QString error;
-    if (!WriteFileAtomically(path, ToText(), &error))
-        ThrowMessage("IDS_TFE_MSG02");
+    bool refused = false;
+    if (WriteFileAtomically(path, ToText(), &error, &refused))
+        return;
+    // A link the save would not follow is named with the reason.
+    if (refused)
+        throw CPrivateException(error);
+    ThrowMessage("IDS_TFE_MSG02");
 }

@@ -1,9 +1,14 @@
 #include "platform/ProfileFile.h"
 
 #include "platform/AtomicFile.h"
+#include "platform/Exception.h"
+#include "platform/MessageFormat.h"
+#include "platform/MessageFormatter.h"
+#include "platform/TextLookup.h"
 
 #include <QFile>
 #include <QStringDecoder>
+#include <cerrno>
 
 namespace
 {
@@ -40,22 +45,52 @@ QString DecodeFile(const QByteArray& bytes)
         return text;
     return QString::fromLatin1(bytes);
 }
+[[noreturn]] void ThrowTooLarge(const QString& path)
+{
+    const qint64 limit = CProfileFile::kMaxFileSize;
+    const QString pattern = LookupText(QStringLiteral("IDS_MSG_FILE_TOO_LARGE"));
+    throw CPrivateException(pattern.isEmpty()
+                                ? path + QStringLiteral(": ") + CMessageFormatter(EFBIG).m_strMessage
+                                : FormatMessageText(pattern, {path, static_cast<long long>(limit),
+                                                              static_cast<long long>(limit / (1024 * 1024))}));
+}
 } // namespace
 
 void CProfileFile::Read(const QString& path)
 {
     m_sections.clear();
     m_values.clear();
+    m_lines.clear();
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return;
-    const QString text = DecodeFile(file.readAll());
+    // The size a regular file reports is refused before any byte is read;
+    // what reports none (a pipe, a device) is read up to the limit only.
+    if (file.size() > kMaxFileSize)
+        ThrowTooLarge(path);
+    QByteArray bytes;
+    while (bytes.size() <= kMaxFileSize) {
+        const QByteArray part = file.read(kMaxFileSize + 1 - bytes.size());
+        if (part.isEmpty())
+            break;
+        bytes += part;
+    }
+    if (bytes.size() > kMaxFileSize)
+        ThrowTooLarge(path);
+    const QString text = DecodeFile(bytes);
     QString section;
     bool inSection = false;
-    for (QString line : text.split(QLatin1Char('\n'))) {
+    int lineNumber = 0;
+    for (qsizetype start = 0; start <= text.size();) {
+        qsizetype end = text.indexOf(QLatin1Char('\n'), start);
+        if (end < 0)
+            end = text.size();
+        QStringView line = QStringView(text).mid(start, end - start);
+        start = end + 1;
+        ++lineNumber;
         if (line.endsWith(QLatin1Char('\r')))
             line.chop(1);
-        const QString trimmed = TrimBlanks(line);
+        const QString trimmed = TrimBlanks(line.toString());
         if (trimmed.startsWith(QLatin1Char('['))) {
             const qsizetype close = trimmed.indexOf(QLatin1Char(']'));
             section = TrimBlanks(trimmed.mid(1, close < 0 ? -1 : close - 1));
@@ -70,9 +105,16 @@ void CProfileFile::Read(const QString& path)
             value.back() == value.front())
             value = value.mid(1, value.size() - 2);
         const QString key = LookupKey(section, TrimBlanks(trimmed.left(eq)));
-        if (!m_values.contains(key))
+        if (!m_values.contains(key)) {
             m_values.insert(key, value);
+            m_lines.insert(key, lineNumber);
+        }
     }
+}
+
+int CProfileFile::LineOf(const QString& section, const QString& key) const
+{
+    return m_lines.value(LookupKey(section, key), 0);
 }
 
 QString CProfileFile::GetString(const QString& section, const QString& key, const QString& defaultValue,

@@ -14,12 +14,23 @@
 class CProfileFile
 {
 public:
-    // Reads path; a missing or unreadable file reads as empty.
+    // The most a file may hold: parameter files are a few tens of kilobytes,
+    // and a larger file is refused before it is read, so that a wrong or
+    // hostile file neither stalls the window nor fills the memory.
+    static constexpr qint64 kMaxFileSize = 2 * 1024 * 1024;
+
+    // Reads path; a missing or unreadable file reads as empty. A file larger
+    // than kMaxFileSize throws CPrivateException naming the file and the
+    // limit; no more than that is ever read (a device or a pipe included).
     void Read(const QString& path);
 
     // The value, cut to maxChars characters, or defaultValue when the key is
     // missing.
     QString GetString(const QString& section, const QString& key, const QString& defaultValue, int maxChars) const;
+
+    // The line (from 1) that gave the value of the key, or 0 when the key
+    // was not read from the file.
+    int LineOf(const QString& section, const QString& key) const;
 
     // Appends a key (or a new section) in writing order.
     void Write(const QString& section, const QString& key, const QString& value);
@@ -36,4 +47,5 @@ private:
     };
     QList<Section> m_sections;
     QHash<QString, QString> m_values; // "section\nkey" in lower case -> value
+    QHash<QString, int> m_lines;      // same keys -> line of the file
 };

@@ -4,6 +4,8 @@
 #include "platform/MessageFormat.h"
 
 #include <QCommandLineParser>
+#include <QCoreApplication>
+#include <cstdio>
 
 QString FindLanguageArgument(const QStringList& args)
 {
@@ -18,8 +20,9 @@ QString FindLanguageArgument(const QStringList& args)
     return {};
 }
 
-bool ParseAppOptions(const QStringList& args, CAppOptions* options, QString* error)
+bool ParseAppOptions(const QStringList& args, CAppOptions* options, QString* error, bool* answered)
 {
+    *answered = false;
     QCommandLineParser parser;
     parser.setApplicationDescription(LangText(QStringLiteral("IDS_APP_DESCRIPTION")));
     parser.addHelpOption();
@@ -38,10 +41,16 @@ bool ParseAppOptions(const QStringList& args, CAppOptions* options, QString* err
         *error = parser.errorText();
         return false;
     }
-    if (parser.isSet(QStringLiteral("help")))
-        parser.showHelp(0);
-    if (parser.isSet(QStringLiteral("version")))
-        parser.showVersion();
+    if (parser.isSet(QStringLiteral("help")) || parser.isSet(QStringLiteral("version"))) {
+        const QString text = parser.isSet(QStringLiteral("help"))
+                                 ? parser.helpText()
+                                 : QCoreApplication::applicationName() + QLatin1Char(' ') +
+                                       QCoreApplication::applicationVersion() + QLatin1Char('\n');
+        std::fputs(text.toLocal8Bit().constData(), stdout);
+        std::fflush(stdout);
+        *answered = true;
+        return true;
+    }
     if (!parser.positionalArguments().isEmpty()) {
         *error = FormatMessageText(LangText(QStringLiteral("IDS_APP_ERR_ARGUMENT")),
                                    {parser.positionalArguments().constFirst()});

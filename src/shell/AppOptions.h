@@ -22,6 +22,7 @@ public:
 QString FindLanguageArgument(const QStringList& args);
 
 // Parses args (the program name first). On a usage error returns false
-// with the message in *error. --help and --version are answered by the
-// parser itself (it prints and ends the process).
-bool ParseAppOptions(const QStringList& args, CAppOptions* options, QString* error);
+// with the message in *error. --help and --version are answered here: the
+// text goes to standard output and *answered is set (the program then ends
+// with 0).
+bool ParseAppOptions(const QStringList& args, CAppOptions* options, QString* error, bool* answered);

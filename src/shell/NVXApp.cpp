@@ -6,6 +6,7 @@
 #include "platform/AppProfile.h"
 #include "platform/FileDialog.h"
 #include "platform/MessageBox.h"
+#include "platform/MessageFormat.h"
 #include "shell/AboutDlg.h"
 #include "shell/AppOptions.h"
 #include "shell/NVXDlg.h"
@@ -47,36 +48,67 @@ CNVXApp::CNVXApp(int& argc, char** argv) : QApplication(argc, argv)
 
 CNVXApp::~CNVXApp() = default;
 
-int CNVXApp::InitInstance()
+#if defined(__SANITIZE_THREAD__)
+// From the ThreadSanitizer bridge linked into this build.
+namespace TestSupport
+{
+void AcquirePostedEvent(QEvent* event);
+}
+
+bool CNVXApp::notify(QObject* receiver, QEvent* event)
+{
+    TestSupport::AcquirePostedEvent(event);
+    return QApplication::notify(receiver, event);
+}
+#endif
+
+int CNVXApp::ReadCommandLine(const QStringList& args, CAppOptions* options)
 {
     // The profile of the program, whatever its file is called.
     AppProfile::SetApplicationName(CAboutDlg::ProductName());
-    SetMessageBoxHandler(ShowWidgetMessageBox);
-    SetFileDialogHandler(ShowWidgetFileDialog);
+    QCoreApplication::setApplicationName(CAboutDlg::ProductName());
+    QCoreApplication::setApplicationVersion(CAboutDlg::FileVersion());
 
     // The command line speaks the language it chooses, else the profile's.
-    const QStringList args = arguments();
     const QString language = FindLanguageArgument(args);
-    CAppOptions options;
-    {
-        CResourceDatabase texts;
-        CResourceDatabase* previous = g_pResourceDatabase;
-        g_pResourceDatabase = &texts;
-        try {
-            texts.Load(language == QLatin1String("ja") || (language.isEmpty() && ReadLanguageFromProfile() == 1)
-                           ? QStringLiteral("Japanese.lng")
-                           : QStringLiteral("English.lng"));
-        } catch (const CException&) {
-            // The help then shows the option names alone.
-        }
-        QString error;
-        const bool parsed = ParseAppOptions(args, &options, &error);
-        g_pResourceDatabase = previous;
-        if (!parsed) {
-            std::fprintf(stderr, "%s\n", error.toLocal8Bit().constData());
-            return kExitUsage;
-        }
+    CResourceDatabase texts;
+    CResourceDatabase* previous = g_pResourceDatabase;
+    g_pResourceDatabase = &texts;
+    // A language file that cannot be read is said by the window; the help
+    // and the errors then speak the built-in English.
+    QString failure;
+    texts.LoadOrBuiltIn(language == QLatin1String("ja") || (language.isEmpty() && ReadLanguageFromProfile() == 1)
+                            ? QStringLiteral("Japanese.lng")
+                            : QStringLiteral("English.lng"),
+                        &failure);
+    QString error;
+    bool answered = false;
+    const bool parsed = ParseAppOptions(args, options, &error, &answered);
+    g_pResourceDatabase = previous;
+    if (!parsed) {
+        std::fprintf(stderr, "%s\n", error.toLocal8Bit().constData());
+        return kExitUsage;
     }
+    return answered ? 0 : -1;
+}
+
+int CNVXApp::InitInstance(const CAppOptions& options)
+{
+    AppProfile::SetApplicationName(CAboutDlg::ProductName());
+    SetMessageBoxHandler(ShowWidgetMessageBox);
+    SetFileDialogHandler(ShowWidgetFileDialog);
+    // A profile that cannot be written is said once, when the window's
+    // events run (never inside the write: the writer may be a window's
+    // handler half-way through).
+    AppProfile::SetWriteFailureHandler([](const QString& file) {
+        QMetaObject::invokeMethod(
+            qApp,
+            [file] {
+                ShowMessageBox(FormatMessageText(LangMessage(QStringLiteral("IDS_MSG_PROFILE_WRITE_FAILED")), {file}),
+                               MessageIcon::Warning);
+            },
+            Qt::QueuedConnection);
+    });
 
     if (options.m_nLanguage >= 0) {
         const CStoredLanguage stored;

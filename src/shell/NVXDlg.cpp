@@ -245,11 +245,10 @@ void CNVXDlg::OnInitDialog()
 
 void CNVXDlg::LoadLanguageTexts()
 {
-    try {
-        m_database.Load(QString::fromLatin1(LanguageFileName()));
-    } catch (const CException& e) {
-        ShowMessageBox(e.GetErrorText(), MessageIcon::Error);
-    }
+    QString failure;
+    m_database.LoadOrBuiltIn(QString::fromLatin1(LanguageFileName()), &failure);
+    if (!failure.isEmpty())
+        ShowMessageBox(failure, MessageIcon::Error);
     ApplyDialogTexts(102, this);
     // The service pages were built with the window, before its language
     // file was read.

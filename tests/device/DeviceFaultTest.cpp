@@ -62,8 +62,20 @@ TEST(DeviceFaults, EachFaultEndsAPollWithItsFailureAndLaterPollsRetry)
     // A full poll takes about a hundred commands, an online one about fifty.
     const Case cases[] = {
         {"silent after 3", [](CSimOptions& o) { o.m_nNoAnswerAfter = 3; }, "IDS_MSG_GICOMMAND_NOT_RESPONDING", false},
-        {"drops every 150th", [](CSimOptions& o) { o.m_nDropEvery = 150; }, "IDS_MSG_GICOMMAND_NOT_RESPONDING", true},
-        {"garbage every 150th", [](CSimOptions& o) { o.m_nGarbageEvery = 150; }, nullptr, true},
+        // Two in a row: a read is sent once more before it fails, so one bad
+        // answer alone is no failure of the poll.
+        {"drops every 150th",
+         [](CSimOptions& o) {
+             o.m_nDropEvery = 150;
+             o.m_nFaultRun = 2;
+         },
+         "IDS_MSG_GICOMMAND_NOT_RESPONDING", true},
+        {"garbage every 150th",
+         [](CSimOptions& o) {
+             o.m_nGarbageEvery = 150;
+             o.m_nFaultRun = 2;
+         },
+         nullptr, true},
         {"lower-case group answer", [](CSimOptions& o) { o.m_bLowercaseG = true; }, "IDS_MSG_INVALID_G_RESPONSE",
          false},
     };

@@ -11,7 +11,11 @@
 #include "support/TestSupport.h"
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <algorithm>
 #include <condition_variable>
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <map>
 #include <mutex>
@@ -150,7 +154,12 @@ TEST_P(GarbageReads, AnAnswerThatIsNotAValueFailsEveryKindOfRead)
         const std::vector<quint64> reads = SampleOfValueReads(commands);
         ASSERT_FALSE(reads.empty());
         for (quint64 number : reads) {
-            CSimLink link(Faulty(type, [&](CSimOptions& o) { o.m_nGarbageEvery = static_cast<int>(number); }));
+            // The answer to the read and the first answer of its second
+            // attempt are garbage.
+            CSimLink link(Faulty(type, [&](CSimOptions& o) {
+                o.m_nGarbageEvery = static_cast<int>(number);
+                o.m_nFaultRun = 2;
+            }));
             EXPECT_EQ(FailureOf([&] { operation.run(link.Comm()); }), invalid)
                 << operation.name << " of type " << type << ": garbage as the answer to command " << number << " ("
                 << commands[number - 1].toStdString() << ")";
@@ -362,4 +371,132 @@ TEST(LinkIntegrity, ADownloadCommandWithoutASetIsAFailure)
     EXPECT_EQ(thread.m_pException->GetErrorText(), TestSupport::Message("IDS_MSG_UNEXPECTED_FAILURE"));
     EXPECT_TRUE(link.Sim().Commands().empty());
     thread.Stop();
+}
+
+TEST(LinkIntegrity, AnUploadOnANoisyLineCompletesWithEachBadReadSentOnceMore)
+{
+    // One garbled answer in 300 commands, and one in 50: every read that
+    // meets one is sent once more, and the upload reads what a clean line
+    // gives. What the second attempts cost is marked in the wire trace.
+    std::unique_ptr<CParBase> reference;
+    quint64 cleanCommands = 0;
+    {
+        CSimLink clean('V');
+        reference = Upload(clean.Comm());
+        cleanCommands = clean.Sim().CommandCount();
+        EXPECT_EQ(clean.Comm().RetryCount(), 0u);
+    }
+    for (const int every : {300, 50}) {
+        SCOPED_TRACE(every);
+        QTemporaryDir dir;
+        const QString trace = dir.filePath(QStringLiteral("wire.txt"));
+        CSimLink link(Faulty('V', [&](CSimOptions& o) {
+            o.m_nGarbageEvery = every;
+            o.m_strTrace = trace;
+        }));
+        std::unique_ptr<CParBase> set;
+        const QString failure = FailureOf([&] { set = Upload(link.Comm()); });
+        ASSERT_EQ(failure, QStringLiteral("<no failure>"));
+        EXPECT_EQ(Differences(*set, *reference), 0);
+        const unsigned long retries = link.Comm().RetryCount();
+        const unsigned long cost = link.Comm().RetryCommandCount();
+        const quint64 commands = link.Sim().CommandCount();
+        const quint64 garbled = commands / static_cast<quint64>(every);
+        // Each garbled answer costs one second attempt of at most three
+        // commands (group, item, read), and nothing else is sent again.
+        EXPECT_LE(retries, garbled);
+        EXPECT_GT(retries, 0u);
+        EXPECT_LE(cost, 3 * retries);
+        EXPECT_GE(cost, retries);
+        EXPECT_LE(commands, cleanCommands + cost);
+        link.Sim().NoteInTrace(QStringLiteral("upload done: %1 commands (%2 on a clean line), %3 garbled answers, "
+                                              "%4 reads sent once more, costing %5 commands")
+                                   .arg(commands)
+                                   .arg(cleanCommands)
+                                   .arg(garbled)
+                                   .arg(retries)
+                                   .arg(cost)
+                                   .toLatin1());
+        QFile file(trace);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray text = file.readAll();
+        EXPECT_EQ(static_cast<unsigned long>(text.count("# read sent once more: ")), retries);
+        // Each garbled answer (one that does not begin with "D") to a
+        // selection or a value read is followed by the mark of its second
+        // attempt. (Commands whose answer the upload does not look at, such
+        // as a table's "DR", need none.)
+        const QList<QByteArray> lines = text.split('\n');
+        QByteArray unanswered;
+        for (qsizetype i = 1; i + 1 < lines.size(); ++i) {
+            const qsizetype at = lines[i].indexOf(" < ");
+            if (at < 0 || lines[i].mid(at + 3).startsWith('D'))
+                continue;
+            const qsizetype sent = lines[i - 1].indexOf(" > ");
+            const QByteArray command = sent < 0 ? QByteArray() : lines[i - 1].mid(sent + 3).chopped(2);
+            const bool checked = command.startsWith('G') || command.startsWith('I') || !ReadForm(command).isEmpty();
+            if (checked && !lines[i + 1].contains("# read sent once more: "))
+                unanswered += lines[i - 1] + '\n' + lines[i] + '\n' + lines[i + 1] + '\n';
+        }
+        EXPECT_TRUE(unanswered.isEmpty()) << unanswered.toStdString();
+        EXPECT_TRUE(text.contains("# upload done: ")) << text.right(300).toStdString();
+        std::printf("upload with one garbled answer in %d: %llu commands (%llu on a clean line), %llu garbled, "
+                    "%lu reads sent once more, costing %lu commands\n",
+                    every, static_cast<unsigned long long>(commands), static_cast<unsigned long long>(cleanCommands),
+                    static_cast<unsigned long long>(garbled), retries, cost);
+    }
+}
+
+TEST(LinkIntegrity, WritesAreNeverSentTwice)
+{
+    // A write whose answer is garbage or missing fails the download; it is
+    // never sent again (the device may have taken it).
+    for (const bool drop : {false, true}) {
+        SCOPED_TRACE(drop ? "dropped" : "garbled");
+        const quint64 number = NumberOfCommand(
+            'V', [](CCommInterface& comm) { DownloadDefaults(comm, 'V'); },
+            [](const QByteArray& c) { return c.startsWith("DX50D"); });
+        ASSERT_GT(number, 0u);
+        CSimLink link(Faulty(
+            'V', [&](CSimOptions& o) { (drop ? o.m_nDropEvery : o.m_nGarbageEvery) = static_cast<int>(number); }));
+        FailureOf([&] { DownloadDefaults(link.Comm(), 'V'); });
+        const std::vector<QByteArray> commands = link.Sim().Commands();
+        ASSERT_GE(commands.size(), number);
+        // The same command text is written into several groups; what matters
+        // is that it does not follow its own failure.
+        const QByteArray write = commands[number - 1];
+        const auto next = commands.begin() + static_cast<qsizetype>(number);
+        EXPECT_EQ(std::find(next, std::min(next + 4, commands.end()), write), std::min(next + 4, commands.end()))
+            << write.toStdString();
+    }
+}
+
+TEST(LinkIntegrity, ASilentDeviceIsGivenUpAfterTwoUnansweredCommands)
+{
+    // Each unanswered command costs the one-second read time-out: a device
+    // that answers nothing is reported as not answering after two of them
+    // (the read and the group selection of its second attempt), within
+    // 2.5 seconds.
+    CSimLink link(Faulty('V', [](CSimOptions& o) { o.m_nNoAnswerAfter = 0; }));
+    CDeviceInterface device;
+    device.m_pComm = &link.Comm();
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EQ(FailureOf([&] { device.PollDevice(); }), TestSupport::Message("IDS_MSG_GICOMMAND_NOT_RESPONDING"));
+    const qint64 elapsed = clock.elapsed();
+    EXPECT_FALSE(device.m_bOnline);
+    EXPECT_LE(link.Sim().Commands().size(), 2u);
+    std::printf("silent device reported after %lld ms, %zu commands\n", static_cast<long long>(elapsed),
+                link.Sim().Commands().size());
+
+    // Silent from the middle of a value read on: the read, then the group
+    // selection of the second attempt, and no more.
+    const quint64 number = NumberOfCommand(
+        'V', [](CCommInterface& comm) { Upload(comm); }, [](const QByteArray& c) { return c == "D"; });
+    CSimLink late(Faulty('V', [&](CSimOptions& o) { o.m_nNoAnswerAfter = static_cast<int>(number - 1); }));
+    EXPECT_EQ(FailureOf([&] { Upload(late.Comm()); }), TestSupport::Message("IDS_MSG_GICOMMAND_NOT_RESPONDING"));
+    const std::vector<QByteArray> commands = late.Sim().Commands();
+    ASSERT_GE(commands.size(), number);
+    const std::vector<QByteArray> after(commands.begin() + static_cast<qsizetype>(number), commands.end());
+    ASSERT_EQ(after.size(), 1u);
+    EXPECT_TRUE(after.front().startsWith('G')) << after.front().toStdString();
 }

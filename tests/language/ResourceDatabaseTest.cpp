@@ -123,10 +123,15 @@ TEST(ResourceDatabase, UnreadableFileNamesTheFileAndTheReadersText)
     CResourceDatabase db;
     db.Load(file.Write("Good.lng", Header() + QString::fromUtf8(kBody)));
     const QString broken = file.Write("Broken.lng", Header() + QStringLiteral("<text name='a'>unclosed"));
-    EXPECT_EQ(FailureOf([&] { db.Load(broken); }),
-              QStringLiteral("Can't read resource file \"%1\".\nCXmlReaderWriter::Load failed").arg(broken));
+    // The reason in the program's own English: the file has no texts to
+    // tell it with.
+    const QString brokenFailure = FailureOf([&] { db.Load(broken); });
+    EXPECT_TRUE(brokenFailure.startsWith(
+        QStringLiteral("Can't read resource file \"%1\".\nThe file is not well-formed XML: ").arg(broken)))
+        << brokenFailure.toStdString();
     EXPECT_EQ(FailureOf([&] { db.Load(QStringLiteral("NoSuchLanguage.lng")); }),
-              QStringLiteral("Can't read resource file \"NoSuchLanguage.lng\".\nCXmlReaderWriter::Load failed"));
+              QStringLiteral("Can't read resource file \"NoSuchLanguage.lng\".\nThe file cannot be opened: No such "
+                             "file or directory."));
     // The earlier document stays usable.
     EXPECT_EQ(db.GetText(QStringLiteral("IDS_SEC1")), QStringLiteral("Input"));
 }
@@ -147,4 +152,39 @@ TEST(XmlReaderWriter, MissingNodeIsAFailureAndEmptyNodeIsEmptyText)
     EXPECT_THROW(xml.GetNodeText(QStringLiteral("/root/application")), CPrivateException);
     EXPECT_EQ(xml.GetNodeText(QStringLiteral("/root")), QString());
     EXPECT_THROW(xml.GetNodeText(QStringLiteral("/root[")), CPrivateException);
+}
+
+TEST(ResourceDatabase, EachBrokenFileGivesItsReasonAndTheBuiltInTextsStandIn)
+{
+    LanguageFile file;
+    const struct
+    {
+        const char* pszName;
+        QString text;
+        const char* pszReason;
+    } cases[] = {
+        {"Empty.lng", QString(), "The file is empty."},
+        {"Cut.lng", Header() + QStringLiteral("<text name='IDS_SEC1'>In"), "The file is not well-formed XML: "},
+        {"Root.lng", QStringLiteral("<?xml version='1.0'?><texts/>"),
+         "Illegal format: the root element is <texts>, not <root>."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pszName);
+        const QString path = file.Write(c.pszName, c.text);
+        CResourceDatabase db;
+        QString failure;
+        db.LoadOrBuiltIn(path, &failure);
+        EXPECT_TRUE(failure.startsWith(
+            QStringLiteral("Can't read resource file \"%1\".\n%2").arg(path, QLatin1String(c.pszReason))))
+            << failure.toStdString();
+        EXPECT_TRUE(failure.endsWith(QStringLiteral("built-in English texts."))) << failure.toStdString();
+        // The English texts of the program, whatever the file held.
+        EXPECT_EQ(db.GetText(QStringLiteral("IDS_CONNECT1")), LangText(QStringLiteral("IDS_CONNECT1")));
+        EXPECT_FALSE(db.GetText(QStringLiteral("IDS_CONNECT1")).isEmpty());
+    }
+    CResourceDatabase db;
+    QString failure = QStringLiteral("stale");
+    db.LoadOrBuiltIn(file.Write("Good.lng", Header() + QString::fromUtf8(kBody)), &failure);
+    EXPECT_TRUE(failure.isEmpty());
+    EXPECT_EQ(db.GetText(QStringLiteral("IDS_SEC1")), QStringLiteral("Input"));
 }

@@ -546,7 +546,9 @@ TEST(MainWindowCommands, AnEditInADeviceListReachesTheDeviceAndTheNextPollReadsE
     const std::vector<QByteArray> after = CommandsSince(device.Sim(), mark);
     EXPECT_GE(CountOf(after, "I81"), 1);
     EXPECT_GE(CountOf(after, "I61"), 4);
-    EXPECT_EQ(window->StatusThread()->m_device.m_bOnline, true);
+    // Seen by the window: the status thread's own flag is written by the
+    // next poll while this thread would read it.
+    EXPECT_GE(window->OnlineRun(), 1);
 }
 
 TEST(MainWindowCommands, EnterInADeviceListWithoutASelectedRowDoesNothing)

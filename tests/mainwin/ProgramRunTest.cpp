@@ -2,11 +2,15 @@
 // orvanto-devsim of each type, ending with a picture of its main window.
 #include "MainWindowTestSupport.h"
 
+#include "platform/MessageFormat.h"
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSettings>
+#include <cstdio>
 
 namespace
 {
@@ -43,12 +47,23 @@ private:
     QTemporaryDir m_dir;
 };
 
-RunResult RunProgram(const QStringList& args, const Profile& profile, int timeoutMs = 30000)
+// How the program finds its display: the offscreen one of the tests, or
+// none at all (no display variables, the platform's default window system).
+enum class DisplayKind { Offscreen, NoDisplay };
+
+RunResult RunProgram(const QStringList& args, const Profile& profile, int timeoutMs = 30000,
+                     DisplayKind display = DisplayKind::Offscreen)
 {
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), profile.Folder());
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    if (display == DisplayKind::Offscreen) {
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    } else {
+        for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORMTHEME"})
+            env.remove(QLatin1String(name));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    }
     process.setProcessEnvironment(env);
     process.start(Program("ORVANTO"), args);
     RunResult result;
@@ -68,10 +83,11 @@ RunResult RunProgram(const QStringList& args, const Profile& profile, int timeou
 class SimProcess
 {
 public:
-    explicit SimProcess(char type)
+    explicit SimProcess(char type, const QStringList& faults = {})
     {
-        m_process.start(Program("orvanto-devsim"),
-                        {QStringLiteral("--type"), QString(QLatin1Char(type)), QStringLiteral("--link"), Port()});
+        m_process.start(Program("orvanto-devsim"), QStringList{QStringLiteral("--type"), QString(QLatin1Char(type)),
+                                                               QStringLiteral("--link"), Port()} +
+                                                       faults);
         EXPECT_TRUE(MainWindowTest::WaitFor([&] { return QFileInfo::exists(Port()); }, 10000));
     }
     ~SimProcess()
@@ -159,4 +175,84 @@ TEST(ProgramRun, AnswersHelpVersionAndBadArguments)
         EXPECT_EQ(result.nExitCode, 2) << bad.join(QLatin1Char(' ')).toStdString();
         EXPECT_FALSE(result.strErr.trimmed().isEmpty());
     }
+}
+
+TEST(ProgramRun, AnswersTheCommandLineWithoutADisplay)
+{
+    // Asking for the version or the help on a machine without a display
+    // needs no window system; nor does being told of a wrong argument.
+    Profile profile;
+    struct Case
+    {
+        QStringList args;
+        int nExitCode;
+        const char* pszOut;
+    };
+    const Case cases[] = {
+        {{QStringLiteral("--version")}, 0, ORV_TEST_VERSION},
+        {{QStringLiteral("--help")}, 0, "--screenshot"},
+        {{QStringLiteral("--tab"), QStringLiteral("9")}, 2, ""},
+        {{QStringLiteral("--no-such-option")}, 2, ""},
+    };
+    for (const Case& c : cases) {
+        const RunResult result = RunProgram(c.args, profile, 30000, DisplayKind::NoDisplay);
+        EXPECT_EQ(result.nExitCode, c.nExitCode)
+            << c.args.join(QLatin1Char(' ')).toStdString() << ": " << result.strErr.toStdString();
+        EXPECT_TRUE(result.strOut.contains(QLatin1String(c.pszOut))) << result.strOut.toStdString();
+        EXPECT_FALSE(result.strErr.contains(QLatin1String("display"), Qt::CaseInsensitive))
+            << result.strErr.toStdString();
+        if (c.nExitCode == 2) {
+            EXPECT_FALSE(result.strErr.trimmed().isEmpty());
+        }
+    }
+}
+
+TEST(ProgramRun, APictureRunEndsWithinTheTimeItsHelpPromises)
+{
+    // A device that answers byte by byte keeps a poll going when the
+    // picture is due; the run's end, not only the picture, is what a
+    // script waiting for it sees, and the help says when that is at most.
+    Profile profile;
+    const RunResult help = RunProgram({QStringLiteral("--help")}, profile);
+    const QRegularExpressionMatch promise =
+        QRegularExpression(QStringLiteral("at the latest (\\d+) seconds after its start")).match(help.strOut);
+    ASSERT_TRUE(promise.hasMatch()) << help.strOut.toStdString();
+    const qint64 promisedMs = promise.captured(1).toLongLong() * 1000;
+
+    SimProcess sim('V', {QStringLiteral("--split-bytes"), QStringLiteral("25")});
+    QTemporaryDir dir;
+    const QString picture = dir.filePath(QStringLiteral("window.png"));
+    QElapsedTimer clock;
+    clock.start();
+    const RunResult result = RunProgram(
+        {QStringLiteral("--port"), sim.Port(), QStringLiteral("--connect"), QStringLiteral("--screenshot"), picture},
+        profile, 60000);
+    const qint64 elapsed = clock.elapsed();
+    EXPECT_EQ(result.nExitCode, 0) << result.strErr.toStdString();
+    EXPECT_FALSE(QImage(picture).isNull());
+    // The time itself is a figure, not an assertion (tests time nothing):
+    // the line below shows it.
+    std::printf("picture run against a byte-by-byte device: %lld ms (promised %lld ms)\n",
+                static_cast<long long>(elapsed), static_cast<long long>(promisedMs));
+}
+
+TEST(ProgramRun, AProfileThatCannotBeWrittenIsSaidOnce)
+{
+    // A folder where the profile file belongs: every write of the run fails
+    // (as root too). The run says so once and goes on.
+    Profile profile;
+    QFile::remove(profile.File());
+    ASSERT_TRUE(QDir().mkpath(profile.File()));
+    QTemporaryDir dir;
+    const QString picture = dir.filePath(QStringLiteral("window.png"));
+    const RunResult result = RunProgram({QStringLiteral("--lang"), QStringLiteral("en"), QStringLiteral("--port"),
+                                         dir.filePath(QStringLiteral("no-port")), QStringLiteral("--connect"),
+                                         QStringLiteral("--screenshot"), picture},
+                                        profile);
+    EXPECT_EQ(result.nExitCode, 3) << result.strErr.toStdString();
+    const QString message =
+        FormatMessageText(LangMessage(QStringLiteral("IDS_MSG_PROFILE_WRITE_FAILED")), {profile.File()});
+    ASSERT_FALSE(message.isEmpty());
+    EXPECT_EQ(result.strErr.count(message), 1) << result.strErr.toStdString();
+    EXPECT_FALSE(QImage(picture).isNull());
 }

@@ -1,5 +1,7 @@
+#include "language/ResourceDatabase.h"
 #include "parameters/ParTypeV.h"
 #include "platform/Exception.h"
+#include "platform/MessageFormat.h"
 #include "platform/ProfileFile.h"
 #include "support/TestSupport.h"
 
@@ -9,6 +11,8 @@
 #include <csignal>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 using TestSupport::FailureOf;
@@ -59,6 +63,21 @@ QByteArray DefaultTypeVFile()
     }
     f += "[HEAD]\r\nMODEL=ZN4KV-1\r\n";
     return f;
+}
+
+// The line (from 1) of the file that starts with row.
+int LineOfRow(const QByteArray& file, const QByteArray& row)
+{
+    const qsizetype at = file.startsWith(row) ? 0 : file.indexOf("\n" + row) + 1;
+    return at <= 0 && !file.startsWith(row) ? 0 : static_cast<int>(file.left(at).count('\n')) + 1;
+}
+
+// A failure of a value loaded from a file, as the load reports it: the
+// key and the line where it stands, then what is wrong with it.
+QString AtLine(const QByteArray& file, const char* key, const QString& message)
+{
+    return FormatMessageText(LangMessage(QStringLiteral("IDS_MSG_LOAD_PAR_AT_LINE")),
+                             {QString::fromLatin1(key), LineOfRow(file, QByteArray(key) + '='), message});
 }
 
 // A set far from the defaults in every section.
@@ -160,9 +179,13 @@ TEST(ParameterFile, ValuesAreCheckedLikeTypedOnes)
         {"P57=\r\n", "P57=\\d5\r\n", "IDS_MSG_INVALID_USER_SPECIAL_CHR"},
     };
     for (const Case& c : cases) {
-        WriteAll(path, DefaultTypeVFile().replace(c.from, c.to));
+        const QByteArray file = DefaultTypeVFile().replace(c.from, c.to);
+        WriteAll(path, file);
         CParTypeV set;
-        EXPECT_EQ(FailureOf([&] { set.LoadFile(path); }), TestSupport::Message(c.message)) << c.to;
+        const QByteArray key = QByteArray(c.to).left(QByteArray(c.to).indexOf('='));
+        EXPECT_EQ(FailureOf([&] { set.LoadFile(path); }),
+                  AtLine(file, key.constData(), TestSupport::Message(c.message)))
+            << c.to;
     }
     // A value without any digit is no number: it never loads as 0, which
     // a download would then write into the device.
@@ -174,9 +197,12 @@ TEST(ParameterFile, ValuesAreCheckedLikeTypedOnes)
     };
     for (const auto& c : empty) {
         ASSERT_TRUE(DefaultTypeVFile().contains(c[0])) << c[0];
-        WriteAll(path, DefaultTypeVFile().replace(c[0], c[1]));
+        const QByteArray file = DefaultTypeVFile().replace(c[0], c[1]);
+        WriteAll(path, file);
         CParTypeV set;
-        EXPECT_EQ(FailureOf([&] { set.LoadFile(path); }), TestSupport::Message("IDS_ERROR_INVALID_INPUT_VALUE"))
+        const QByteArray key = QByteArray(c[1]).left(QByteArray(c[1]).indexOf('='));
+        EXPECT_EQ(FailureOf([&] { set.LoadFile(path); }),
+                  AtLine(file, key.constData(), TestSupport::Message("IDS_ERROR_INVALID_INPUT_VALUE")))
             << c[1];
     }
 }
@@ -304,4 +330,66 @@ TEST(ParameterFile, SaveIntoAReadOnlyFolderFailsWithAMessage)
     QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     EXPECT_TRUE(failure.contains(path));
     EXPECT_EQ(ReadAll(path), before);
+}
+
+TEST(ParameterFile, AValueThatDoesNotParseNamesItsKeyAndLine)
+{
+    // Mended by hand in an editor, the file must say where it is wrong.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("f.cfg"));
+    const QByteArray file = DefaultTypeVFile().replace("P1051=4.000\r\n", "P1051=4.0x0\r\n");
+    WriteAll(path, file);
+    const int line = LineOfRow(file, "P1051=");
+    ASSERT_GT(line, 10);
+    CParTypeV set;
+    const QString failure = FailureOf([&] { set.LoadFile(path); });
+    EXPECT_TRUE(failure.startsWith(QStringLiteral("P1051 (line %1): ").arg(line))) << failure.toStdString();
+    EXPECT_TRUE(failure.endsWith(TestSupport::Message("IDS_ERROR_INVALID_INPUT_VALUE"))) << failure.toStdString();
+}
+
+TEST(ParameterFile, OversizedFilesAreRefusedBeforeTheyAreRead)
+{
+    // A million lines, far beyond any parameter file: refused with the
+    // file's name and the limit, in bounded memory, as is a pipe that
+    // delivers more than the limit.
+    QTemporaryDir dir;
+    const QString big = dir.filePath(QStringLiteral("big.cfg"));
+    {
+        QByteArray file = DefaultTypeVFile();
+        file.reserve(12 * 1000 * 1000);
+        for (int i = 0; file.size() < 12 * 1000 * 1000; ++i)
+            file += "X" + QByteArray::number(i) + "=1\r\n";
+        WriteAll(big, file);
+    }
+    const QString limit = QString::number(CProfileFile::kMaxFileSize);
+    CParTypeV set;
+    const QString failure = FailureOf([&] { set.LoadFile(big); });
+    EXPECT_TRUE(failure.contains(big)) << failure.toStdString();
+    EXPECT_TRUE(failure.contains(limit)) << failure.toStdString();
+
+    const QString pipe = dir.filePath(QStringLiteral("pipe.cfg"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    // The writer finds the reader gone: an error, not the end of the test.
+    const auto previousPipe = ::signal(SIGPIPE, SIG_IGN);
+    std::thread writer([&] {
+        QFile out(pipe);
+        if (!out.open(QIODevice::WriteOnly))
+            return;
+        QByteArray chunk = DefaultTypeVFile();
+        qint64 written = 0;
+        while (written <= 2 * CProfileFile::kMaxFileSize && out.write(chunk) == chunk.size())
+            written += chunk.size();
+    });
+    const QString piped = FailureOf([&] { set.LoadFile(pipe); });
+    writer.join();
+    ::signal(SIGPIPE, previousPipe);
+    EXPECT_TRUE(piped.contains(pipe)) << piped.toStdString();
+    EXPECT_TRUE(piped.contains(limit)) << piped.toStdString();
+
+    // Right at the limit a file still loads.
+    QByteArray atLimit = DefaultTypeVFile();
+    atLimit += QByteArray(CProfileFile::kMaxFileSize - atLimit.size() - 2, ';') + "\r\n";
+    ASSERT_EQ(atLimit.size(), CProfileFile::kMaxFileSize);
+    WriteAll(big, atLimit);
+    EXPECT_EQ(FailureOf([&] { set.LoadFile(big); }), QStringLiteral("<no failure>"));
 }

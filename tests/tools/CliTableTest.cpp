@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -270,4 +272,55 @@ TEST(CliTable, HelpDescribesTheCommandAndTheUsageNamesIt)
     EXPECT_EQ(topic.strOut.trimmed(), English("IDS_CLI_HELP_TABLE"));
     EXPECT_EQ(RunCli({QStringLiteral("table"), QStringLiteral("--help")}).strOut, topic.strOut);
     EXPECT_TRUE(RunCli({QStringLiteral("--help")}).strOut.contains(QStringLiteral("  table export|import ")));
+}
+
+TEST(CliTable, ParameterFilesThatCannotLoadSayWhereOrHowBig)
+{
+    QTemporaryDir dir;
+    const QString parameters = dir.filePath(QStringLiteral("device.cfg"));
+    SetWithSCurve(0, 11)->SaveFile(parameters);
+    const QByteArray good = ReadFile(parameters);
+    const QString table = dir.filePath(QStringLiteral("table.txt"));
+
+    // A value mended wrongly by hand: its key and line.
+    const QByteArray bad = QByteArray(good).replace("P1051=4.000\r\n", "P1051=4.0x0\r\n");
+    ASSERT_NE(bad, good);
+    const int line = static_cast<int>(bad.left(bad.indexOf("P1051=")).count('\n')) + 1;
+    WriteFile(parameters, bad);
+    TableRun run = RunTable("export", parameters, "0", table);
+    EXPECT_EQ(run.nExitCode, 4);
+    EXPECT_TRUE(run.strErr.startsWith(QStringLiteral("P1051 (line %1): ").arg(line))) << run.strErr.toStdString();
+
+    // Far beyond any parameter file: refused with the limit.
+    WriteFile(parameters, good + QByteArray(3 * 1024 * 1024, ';'));
+    run = RunTable("export", parameters, "0", table);
+    EXPECT_EQ(run.nExitCode, 4);
+    EXPECT_TRUE(run.strErr.contains(parameters)) << run.strErr.toStdString();
+    EXPECT_TRUE(run.strErr.contains(QString::number(2 * 1024 * 1024))) << run.strErr.toStdString();
+    EXPECT_FALSE(QFile::exists(table));
+}
+
+TEST(CliTable, AnExportThroughALinkAnotherUserPlantedInASharedFolderIsRefused)
+{
+    // Another user plants /tmp/shared/table.txt -> the user's own notes; the
+    // user's export to that name must not overwrite the notes.
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "a link of another user needs root to be made here; "
+                        "scripts/shared-link-check.sh runs this with two unprivileged users";
+    QTemporaryDir dir;
+    const QString parameters = dir.filePath(QStringLiteral("device.cfg"));
+    SetWithSCurve(0, 11)->SaveFile(parameters);
+    const QString notes = dir.filePath(QStringLiteral("notes.txt"));
+    WriteFile(notes, "my notes\n");
+    QTemporaryDir sharedDir;
+    ASSERT_EQ(::chmod(QFile::encodeName(sharedDir.path()).constData(), 01777), 0);
+    const QString planted = sharedDir.filePath(QStringLiteral("table.txt"));
+    ASSERT_EQ(::symlink(QFile::encodeName(notes).constData(), QFile::encodeName(planted).constData()), 0);
+    ASSERT_EQ(::lchown(QFile::encodeName(planted).constData(), 4202, 4202), 0);
+
+    const TableRun run = RunTable("export", parameters, "0", planted);
+    EXPECT_EQ(run.nExitCode, 4);
+    EXPECT_TRUE(run.strErr.contains(planted)) << run.strErr.toStdString();
+    EXPECT_TRUE(run.strErr.contains(sharedDir.path())) << run.strErr.toStdString();
+    EXPECT_EQ(ReadFile(notes), QByteArray("my notes\n"));
 }

@@ -423,8 +423,8 @@ struct UnreadCase
 {
     char type;
     int group;
-    int item;           // a live register that answers no value
-    const char* column; // the column that stays empty
+    int item;            // a live register that answers no value
+    const char* column;  // the column that stays empty
     const char* caption; // and the caption whose field is empty
 };
 } // namespace
@@ -694,5 +694,52 @@ TEST(CliPorts, ListsEveryDefaultPortOnce)
     for (int n = 1; n <= 16; ++n) {
         const QString name = n < 10 ? QStringLiteral("COM%1").arg(n) : QStringLiteral("\\\\.\\COM%1").arg(n);
         EXPECT_EQ(paths.count(name) + paths.count(QStringLiteral("/dev/ttyS%1").arg(n - 1)), 1) << n;
+    }
+}
+
+TEST(Cli, ABrokenLanguageFileIsNamedWithItsReasonOnStandardErrorAndEndsWithFour)
+{
+    // The tool beside a language file of its own: missing, empty, cut
+    // short, or of another kind.
+    QTemporaryDir dir;
+    const QString tool = dir.filePath(QStringLiteral("orvanto-cli"));
+    ASSERT_TRUE(QFile::copy(CliExecutable(), tool));
+    ASSERT_TRUE(QFile::setPermissions(tool, QFile::permissions(CliExecutable())));
+    QFile english(QCoreApplication::applicationDirPath() + QStringLiteral("/English.lng"));
+    ASSERT_TRUE(english.open(QIODevice::ReadOnly));
+    const QByteArray good = english.readAll();
+    const struct
+    {
+        const char* pszName;
+        bool bPresent;
+        QByteArray bytes;
+        const char* pszReason;
+    } cases[] = {
+        {"missing", false, {}, "The file cannot be opened: No such file or directory."},
+        {"empty", true, {}, "The file is empty."},
+        {"truncated", true, good.left(good.size() / 3), "The file is not well-formed XML: "},
+        {"wrong root", true, "<?xml version=\"1.0\"?><html/>", "the root element is <html>, not <root>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pszName);
+        const QString path = dir.filePath(QStringLiteral("English.lng"));
+        QFile::remove(path);
+        if (c.bPresent) {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(c.bytes);
+        }
+        QProcess process;
+        const CliProfile profile;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), profile.Folder());
+        process.setProcessEnvironment(env);
+        process.start(tool, {QStringLiteral("--lang"), QStringLiteral("en"), QStringLiteral("ports")});
+        ASSERT_TRUE(process.waitForFinished(30000));
+        const QString err = QString::fromUtf8(process.readAllStandardError());
+        EXPECT_EQ(process.exitCode(), 4) << err.toStdString();
+        EXPECT_TRUE(err.contains(QLatin1String("English.lng"))) << err.toStdString();
+        EXPECT_TRUE(err.contains(QLatin1String(c.pszReason))) << err.toStdString();
+        EXPECT_TRUE(process.readAllStandardOutput().isEmpty());
     }
 }

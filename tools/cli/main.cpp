@@ -17,8 +17,32 @@
 #include <memory>
 #include <unistd.h>
 
+#if defined(__SANITIZE_THREAD__)
+// From the ThreadSanitizer bridge linked into this build.
+namespace TestSupport
+{
+void AcquirePostedEvent(QEvent* event);
+}
+#endif
+
 namespace
 {
+// The application objects of the tool. In a ThreadSanitizer build they tell
+// it that a posted event's handler runs after its posting (Qt's own
+// ordering, which it cannot see).
+template <typename Base> class CCliApplication : public Base
+{
+public:
+    using Base::Base;
+#if defined(__SANITIZE_THREAD__)
+    bool notify(QObject* receiver, QEvent* event) override
+    {
+        TestSupport::AcquirePostedEvent(event);
+        return Base::notify(receiver, event);
+    }
+#endif
+};
+
 // The tool's own texts are its output; Qt's notes about the platform (such
 // as a missing runtime folder of the offscreen platform) would only blur
 // them. Failures still reach stderr.
@@ -45,9 +69,9 @@ int main(int argc, char** argv)
     std::unique_ptr<QCoreApplication> app;
     if (report) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
-        app = std::make_unique<QGuiApplication>(argc, argv);
+        app = std::make_unique<CCliApplication<QGuiApplication>>(argc, argv);
     } else {
-        app = std::make_unique<QCoreApplication>(argc, argv);
+        app = std::make_unique<CCliApplication<QCoreApplication>>(argc, argv);
     }
     // The program's own profile: its port and its language.
     AppProfile::SetApplicationName(QStringLiteral("ORVANTO"));

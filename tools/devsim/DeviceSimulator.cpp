@@ -427,7 +427,10 @@ void CDeviceSimulator::ProcessCommand(const QByteArray& command, Clock::time_poi
     }
     m_trace.Write('>', command + '\r');
 
-    const auto every = [nNumber](int nEvery) { return nEvery > 0 && nNumber % static_cast<quint64>(nEvery) == 0; };
+    const quint64 nRun = static_cast<quint64>(std::max(1, m_options.m_nFaultRun));
+    const auto every = [nNumber, nRun](int nEvery) {
+        return nEvery > 0 && nNumber >= static_cast<quint64>(nEvery) && nNumber % static_cast<quint64>(nEvery) < nRun;
+    };
     const bool bFaults = m_bFaults;
     if (bFaults && m_options.m_nNoAnswerAfter >= 0 && nNumber > static_cast<quint64>(m_options.m_nNoAnswerAfter)) {
         m_trace.Note("no answer (silent)");

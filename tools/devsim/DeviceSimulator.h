@@ -86,6 +86,10 @@ public:
     // The time the device model sees: ElapsedMs, or the frozen time.
     qint64 ModelMs() const;
 
+    // Adds a "#" line to the wire trace (when there is one): what the other
+    // side did between two commands, such as a read it sends once more.
+    void NoteInTrace(const QByteArray& text) { m_trace.Note(text); }
+
     // Switches the fault options of the command line on (the default) or
     // off, so a test can read the device's true state through the same port.
     void SetFaults(bool bOn) { m_bFaults = bOn; }

@@ -81,6 +81,10 @@ bool ParseSimOptions(const QStringList& args, CSimOptions* out, QString* error)
          [&](const QString& name, const QString& value) {
              return ParseCount(name, value, 1, kMaxCount, &options.m_nGarbageEvery, error);
          }},
+        {QStringLiteral("--fault-run"),
+         [&](const QString& name, const QString& value) {
+             return ParseCount(name, value, 1, kMaxCount, &options.m_nFaultRun, error);
+         }},
         {QStringLiteral("--late-answer"),
          [&](const QString& name, const QString& value) {
              const QStringList parts = value.split(QLatin1Char(','));
@@ -211,6 +215,8 @@ QString SimUsageText()
                           "  --no-answer-after N     answer the first N commands, then nothing at all\n"
                           "  --drop-every N          ignore every Nth command silently\n"
                           "  --garbage-every N       answer every Nth command with random bytes and a CR\n"
+                          "  --fault-run K           each fault of --drop-every and --garbage-every lasts\n"
+                          "                          K commands in a row (default 1)\n"
                           "  --late-answer N,MS      answer the Nth command MS ms late; later commands\n"
                           "                          wait behind it\n"
                           "  --lowercase-g           answer group selections with \"denter item\"\n"

@@ -31,6 +31,10 @@ public:
     int m_nDropEvery = 0;
     // Answer every Nth command with bytes that are not a valid answer; 0 = off.
     int m_nGarbageEvery = 0;
+    // Each fault of m_nDropEvery and m_nGarbageEvery lasts this many commands
+    // in a row (commands N to N + K - 1, 2N to 2N + K - 1, ...): a read the
+    // program sends once more meets the fault again.
+    int m_nFaultRun = 1;
     // Answer command number N (counted from 1) MS ms late; the device takes
     // no command meanwhile, as a busy device does; N = 0: off.
     int m_nLateAnswer = 0;

@@ -49,6 +49,7 @@ void CWireTrace::Note(const QByteArray& text)
 
 void CWireTrace::WriteLine(char chDirection, const QByteArray& text)
 {
+    QMutexLocker lock(&m_mutex);
     if (!m_file.isOpen())
         return;
     QByteArray line = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz")).toLatin1();

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QMutex>
 #include <QString>
 
 // Bytes as one readable line: printable ASCII as it is, a backslash doubled,
@@ -24,4 +25,7 @@ private:
     void WriteLine(char chDirection, const QByteArray& text);
 
     QFile m_file;
+    // Notes may come from another thread than the simulator's (a test
+    // marking what the program did).
+    QMutex m_mutex;
 };
