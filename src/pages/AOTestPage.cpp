@@ -22,12 +22,15 @@
 #include <memory>
 #include <mutex>
 
+using namespace LoopTestIds;
+
 namespace
 {
 // Per channel: caption, edit box, unit label.
-const int kRowIds[4][3] = {{1099, 1066, 1068}, {1100, 1069, 1070}, {1101, 1071, 1072}, {1102, 1073, 1074}};
+const auto& kRowIds = kRows;
 // Preset buttons and their values.
-const int kPresets[5][2] = {{1096, 0}, {1098, 250000}, {1103, 500000}, {1105, 750000}, {1097, 1000000}};
+const int kPresets[5][2] = {
+    {Preset0, 0}, {Preset25, 250000}, {Preset50, 500000}, {Preset75, 750000}, {Preset100, 1000000}};
 
 // Only a status word a poll has read says anything about the device.
 bool HasPolledStatus(const CParBase& set)
@@ -40,22 +43,22 @@ bool HasPolledStatus(const CParBase& set)
 CAOTestPage::CAOTestPage(QWidget* parent) : QWidget(parent)
 {
     CreateDialogControls(this, g_dlgAOTestPage);
-    ApplyDialogTexts(139, this);
+    ApplyDialogTexts(g_dlgAOTestPage.nId, this);
     for (int ch = 0; ch < 4; ++ch)
         Edit(ch)->setMaxLength(6);
     Edit(0)->installEventFilter(this);
 
     auto button = [this](int id) { return DlgItem<QPushButton>(this, id); };
-    connect(button(1065), &QPushButton::clicked, this, [this] { OnFixedOutput(); });
-    connect(button(1064), &QPushButton::clicked, this, [this] { OnNormal(); });
-    connect(button(1067), &QPushButton::clicked, this, [this] { OnSet(); });
+    connect(button(FixedOutput), &QPushButton::clicked, this, [this] { OnFixedOutput(); });
+    connect(button(Normal), &QPushButton::clicked, this, [this] { OnNormal(); });
+    connect(button(Set), &QPushButton::clicked, this, [this] { OnSet(); });
     for (const auto& preset : kPresets) {
         const int value = preset[1];
         connect(button(preset[0]), &QPushButton::clicked, this, [this, value] { OnPreset(value); });
     }
     // Until a device is shown, the buttons are as the template made them.
-    m_bFixedAllowed = button(1065)->isEnabled();
-    m_bNormalAllowed = button(1064)->isEnabled();
+    m_bFixedAllowed = button(FixedOutput)->isEnabled();
+    m_bNormalAllowed = button(Normal)->isEnabled();
 }
 
 CAOTestPage::~CAOTestPage()
@@ -103,7 +106,7 @@ void CAOTestPage::ShowDevice(const CParBase& set)
     // back to normal operation stays open.
     m_bNormalAllowed = polled ? fixed : enabled;
     const bool rows = fixed && !locked && enabled;
-    DlgItem(this, 1067)->setVisible(rows);
+    DlgItem(this, Set)->setVisible(rows);
     for (const auto& preset : kPresets)
         DlgItem(this, preset[0])->setVisible(rows);
     for (const auto& row : kRowIds)
@@ -121,9 +124,9 @@ void CAOTestPage::ApplyButtonStates()
 {
     // While a command sequence of the page is on its way, no other starts.
     const bool idle = m_nJobs == 0;
-    DlgItem(this, 1065)->setEnabled(m_bFixedAllowed && idle);
-    DlgItem(this, 1064)->setEnabled(m_bNormalAllowed && idle);
-    DlgItem(this, 1067)->setEnabled(idle);
+    DlgItem(this, FixedOutput)->setEnabled(m_bFixedAllowed && idle);
+    DlgItem(this, Normal)->setEnabled(m_bNormalAllowed && idle);
+    DlgItem(this, Set)->setEnabled(idle);
     for (const auto& preset : kPresets)
         DlgItem(this, preset[0])->setEnabled(idle);
 }

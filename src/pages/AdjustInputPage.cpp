@@ -10,17 +10,10 @@
 #include <QRadioButton>
 #include <QSlider>
 
+using namespace AdjustPageIds;
+
 namespace
 {
-const int kInputZero = 1035;
-const int kInputSpan = 1036;
-const int kOutputZero = 1040;
-const int kOutputSpan = 1042;
-const int kResetInput = 1039;
-const int kResetOutput = 1044;
-const int kRestoreInput = 1085;
-const int kRestoreOutput = 1086;
-const int kFirstChannel = 1075;
 // How long the user's last change keeps the device's values off the sliders.
 const uint32_t kIdleMs = 2000;
 } // namespace
@@ -30,37 +23,37 @@ bool CAdjustInputPage::s_bLastValid = false;
 CAdjustInputPage::CAdjustInputPage(QWidget* parent) : QWidget(parent), m_dwLastChange(GetTickCount() - kIdleMs)
 {
     CreateDialogControls(this, g_dlgAdjustInputPage);
-    ApplyDialogTexts(130, this);
+    ApplyDialogTexts(g_dlgAdjustInputPage.nId, this);
 
     m_bSetting = true;
-    for (int id : {kInputZero, kOutputZero}) {
+    for (int id : {InputZero, OutputZero}) {
         Slider(id)->setRange(-5000, 5000);
         Slider(id)->setValue(0);
     }
-    for (int id : {kInputSpan, kOutputSpan}) {
+    for (int id : {InputSpan, OutputSpan}) {
         Slider(id)->setRange(95000, 105000);
         Slider(id)->setValue(100000);
     }
-    for (int id : {kInputZero, kInputSpan, kOutputZero, kOutputSpan}) {
+    for (int id : {InputZero, InputSpan, OutputZero, OutputSpan}) {
         Slider(id)->setPageStep(1);
         Slider(id)->setSingleStep(1);
     }
-    DlgItem<QRadioButton>(this, kFirstChannel)->setChecked(true);
+    DlgItem<QRadioButton>(this, FirstChannel)->setChecked(true);
     m_bSetting = false;
     WriteReadouts();
 
-    for (int id : {kInputZero, kInputSpan, kOutputZero, kOutputSpan})
+    for (int id : {InputZero, InputSpan, OutputZero, OutputSpan})
         connect(Slider(id), &QSlider::valueChanged, this, [this, id] {
             if (!m_bSetting)
                 OnSliderMoved(id);
         });
-    connect(DlgItem<QPushButton>(this, kResetInput), &QPushButton::clicked, this, [this] { OnResetInput(); });
-    connect(DlgItem<QPushButton>(this, kResetOutput), &QPushButton::clicked, this, [this] { OnResetOutput(); });
-    connect(DlgItem<QPushButton>(this, kRestoreInput), &QPushButton::clicked, this, [this] { OnRestoreInput(); });
-    connect(DlgItem<QPushButton>(this, kRestoreOutput), &QPushButton::clicked, this, [this] { OnRestoreOutput(); });
+    connect(DlgItem<QPushButton>(this, ResetInput), &QPushButton::clicked, this, [this] { OnResetInput(); });
+    connect(DlgItem<QPushButton>(this, ResetOutput), &QPushButton::clicked, this, [this] { OnResetOutput(); });
+    connect(DlgItem<QPushButton>(this, RestoreInput), &QPushButton::clicked, this, [this] { OnRestoreInput(); });
+    connect(DlgItem<QPushButton>(this, RestoreOutput), &QPushButton::clicked, this, [this] { OnRestoreOutput(); });
     EnableControls();
     for (int k = 0; k < 4; ++k)
-        connect(DlgItem<QRadioButton>(this, kFirstChannel + k), &QRadioButton::toggled, this, [this, k](bool on) {
+        connect(DlgItem<QRadioButton>(this, FirstChannel + k), &QRadioButton::toggled, this, [this, k](bool on) {
             if (on)
                 OnChannel(k);
         });
@@ -75,16 +68,16 @@ void CAdjustInputPage::OnSliderMoved(int id)
 {
     const int value = Slider(id)->value() * 10;
     switch (id) {
-    case kInputZero:
+    case InputZero:
         m_info.m_anInputZero[m_nInputChannel] = value;
         break;
-    case kInputSpan:
+    case InputSpan:
         m_info.m_anInputSpan[m_nInputChannel] = value;
         break;
-    case kOutputZero:
+    case OutputZero:
         m_info.m_anOutputZero[m_nOutputChannel] = value;
         break;
-    case kOutputSpan:
+    case OutputSpan:
         m_info.m_anOutputSpan[m_nOutputChannel] = value;
         break;
     default:
@@ -96,10 +89,10 @@ void CAdjustInputPage::OnSliderMoved(int id)
 
 void CAdjustInputPage::OnResetInput()
 {
-    const QSlider* span = Slider(kInputSpan);
+    const QSlider* span = Slider(InputSpan);
     const int middle = span->minimum() + (span->maximum() - span->minimum()) / 2;
-    SetPosition(kInputZero, 0);
-    SetPosition(kInputSpan, middle);
+    SetPosition(InputZero, 0);
+    SetPosition(InputSpan, middle);
     m_info.m_anInputZero[m_nInputChannel] = 0;
     m_info.m_anInputSpan[m_nInputChannel] = middle * 10;
     WriteReadouts();
@@ -108,10 +101,10 @@ void CAdjustInputPage::OnResetInput()
 
 void CAdjustInputPage::OnResetOutput()
 {
-    SetPosition(kOutputZero, 0);
-    SetPosition(kOutputSpan, 100000);
+    SetPosition(OutputZero, 0);
+    SetPosition(OutputSpan, 100000);
     m_info.m_anOutputZero[m_nOutputChannel] = 0;
-    m_info.m_anOutputSpan[m_nOutputChannel] = Slider(kOutputSpan)->value() * 10;
+    m_info.m_anOutputSpan[m_nOutputChannel] = Slider(OutputSpan)->value() * 10;
     WriteReadouts();
     ChangedByUser();
 }
@@ -124,8 +117,8 @@ void CAdjustInputPage::OnRestoreInput()
     const int in = m_nInputChannel;
     m_info.m_anInputZero[in] = m_asFound.m_anInputZero[in];
     m_info.m_anInputSpan[in] = m_asFound.m_anInputSpan[in];
-    SetPosition(kInputZero, m_info.m_anInputZero[in] / 10);
-    SetPosition(kInputSpan, m_info.m_anInputSpan[in] / 10);
+    SetPosition(InputZero, m_info.m_anInputZero[in] / 10);
+    SetPosition(InputSpan, m_info.m_anInputSpan[in] / 10);
     WriteReadouts();
     ChangedByUser();
 }
@@ -137,8 +130,8 @@ void CAdjustInputPage::OnRestoreOutput()
     const int out = m_nOutputChannel;
     m_info.m_anOutputZero[out] = m_asFound.m_anOutputZero[out];
     m_info.m_anOutputSpan[out] = m_asFound.m_anOutputSpan[out];
-    SetPosition(kOutputZero, m_info.m_anOutputZero[out] / 10);
-    SetPosition(kOutputSpan, m_info.m_anOutputSpan[out] / 10);
+    SetPosition(OutputZero, m_info.m_anOutputZero[out] / 10);
+    SetPosition(OutputSpan, m_info.m_anOutputSpan[out] / 10);
     WriteReadouts();
     ChangedByUser();
 }
@@ -184,10 +177,10 @@ void CAdjustInputPage::SetRange(int id, int low, int high)
 
 void CAdjustInputPage::ShowValues()
 {
-    SetPosition(kInputZero, m_info.m_anInputZero[m_nInputChannel] / 10);
-    SetPosition(kInputSpan, m_info.m_anInputSpan[m_nInputChannel] / 10);
-    SetPosition(kOutputZero, m_info.m_anOutputZero[m_nOutputChannel] / 10);
-    SetPosition(kOutputSpan, m_info.m_anOutputSpan[m_nOutputChannel] / 10);
+    SetPosition(InputZero, m_info.m_anInputZero[m_nInputChannel] / 10);
+    SetPosition(InputSpan, m_info.m_anInputSpan[m_nInputChannel] / 10);
+    SetPosition(OutputZero, m_info.m_anOutputZero[m_nOutputChannel] / 10);
+    SetPosition(OutputSpan, m_info.m_anOutputSpan[m_nOutputChannel] / 10);
     WriteReadouts();
 }
 
@@ -198,18 +191,18 @@ void CAdjustInputPage::WriteReadouts()
     auto write = [this](int id, int value, const QString& unit) {
         DlgItem<QLabel>(this, id)->setText(FormatScaled(value, 3) + unit);
     };
-    write(1037, m_info.m_anInputZero[in], m_info.m_astrInputUnit[in]);
-    write(1038, m_info.m_anInputSpan[in], m_info.m_astrInputUnit[in]);
-    write(1041, m_info.m_anOutputZero[out], m_info.m_astrOutputUnit[out]);
-    write(1043, m_info.m_anOutputSpan[out], m_info.m_astrOutputUnit[out]);
+    write(InputZeroText, m_info.m_anInputZero[in], m_info.m_astrInputUnit[in]);
+    write(InputSpanText, m_info.m_anInputSpan[in], m_info.m_astrInputUnit[in]);
+    write(OutputZeroText, m_info.m_anOutputZero[out], m_info.m_astrOutputUnit[out]);
+    write(OutputSpanText, m_info.m_anOutputSpan[out], m_info.m_astrOutputUnit[out]);
 }
 
 void CAdjustInputPage::ShowAdjust(const CAdjustInfo& record)
 {
     const bool idle = static_cast<uint32_t>(GetTickCount() - m_dwLastChange) >= kIdleMs;
     const int in = m_nInputChannel;
-    SetRange(kInputZero, record.m_anInputZeroMin[in] / 10, record.m_anInputZeroMax[in] / 10);
-    SetRange(kInputSpan, record.m_anInputSpanMin[in] / 10, record.m_anInputSpanMax[in] / 10);
+    SetRange(InputZero, record.m_anInputZeroMin[in] / 10, record.m_anInputZeroMax[in] / 10);
+    SetRange(InputSpan, record.m_anInputSpanMin[in] / 10, record.m_anInputSpanMax[in] / 10);
     if (idle || record.m_bValid != s_bLastValid) {
         m_info = record;
         ShowValues();
@@ -223,15 +216,17 @@ void CAdjustInputPage::ShowAdjust(const CAdjustInfo& record)
 
     m_bShownValid = record.m_bValid;
     EnableControls();
-    for (int id : {1037, 1038, 1041, 1043, 1075, 1076, 1077, 1078})
+    for (int id : {InputZeroText, InputSpanText, OutputZeroText, OutputSpanText, FirstChannel, FirstChannel + 1,
+                   FirstChannel + 2, FirstChannel + 3})
         DlgItem(this, id)->setVisible(record.m_bValid);
 }
 
 void CAdjustInputPage::EnableControls()
 {
     const bool editable = m_bShownValid && m_bAllowChanges;
-    for (int id : {kResetInput, kInputZero, kInputSpan, 1075, 1076, 1077, 1078, kResetOutput, kOutputZero, kOutputSpan})
+    for (int id : {ResetInput, InputZero, InputSpan, FirstChannel, FirstChannel + 1, FirstChannel + 2, FirstChannel + 3,
+                   ResetOutput, OutputZero, OutputSpan})
         DlgItem(this, id)->setEnabled(editable);
-    for (int id : {kRestoreInput, kRestoreOutput})
+    for (int id : {RestoreInput, RestoreOutput})
         DlgItem(this, id)->setEnabled(editable && m_bHasAsFound);
 }

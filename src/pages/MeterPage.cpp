@@ -35,7 +35,7 @@ bool ReadReal(const QString& text, double* value)
 
 CMeterPage::CMeterPage(QWidget* parent) : QWidget(parent), m_pMeter(new CMeter)
 {
-    CreateDialogControls(this, g_dlgMeterPage, {{1037, m_pMeter}});
+    CreateDialogControls(this, g_dlgMeterPage, {{MeterPageIds::Meter, m_pMeter}});
 }
 
 void CMeterPage::SetRange(double low, double high)

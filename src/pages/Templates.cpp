@@ -96,17 +96,17 @@ const DIALOGTEMPLATE g_dlgAOTestPage = {139,
 // the recording buttons on top, the plot, and under it the recording's file
 // and the rows written.
 const DIALOGTEMPLATE g_dlgTrendPage = {145,
-                                      "CTrendPage",
-                                      "",
-                                      DLGF_CHILD,
-                                      248,
-                                      172,
-                                      {
-                                          {1201, DlgClass::Label, "Span", DLGS_NONE, 6, 7, 30, 8},
-                                          {1202, DlgClass::DropList, "", DLGS_NONE, 38, 4, 66, 60},
-                                          {1203, DlgClass::PushButton, "Record...", DLGS_NONE, 138, 4, 52, 14},
-                                          {1204, DlgClass::PushButton, "Stop", DLGS_NONE, 194, 4, 50, 14},
-                                          {1207, DlgClass::Custom, "", DLGS_NONE, 4, 21, 240, 127},
-                                          {1205, DlgClass::Label, "", DLGS_NONE, 6, 151, 238, 8},
-                                          {1206, DlgClass::Label, "", DLGS_NONE, 6, 161, 238, 8},
-                                      }};
+                                       "CTrendPage",
+                                       "",
+                                       DLGF_CHILD,
+                                       248,
+                                       172,
+                                       {
+                                           {1201, DlgClass::Label, "Span", DLGS_NONE, 6, 7, 30, 8},
+                                           {1202, DlgClass::DropList, "", DLGS_NONE, 38, 4, 66, 60},
+                                           {1203, DlgClass::PushButton, "Record...", DLGS_NONE, 138, 4, 52, 14},
+                                           {1204, DlgClass::PushButton, "Stop", DLGS_NONE, 194, 4, 50, 14},
+                                           {1207, DlgClass::Custom, "", DLGS_NONE, 4, 21, 240, 127},
+                                           {1205, DlgClass::Label, "", DLGS_NONE, 6, 151, 238, 8},
+                                           {1206, DlgClass::Label, "", DLGS_NONE, 6, 161, 238, 8},
+                                       }};

@@ -8,3 +8,49 @@ extern const DIALOGTEMPLATE g_dlgMessagePage;     // 158: the fixed-output banne
 extern const DIALOGTEMPLATE g_dlgAdjustInputPage; // 130: fine adjustment
 extern const DIALOGTEMPLATE g_dlgAOTestPage;      // 139: loop test
 extern const DIALOGTEMPLATE g_dlgTrendPage;       // 145: trend and recording
+
+// Control ids of the page templates.
+namespace MeterPageIds
+{
+enum : int { Meter = 1037 };
+}
+
+namespace AdjustPageIds
+{
+enum : int {
+    InputZero = 1035,
+    InputSpan = 1036,
+    InputZeroText = 1037,
+    InputSpanText = 1038,
+    ResetInput = 1039,
+    OutputZero = 1040,
+    OutputZeroText = 1041,
+    OutputSpan = 1042,
+    OutputSpanText = 1043,
+    ResetOutput = 1044,
+    FirstChannel = 1075, // Ch1. to Ch4.: 1075 to 1078
+    RestoreInput = 1085,
+    RestoreOutput = 1086,
+};
+}
+
+namespace LoopTestIds
+{
+enum : int {
+    Normal = 1064,
+    FixedOutput = 1065,
+    Set = 1067,
+    Preset0 = 1096,
+    Preset100 = 1097,
+    Preset25 = 1098,
+    Preset50 = 1103,
+    Preset75 = 1105,
+};
+// Per output: caption, value, unit.
+inline constexpr int kRows[4][3] = {{1099, 1066, 1068}, {1100, 1069, 1070}, {1101, 1071, 1072}, {1102, 1073, 1074}};
+} // namespace LoopTestIds
+
+namespace TrendPageIds
+{
+enum : int { SpanLabel = 1201, Span = 1202, Record = 1203, Stop = 1204, File = 1205, Rows = 1206, Plot = 1207 };
+}

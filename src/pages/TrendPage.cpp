@@ -36,7 +36,7 @@ double RowValue(const QString& text)
 
 CTrendPage::CTrendPage(QWidget* parent) : QWidget(parent), m_pPlot(new CTrendPlot)
 {
-    CreateDialogControls(this, g_dlgTrendPage, {{1207, m_pPlot}});
+    CreateDialogControls(this, g_dlgTrendPage, {{TrendPageIds::Plot, m_pPlot}});
     m_pPlot->SetSeries(&m_input, &m_output);
     m_pPlot->SetClock(0, QDateTime::currentDateTime());
     connect(SpanBox(), &QComboBox::activated, this, [this](int index) { SetSpan(index); });
@@ -47,32 +47,32 @@ CTrendPage::CTrendPage(QWidget* parent) : QWidget(parent), m_pPlot(new CTrendPlo
 
 QComboBox* CTrendPage::SpanBox() const
 {
-    return DlgItem<QComboBox>(this, 1202);
+    return DlgItem<QComboBox>(this, TrendPageIds::Span);
 }
 
 QPushButton* CTrendPage::RecordButton() const
 {
-    return DlgItem<QPushButton>(this, 1203);
+    return DlgItem<QPushButton>(this, TrendPageIds::Record);
 }
 
 QPushButton* CTrendPage::StopButton() const
 {
-    return DlgItem<QPushButton>(this, 1204);
+    return DlgItem<QPushButton>(this, TrendPageIds::Stop);
 }
 
 QLabel* CTrendPage::FileLabel() const
 {
-    return DlgItem<QLabel>(this, 1205);
+    return DlgItem<QLabel>(this, TrendPageIds::File);
 }
 
 QLabel* CTrendPage::RowsLabel() const
 {
-    return DlgItem<QLabel>(this, 1206);
+    return DlgItem<QLabel>(this, TrendPageIds::Rows);
 }
 
 void CTrendPage::ApplyTexts()
 {
-    ApplyDialogTexts(145, this);
+    ApplyDialogTexts(g_dlgTrendPage.nId, this);
     QComboBox* spans = SpanBox();
     spans->clear();
     for (int minutes : kSpanMinutes)

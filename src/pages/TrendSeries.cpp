@@ -184,8 +184,7 @@ double CTrendSeries::Nearest(qint64 ms, qint64 tolerance) const
     return bestDistance <= tolerance ? best : std::numeric_limits<double>::quiet_NaN();
 }
 
-std::vector<CTrendSeries::COLUMN> CTrendSeries::ReduceBlocks(qint64 from, qint64 to, int width,
-                                                             qint64 maxPauseMs) const
+std::vector<CTrendSeries::COLUMN> CTrendSeries::ReduceBlocks(qint64 from, qint64 to, int width, qint64 maxPauseMs) const
 {
     std::vector<COLUMN> columns(static_cast<size_t>(width));
     const double perMs = double(width) / double(to - from);

@@ -57,13 +57,13 @@ CComSettingDialog::CComSettingDialog(const CComPortList& ports, QWidget* parent,
 {
     m_settings.Load();
     CreateDialogControls(this, g_dlgComSetting);
-    m_comboPort = DlgItem<QComboBox>(this, 1057);
+    m_comboPort = DlgItem<QComboBox>(this, ComSettingIds::Port);
     OnInitDialog();
 }
 
 void CComSettingDialog::OnInitDialog()
 {
-    ApplyDialogTexts(135, this);
+    ApplyDialogTexts(g_dlgComSetting.nId, this);
     m_settings.Load();
     if (m_strPortInUse.isEmpty())
         m_strPortInUse = m_settings.m_strCOMPortName;
@@ -72,7 +72,7 @@ void CComSettingDialog::OnInitDialog()
     m_comboPort->setEditable(true);
     m_comboPort->setInsertPolicy(QComboBox::NoInsert);
     m_comboPort->setModel(new CPortListModel(m_ports, m_comboPort));
-    if (auto* label = DlgItem<QLabel>(this, 1087))
+    if (auto* label = DlgItem<QLabel>(this, ComSettingIds::PortLabel))
         label->setBuddy(m_comboPort);
 
     const int selected = m_ports.FindPort(m_strPortInUse);

@@ -13,18 +13,18 @@
 CCompareDialog::CCompareDialog(const CParBase* first, const CParBase* second, int flags, QWidget* parent)
     : QDialog(parent), m_pFirst(first), m_pSecond(second), m_nFlags(flags)
 {
-    CreateDialogControls(this, g_dlgCompare, {{1004, &m_list}});
+    CreateDialogControls(this, g_dlgCompare, {{CompareIds::List, &m_list}});
     OnInitDialog();
 }
 
 QLabel* CCompareDialog::ResultLine() const
 {
-    return DlgItem<QLabel>(this, 1055);
+    return DlgItem<QLabel>(this, CompareIds::ResultLine);
 }
 
 void CCompareDialog::OnInitDialog()
 {
-    ApplyDialogTexts(134, this);
+    ApplyDialogTexts(g_dlgCompare.nId, this);
     m_list.setSelectionBehavior(QAbstractItemView::SelectRows);
     m_list.setSelectionMode(QAbstractItemView::SingleSelection);
     m_list.setEditTriggers(QAbstractItemView::NoEditTriggers);

@@ -6,7 +6,7 @@
 
 CDeviceSummaryPage::CDeviceSummaryPage(QWidget* parent) : QWidget(parent)
 {
-    CreateDialogControls(this, g_dlgDeviceSummaryPage, {{1006, &m_list}});
+    CreateDialogControls(this, g_dlgDeviceSummaryPage, {{DeviceSummaryIds::List, &m_list}});
     m_list.InitList();
 }
 

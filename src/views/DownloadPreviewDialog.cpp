@@ -14,8 +14,8 @@ CDownloadPreviewDialog::CDownloadPreviewDialog(const CParBase& found, const CPar
                                                QWidget* parent)
     : QDialog(parent)
 {
-    CreateDialogControls(this, g_dlgDownloadPreview, {{1004, &m_list}});
-    ApplyDialogTexts(150, this);
+    CreateDialogControls(this, g_dlgDownloadPreview, {{CompareIds::List, &m_list}});
+    ApplyDialogTexts(g_dlgDownloadPreview.nId, this);
     connect(WriteButton(), &QPushButton::clicked, this, &QDialog::accept);
     connect(CancelButton(), &QPushButton::clicked, this, &QDialog::reject);
 
@@ -66,7 +66,7 @@ void CDownloadPreviewDialog::SetEnabled(bool enabled)
 
 QLabel* CDownloadPreviewDialog::CountLine() const
 {
-    return DlgItem<QLabel>(this, 1055);
+    return DlgItem<QLabel>(this, CompareIds::ResultLine);
 }
 
 QPushButton* CDownloadPreviewDialog::WriteButton() const

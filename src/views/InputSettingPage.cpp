@@ -11,7 +11,7 @@
 
 CInputSettingPage::CInputSettingPage(QWidget* parent) : QWidget(parent)
 {
-    CreateDialogControls(this, g_dlgInputSettingPage, {{1048, &m_list}});
+    CreateDialogControls(this, g_dlgInputSettingPage, {{InputSettingIds::List, &m_list}});
     m_list.AddObserver(this);
     connect(SectionButton(), &QPushButton::clicked, this, &CInputSettingPage::OnSectionButton);
     OnInitDialog();
@@ -19,7 +19,7 @@ CInputSettingPage::CInputSettingPage(QWidget* parent) : QWidget(parent)
 
 QPushButton* CInputSettingPage::SectionButton() const
 {
-    return DlgItem<QPushButton>(this, 1072);
+    return DlgItem<QPushButton>(this, InputSettingIds::SectionButton);
 }
 
 void CInputSettingPage::OnInitDialog()

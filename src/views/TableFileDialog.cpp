@@ -15,15 +15,17 @@
 
 CTableFileDialog::CTableFileDialog(QWidget* parent) : QDialog(parent)
 {
-    CreateDialogControls(this, g_dlgTableFile, {{1038, &m_graph}});
-    connect(DlgItem<QPushButton>(this, 1029), &QPushButton::clicked, this, &CTableFileDialog::OnOpenFile);
-    connect(DlgItem<QPushButton>(this, 1030), &QPushButton::clicked, this, &CTableFileDialog::OnSaveFile);
+    CreateDialogControls(this, g_dlgTableFile, {{TableFileIds::Graph, &m_graph}});
+    connect(DlgItem<QPushButton>(this, TableFileIds::OpenFile), &QPushButton::clicked, this,
+            &CTableFileDialog::OnOpenFile);
+    connect(DlgItem<QPushButton>(this, TableFileIds::SaveFile), &QPushButton::clicked, this,
+            &CTableFileDialog::OnSaveFile);
     OnInitDialog();
 }
 
 void CTableFileDialog::OnInitDialog()
 {
-    ApplyDialogTexts(141, this);
+    ApplyDialogTexts(g_dlgTableFile.nId, this);
     m_graph.m_bLabelMargins = true;
     m_graph.m_bNegativeX = true;
     m_graph.m_nDrawMode = 2;
@@ -59,7 +61,7 @@ void CTableFileDialog::RefreshGraph()
             LangMessage(QStringLiteral("IDS_TFE_NOT_RISING")),
             {point + 1, percent(x[static_cast<size_t>(point)]), point, percent(x[static_cast<size_t>(point) - 1])});
     }
-    auto* line = DlgItem<QLabel>(this, 1031);
+    auto* line = DlgItem<QLabel>(this, TableFileIds::Warning);
     line->setText(warning);
     line->setVisible(!warning.isEmpty());
     m_graph.update();
@@ -68,7 +70,7 @@ void CTableFileDialog::RefreshGraph()
 
 QString CTableFileDialog::WarningText() const
 {
-    return DlgItem<QLabel>(this, 1031)->text();
+    return DlgItem<QLabel>(this, TableFileIds::Warning)->text();
 }
 
 bool CTableFileDialog::ChooseFile(int button, bool save, QString* path)
@@ -85,7 +87,7 @@ bool CTableFileDialog::ChooseFile(int button, bool save, QString* path)
 void CTableFileDialog::OnOpenFile()
 {
     QString path;
-    if (!ChooseFile(1029, false, &path))
+    if (!ChooseFile(TableFileIds::OpenFile, false, &path))
         return;
     CTableFile table;
     // A failed read must not touch the table shown.
@@ -107,7 +109,7 @@ void CTableFileDialog::OnOpenFile()
 void CTableFileDialog::OnSaveFile()
 {
     QString path;
-    if (!ChooseFile(1030, true, &path))
+    if (!ChooseFile(TableFileIds::SaveFile, true, &path))
         return;
     Guarded([&] { m_tableFile.Write(path); });
 }
