@@ -193,6 +193,7 @@ void CNVXDlg::OnInitDialog()
 
     m_brushConnected = QColor(180, 180, 255);
     m_brushUnconnected = QColor(255, 255, 180);
+    m_brushNoAnswer = QColor(255, 200, 150);
     EditingBox()->setChecked(false);
 
     UpdateControls(-1);
@@ -398,10 +399,15 @@ void CNVXDlg::OnStatusPolled()
         m_bPollOwedAfterShow = true;
         return;
     }
+    // The first poll after a connect may have begun before the port was
+    // open: its silence proves nothing.
+    const bool stale = std::exchange(m_bPollBeforeConnect, false);
 
     // Everything the window needs from the thread is copied now; the pages
     // get the copy, which no later poll touches.
     const bool online = device.m_bOnline;
+    const bool unknownIdentity = !online && device.m_bUnknownIdentity;
+    const QString identity = unknownIdentity ? device.m_strUnknownIdentity : QString();
     std::unique_ptr<CParBase> snapshot = online ? device.m_pParSet->Clone() : nullptr;
     if (online) {
         m_adjust = device.m_adjust;
@@ -449,10 +455,22 @@ void CNVXDlg::OnStatusPolled()
                 UpdateControls(2);
             }
             ++m_nOnlineRun;
+            SetAnswering(true, false, QString());
+            // Reached again after a download that failed part-way.
+            if (m_bReminderOwed) {
+                m_bReminderOwed = false;
+                if (m_incompleteDownload.IsOutstanding())
+                    ShowMessageBox(m_incompleteDownload.ReminderText(), MessageIcon::Warning);
+            }
         } else {
             m_nOnlineRun = 0;
-            if (m_bConnect && m_nState != 1) {
-                StatusLine()->setText(LangMessage(QStringLiteral("IDS_MSG_DISCONNECT")));
+            const bool changed = m_bConnect && !stale && SetAnswering(false, unknownIdentity, identity);
+            if (m_bConnect && !stale && (m_nState != 1 || changed)) {
+                // A device that answers as no known model is not a cable fault.
+                StatusLine()->setText(
+                    unknownIdentity
+                        ? FormatMessageText(LangMessage(QStringLiteral("IDS_MSG_UNKNOWN_MODEL")), {identity})
+                        : LangMessage(QStringLiteral("IDS_MSG_DISCONNECT")));
                 UpdateControls(1);
             }
             if (!m_bConnect && m_nState != 0) {
@@ -530,11 +548,36 @@ void CNVXDlg::OnAdjustRequested()
         m_pStatusThread->RequestAdjustment(m_adjustPage.m_info);
 }
 
+bool CNVXDlg::SetAnswering(bool answering, bool unknownIdentity, const QString& identity)
+{
+    const int state = answering ? 1 : 0;
+    const bool changed =
+        state != m_nAnswering || unknownIdentity != m_bUnknownIdentity || identity != m_strUnknownIdentity;
+    m_nAnswering = state;
+    m_bUnknownIdentity = unknownIdentity;
+    m_strUnknownIdentity = identity;
+    if (changed)
+        SetLinkStateLook();
+    return changed;
+}
+
+QString CNVXDlg::LinkStateText() const
+{
+    if (!m_bConnect)
+        return LangText(QStringLiteral("IDS_COM_STATE1"));
+    if (m_nAnswering < 0)
+        return LangText(QStringLiteral("IDS_COM_STATE_CHECKING"));
+    if (m_nAnswering == 0)
+        return LangText(m_bUnknownIdentity ? QStringLiteral("IDS_COM_STATE_UNKNOWN")
+                                           : QStringLiteral("IDS_COM_STATE_NO_ANSWER"));
+    return LangText(QStringLiteral("IDS_COM_STATE2"));
+}
+
 void CNVXDlg::SetLinkStateLook()
 {
     QLabel* label = LinkState();
     QPalette palette = label->palette();
-    const QColor colour = m_bConnect ? m_brushConnected : m_brushUnconnected;
+    const QColor colour = !m_bConnect ? m_brushUnconnected : m_nAnswering == 0 ? m_brushNoAnswer : m_brushConnected;
     if (palette.color(QPalette::Window) != colour) {
         palette.setColor(QPalette::Window, colour);
         palette.setColor(QPalette::WindowText, Qt::black);
@@ -556,7 +599,9 @@ void CNVXDlg::OnTimer()
     QLabel* linkState = LinkState();
     QString text;
     if (m_bConnect) {
-        text = linkState->text().isEmpty() ? LangText(QStringLiteral("IDS_COM_STATE2")) : QString();
+        // Blinks; the online text only while the device answers.
+        const QString steady = LinkStateText();
+        text = linkState->text() == steady ? QString() : steady;
         m_sleepInhibitor.SetActive(true, LangText(QStringLiteral("IDS_INHIBIT_REASON")));
     } else {
         text = LangText(QStringLiteral("IDS_COM_STATE1"));
@@ -569,8 +614,18 @@ void CNVXDlg::OnTimer()
     if (m_nState == 1)
         StatusLine()->setVisible(StatusLine()->isHidden());
 
-    if (m_nState == 3 && m_pOperationThread)
+    if (m_nState == 3 && m_pOperationThread) {
         ProgressBar()->setValue(m_pOperationThread->m_device.m_progress.Percent());
+        // A download first reads what the device holds, for its backup.
+        if (m_bDownloadRunning) {
+            const int phase = m_pOperationThread->m_device.m_nDownloadPhase;
+            const bool reading = phase == 1 || (phase == 0 && m_bDownloadBackup);
+            const QString status =
+                LangMessage(reading ? QStringLiteral("IDS_MSG_READ_AS_FOUND") : QStringLiteral("IDS_MSG_DOWNLOAD"));
+            if (StatusLine()->text() != status)
+                StatusLine()->setText(status);
+        }
+    }
 
     if (m_bOutputFixed && m_messagePage.isHidden() && m_nState != 1 && m_nState != 3)
         m_messagePage.show();
@@ -580,7 +635,7 @@ void CNVXDlg::OnTimer()
 
 void CNVXDlg::ShowSteadyLinkState()
 {
-    LinkState()->setText(LangText(m_bConnect ? QStringLiteral("IDS_COM_STATE2") : QStringLiteral("IDS_COM_STATE1")));
+    LinkState()->setText(LinkStateText());
     SetLinkStateLook();
 }
 
@@ -604,13 +659,25 @@ bool CNVXDlg::ConfirmOutputsLeftFixed()
 {
     if (!m_bConnect || !m_aoTestPage.IsOutputFixed())
         return true;
-    const int answer = ShowMessageBox(FormatMessageText(LangMessage(QStringLiteral("IDS_MSG_RETURN_TO_NORMAL")), {}),
-                                      MessageIcon::Question, MessageButtons::YesNoCancel);
-    if (answer == IDCANCEL)
-        return false;
-    if (answer == IDYES)
-        Guarded([this] { m_aoTestPage.ReturnToNormal(); });
-    return true;
+    const QString question = FormatMessageText(LangMessage(QStringLiteral("IDS_MSG_RETURN_TO_NORMAL")), {});
+    QString failure;
+    for (;;) {
+        // After a failed return the question comes again, under what failed.
+        const QString text = failure.isEmpty() ? question : failure + QStringLiteral("\n\n") + question;
+        const int answer = ShowMessageBox(text, failure.isEmpty() ? MessageIcon::Question : MessageIcon::Warning,
+                                          MessageButtons::YesNoCancel);
+        if (answer == IDCANCEL)
+            return false;
+        if (answer != IDYES)
+            return true;
+        try {
+            m_aoTestPage.ReturnToNormal();
+            return true;
+        } catch (const std::exception& e) {
+            failure =
+                FormatMessageText(LangMessage(QStringLiteral("IDS_MSG_RETURN_TO_NORMAL_FAILED")), {FailureText(e)});
+        }
+    }
 }
 
 bool CNVXDlg::RequestClose(bool ask)

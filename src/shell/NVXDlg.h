@@ -8,6 +8,7 @@
 #include "pages/AdjustInputPage.h"
 #include "pages/MessagePage.h"
 #include "pages/MeterPanel.h"
+#include "shell/IncompleteDownload.h"
 #include "shell/ObserverDialog.h"
 #include "shell/SleepInhibitor.h"
 #include "shell/TabCtrl.h"
@@ -79,6 +80,9 @@ public:
     void OnTimer();
     // The link state's text in its steady phase (for a picture).
     void ShowSteadyLinkState();
+    // The link state's text: offline, checking (connected, no poll yet),
+    // online only while the device answers, no answer, or an unknown model.
+    QString LinkStateText() const;
 
     // A close request: held while an operation runs (done when it ends);
     // with ask, the user is asked first whether outputs left fixed go back
@@ -172,6 +176,8 @@ private:
     void SetEditingBox(bool checked);
     void ApplyFileListLock();
     void SetLinkStateLook();
+    // Records what the last poll found; returns whether that changed.
+    bool SetAnswering(bool answering, bool unknownIdentity, const QString& identity);
     bool ConfirmOutputsLeftFixed();
     void CloseWindow(int code);
     void SaveFileType();
@@ -219,6 +225,19 @@ private:
 
     QColor m_brushConnected;
     QColor m_brushUnconnected;
+    QColor m_brushNoAnswer;
+    // Whether the device answered the last poll of this connection: -1 no
+    // poll yet, 0 silent (or an unknown model), 1 answering.
+    int m_nAnswering = -1;
+    // The device answered with an identity of no known model.
+    bool m_bUnknownIdentity = false;
+    QString m_strUnknownIdentity;
+    // A download failed part-way: warned again on the next connection.
+    CIncompleteDownload m_incompleteDownload;
+    bool m_bReminderOwed = false;
+    bool m_bDownloadRunning = false;
+    bool m_bDownloadBackup = false;
+    bool m_bPollBeforeConnect = false;
     QMenu m_modelMenu;
     QAction* m_pAboutAction = nullptr;
     CSleepInhibitor m_sleepInhibitor;

@@ -30,6 +30,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <utility>
 
 namespace
 {
@@ -53,6 +54,9 @@ void CNVXDlg::OnConnect()
 void CNVXDlg::SetConnection(bool on)
 {
     m_bConnect = on;
+    m_nAnswering = -1;
+    m_bUnknownIdentity = false;
+    m_strUnknownIdentity.clear();
     // What an upload read and the fine adjustment as found belong to one
     // connection only.
     m_pUploadedSet.reset();
@@ -68,6 +72,8 @@ void CNVXDlg::SetConnection(bool on)
             if (settings.m_strCOMPortDisplayName.isEmpty())
                 settings.m_strCOMPortDisplayName = settings.m_strCOMPortName;
             m_CommInterface.Connect(settings);
+            m_bReminderOwed = true;
+            m_bPollBeforeConnect = true;
             // A new connection: nothing is known of the outputs yet.
             m_aoTestPage.ResetOutputState();
             // The port in use stays in sight while the link is open.
@@ -164,6 +170,7 @@ void CNVXDlg::OnDownload()
     if (!ConfirmTablesBeforeDownload(*m_pFileSet))
         return;
     StartTransfer("IDS_MSG_DOWNLOAD");
+    m_bDownloadRunning = true;
     m_pFileSet->ResetProgress();
     m_pOperationThread->m_nSelection = m_nTransferFlags;
     // The thread writes its own copy; the file pane stays the user's.
@@ -172,15 +179,26 @@ void CNVXDlg::OnDownload()
     // written (unless the profile turns it off).
     if (CAsFoundBackup::IsEnabled())
         m_pOperationThread->m_pBackup = std::make_unique<CAsFoundBackup>();
+    m_bDownloadBackup = m_pOperationThread->m_pBackup != nullptr;
     m_pOperationThread->PostCommand(4);
 }
 
 void CNVXDlg::OnOperationEnded()
 {
     CDeviceInterfaceThread& thread = *m_pOperationThread;
-    if (thread.m_pException) {
+    const bool download = std::exchange(m_bDownloadRunning, false);
+    if (thread.m_pException && download && !(thread.m_pBackup && thread.m_pBackup->m_strLastPath.isEmpty())) {
+        // Something may have been written: the device may hold a mix, and
+        // the backup taken first (if any) puts it back.
+        m_incompleteDownload.Failed(thread.m_pBackup ? thread.m_pBackup->m_strLastPath : QString());
+        ShowMessageBox(m_incompleteDownload.FailureText(thread.m_pException->GetErrorText()), MessageIcon::Error);
+    } else if (thread.m_pException) {
         ShowMessageBox(thread.m_pException->GetErrorText(), MessageIcon::Error);
+    } else if (download) {
+        m_incompleteDownload.Clear();
     } else if (thread.m_nCommand == 3) {
+        if (!m_bCompare)
+            m_incompleteDownload.Clear();
         m_pUploadedSet = thread.m_device.m_pParSet->Clone();
         if (!m_bCompare) {
             // The file pane now holds exactly what the device holds, as a
