@@ -122,6 +122,11 @@ QPushButton* CNVXDlg::Button(int id) const
     return DlgItem<QPushButton>(this, id);
 }
 
+QLabel* CNVXDlg::FeedbackLine() const
+{
+    return DlgItem<QLabel>(this, 1014);
+}
+
 void CNVXDlg::OnInitDialog()
 {
     const QIcon icon = ProgramIcon();
@@ -137,6 +142,14 @@ void CNVXDlg::OnInitDialog()
     if (!m_pFileSet)
         m_pFileSet = CreateParameterSet(0);
     m_nFileTab = std::clamp(g_StaticBuffer.m_nFileTab, 0, m_pFileSet->CountSettingSections() - 1);
+    // A language switch keeps the file and whether it has unsaved changes.
+    // (The settings' texts are the language's: changed ones stay changed.)
+    m_strSavedSettings = SettingsOf(*m_pFileSet);
+    if (std::exchange(g_StaticBuffer.m_bFileStateKept, false)) {
+        m_strFilePath = g_StaticBuffer.m_strFilePath;
+        if (g_StaticBuffer.m_bFileModified)
+            m_strSavedSettings.clear();
+    }
     m_bConnect = false;
     Button(1048)->setText(LangText(QStringLiteral("IDS_CONNECT1")));
     m_nState = -1;
@@ -225,6 +238,15 @@ void CNVXDlg::OnInitDialog()
         setContextMenuPolicy(Qt::ActionsContextMenu);
     }
 
+    // Edits of the file pane show in the title at once.
+    m_fileSettingPage.m_list.AddObserver(this);
+    connect(m_fileSettingPage.SectionButton(), &QPushButton::clicked, this, [this] { UpdateCaption(); });
+    QPushButton* open = Button(1042);
+    open->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(open, &QWidget::customContextMenuRequested, this,
+            [this, open](const QPoint& pos) { Guard([&] { OnRecentFiles(open->mapToGlobal(pos)); }); });
+    UpdateCaption();
+
     SetPaneTabOrder(*this);
     m_nTimerId = startTimer(500);
 }
@@ -245,9 +267,8 @@ void CNVXDlg::LoadLanguageTexts()
 
 void CNVXDlg::SetCaptionFromVersion()
 {
-    const QString name = CAboutDlg::ProductName();
-    if (!name.isEmpty())
-        setWindowTitle(name);
+    m_strPortInTitle.clear();
+    UpdateCaption();
 }
 
 void CNVXDlg::PlacePageInTab(CTabCtrl& tab, QWidget& page)
@@ -379,6 +400,8 @@ void CNVXDlg::OnObserverUpdate(CObservable* subject)
     }
     if (subject == static_cast<CObservable*>(&m_adjustPage))
         Guard([this] { OnAdjustRequested(); });
+    if (subject == static_cast<CObservable*>(&m_fileSettingPage.m_list))
+        UpdateCaption();
 }
 
 void CNVXDlg::OnStatusPolled()
@@ -690,6 +713,8 @@ bool CNVXDlg::RequestClose(bool ask)
         m_bClosePending = true;
         return false;
     }
+    if (ask && !ConfirmDiscardFileChanges())
+        return false;
     if (ask && !ConfirmOutputsLeftFixed())
         return false;
     CloseWindow(QDialog::Rejected);

@@ -118,6 +118,16 @@ public:
     QComboBox* ChannelBox() const;
     QLineEdit* ModelName() const;
     QPushButton* Button(int id) const;
+    // What the last finished command did.
+    QLabel* FeedbackLine() const;
+
+    // The file pane's set differs from what was last opened, saved, read
+    // from the device or chosen as a model.
+    bool IsFileModified() const;
+    // Opens a parameter file into the file pane (no question first).
+    void OpenParameterFile(const QString& path);
+    // The menu of the files opened or saved last (Open's context menu).
+    void OnRecentFiles(const QPoint& globalPos);
 
     // The port of this run, used instead of the profile's (the profile
     // stays as it is); empty: the profile's port. The link settings dialog
@@ -181,6 +191,17 @@ private:
     bool ConfirmOutputsLeftFixed();
     void CloseWindow(int code);
     void SaveFileType();
+    // The title: the file pane's file (marked when changed), the program,
+    // the port in use.
+    void UpdateCaption();
+    void SetFeedback(const QString& text);
+    void MarkFileSaved();
+    static QString SettingsOf(const CParBase& set);
+    // Asks before unsaved changes of the file pane are replaced; false:
+    // the user keeps them (or saving them failed).
+    bool ConfirmDiscardFileChanges();
+    // The save dialog and the save; true when the settings were saved.
+    bool SaveFileInteractive();
     int SelectedDeviceTab() const;
     void Guard(const std::function<void()>& action);
 
@@ -200,6 +221,10 @@ private:
     // The parameter file the file pane's set was last opened from or saved
     // to ("" after an upload or a model change); named in reports.
     QString m_strFilePath;
+    // The file set's settings when last opened, saved, read or chosen.
+    QString m_strSavedSettings;
+    // The port the title names while connected.
+    QString m_strPortInTitle;
     int m_nFileTab = 0;
     // The type whose sections the file tabs show.
     int m_nFileTabsType = -1;

@@ -14,6 +14,7 @@
 #include "platform/ProfileFile.h"
 #include "report/ReportWriter.h"
 #include "shell/AboutDlg.h"
+#include "shell/RecentFiles.h"
 #include "shell/StaticBuffer.h"
 #include "views/ComSettingDialog.h"
 #include "views/CompareDialog.h"
@@ -25,6 +26,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -77,8 +80,8 @@ void CNVXDlg::SetConnection(bool on)
             // A new connection: nothing is known of the outputs yet.
             m_aoTestPage.ResetOutputState();
             // The port in use stays in sight while the link is open.
-            setWindowTitle(FormatMessageText(LangText(QStringLiteral("IDS_TITLE_WITH_PORT")),
-                                             {CAboutDlg::ProductName(), settings.m_strCOMPortDisplayName}));
+            m_strPortInTitle = settings.m_strCOMPortDisplayName;
+            UpdateCaption();
         } catch (const CException& e) {
             m_bConnect = false;
             SetCaptionFromVersion();
@@ -131,6 +134,7 @@ bool CNVXDlg::SameModelAsDevice(const char* refusalKey) const
 void CNVXDlg::StartTransfer(const char* statusKey)
 {
     m_nTransferFlags = kAllChannels;
+    SetFeedback(QString());
     StartOperationThread();
     StatusLine()->setText(LangMessage(QString::fromLatin1(statusKey)));
     m_pOperationThread->m_device.m_pParSet->ResetProgress();
@@ -141,6 +145,9 @@ void CNVXDlg::StartTransfer(const char* statusKey)
 void CNVXDlg::OnUpload()
 {
     if (m_nState != 2 || m_pOperationThread)
+        return;
+    // The upload replaces the file pane.
+    if (!ConfirmDiscardFileChanges())
         return;
     StartTransfer("IDS_MSG_UPLOAD");
     m_bCompare = false;
@@ -196,9 +203,15 @@ void CNVXDlg::OnOperationEnded()
         ShowMessageBox(thread.m_pException->GetErrorText(), MessageIcon::Error);
     } else if (download) {
         m_incompleteDownload.Clear();
+        const QString backup = thread.m_pBackup ? thread.m_pBackup->m_strLastPath : QString();
+        SetFeedback(backup.isEmpty() ? LangMessage(QStringLiteral("IDS_MSG_DOWNLOAD_DONE"))
+                                     : FormatMessageText(LangMessage(QStringLiteral("IDS_MSG_DOWNLOAD_DONE_BACKUP")),
+                                                         {QDir::toNativeSeparators(backup)}));
     } else if (thread.m_nCommand == 3) {
         if (!m_bCompare)
             m_incompleteDownload.Clear();
+        SetFeedback(
+            LangMessage(m_bCompare ? QStringLiteral("IDS_MSG_COMPARE_DONE") : QStringLiteral("IDS_MSG_UPLOAD_DONE")));
         m_pUploadedSet = thread.m_device.m_pParSet->Clone();
         if (!m_bCompare) {
             // The file pane now holds exactly what the device holds, as a
@@ -209,6 +222,7 @@ void CNVXDlg::OnOperationEnded()
             std::swap(set, m_pFileSet);
             ResetFileTabs();
             RefreshFileView();
+            MarkFileSaved();
         } else {
             CCompareDialog dialog(thread.m_device.m_pParSet.get(), m_pFileSet.get(), kAllChannels, this);
             m_runModal(dialog);
@@ -273,9 +287,16 @@ void CNVXDlg::OnOpenFile()
 {
     if (m_nState == 3)
         return;
+    if (!ConfirmDiscardFileChanges())
+        return;
     QString path;
     if (!ShowFileDialog(ParameterFileRequest(FileDialogMode::Open, this, Button(1042)->text()), &path))
         return;
+    OpenParameterFile(path);
+}
+
+void CNVXDlg::OpenParameterFile(const QString& path)
+{
     try {
         CProfileFile file;
         file.Read(path);
@@ -292,6 +313,9 @@ void CNVXDlg::OnOpenFile()
         std::swap(set, m_pFileSet);
         ResetFileTabs();
         RefreshFileView();
+        MarkFileSaved();
+        CRecentFiles::Add(path);
+        SetFeedback(FormatMessageText(LangMessage(QStringLiteral("IDS_MSG_OPENED")), {QDir::toNativeSeparators(path)}));
     } catch (const std::exception& e) {
         ShowFailure(e, MessageIcon::None);
         ShowMessageBox(LangMessage(QStringLiteral("IDS_MSG_LOAD_PAR_ERROR")), MessageIcon::Error);
@@ -300,22 +324,117 @@ void CNVXDlg::OnOpenFile()
 
 void CNVXDlg::OnSaveFile()
 {
+    SaveFileInteractive();
+}
+
+bool CNVXDlg::SaveFileInteractive()
+{
     if (!m_pFileSet)
-        return;
+        return false;
     QString path;
     if (!ShowFileDialog(ParameterFileRequest(FileDialogMode::Save, this, Button(1043)->text()), &path))
-        return;
+        return false;
+    const QString saved =
+        FormatMessageText(LangMessage(QStringLiteral("IDS_MSG_SAVED_TO")), {QDir::toNativeSeparators(path)});
     const EReportFormat format = CReportWriter::FormatOfPath(path);
     if (format == EReportFormat::Unknown) {
         m_pFileSet->SaveFile(path);
         m_strFilePath = path;
-        return;
+        MarkFileSaved();
+        CRecentFiles::Add(path);
+        SetFeedback(saved);
+        return true;
     }
     // A commissioning report of the file pane's set.
     REPORTHEAD head;
     head.strFile = m_strFilePath;
     head.dtTime = QDateTime::currentDateTime();
     CReportWriter(*m_pFileSet, head).Save(path, format);
+    SetFeedback(saved);
+    // A report keeps no settings to open again.
+    return false;
+}
+
+bool CNVXDlg::ConfirmDiscardFileChanges()
+{
+    if (!IsFileModified())
+        return true;
+    const int answer = ShowMessageBox(FormatMessageText(LangMessage(QStringLiteral("IDS_MSG_UNSAVED_CHANGES")), {}),
+                                      MessageIcon::Question, MessageButtons::YesNoCancel);
+    if (answer == IDCANCEL)
+        return false;
+    if (answer != IDYES)
+        return true;
+    try {
+        return SaveFileInteractive();
+    } catch (const std::exception& e) {
+        ShowFailure(e);
+        return false;
+    }
+}
+
+void CNVXDlg::OnRecentFiles(const QPoint& globalPos)
+{
+    if (m_nState == 3)
+        return;
+    const QStringList paths = CRecentFiles::Load();
+    if (paths.isEmpty())
+        return;
+    QMenu menu(this);
+    for (int i = 0; i < paths.size(); ++i) {
+        QString shown = QDir::toNativeSeparators(paths.at(i));
+        shown.replace(QLatin1Char('&'), QStringLiteral("&&"));
+        QAction* action = menu.addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(shown));
+        action->setData(paths.at(i));
+    }
+    QAction* chosen = m_runMenu(menu, globalPos);
+    if (!chosen || !ConfirmDiscardFileChanges())
+        return;
+    OpenParameterFile(chosen->data().toString());
+}
+
+QString CNVXDlg::SettingsOf(const CParBase& set)
+{
+    QStringList rows;
+    rows << QString::number(set.m_nType);
+    set.WalkRows([&](int item) { rows << QStringLiteral("%1=%2").arg(item).arg(set.GetItemString(item)); });
+    return rows.join(QLatin1Char('\n'));
+}
+
+void CNVXDlg::MarkFileSaved()
+{
+    m_strSavedSettings = m_pFileSet ? SettingsOf(*m_pFileSet) : QString();
+    UpdateCaption();
+}
+
+bool CNVXDlg::IsFileModified() const
+{
+    return m_pFileSet && SettingsOf(*m_pFileSet) != m_strSavedSettings;
+}
+
+void CNVXDlg::UpdateCaption()
+{
+    QString caption = CAboutDlg::ProductName();
+    if (m_bConnect && !m_strPortInTitle.isEmpty())
+        caption = FormatMessageText(LangText(QStringLiteral("IDS_TITLE_WITH_PORT")), {caption, m_strPortInTitle});
+    const bool modified = IsFileModified();
+    if (!m_strFilePath.isEmpty() || modified) {
+        QString name = m_strFilePath.isEmpty() ? LangText(QStringLiteral("IDS_TITLE_UNTITLED"))
+                                               : QFileInfo(m_strFilePath).fileName();
+        if (modified)
+            name += QLatin1Char('*');
+        caption = FormatMessageText(LangText(QStringLiteral("IDS_TITLE_WITH_FILE")), {name, caption});
+    }
+    if (windowTitle() != caption)
+        setWindowTitle(caption);
+}
+
+void CNVXDlg::SetFeedback(const QString& text)
+{
+    QLabel* line = FeedbackLine();
+    // A long path is shortened in the middle; the whole text is its tip.
+    line->setText(line->fontMetrics().elidedText(text, Qt::ElideMiddle, line->width()));
+    line->setToolTip(text);
 }
 
 void CNVXDlg::OnSelectModel()
@@ -345,12 +464,15 @@ void CNVXDlg::OnChooseModel(int type)
 {
     if (m_nState == 3 || type < 0 || type >= CDeviceType::kTypeCount || !m_pFileSet || type == m_pFileSet->m_nType)
         return;
+    if (!ConfirmDiscardFileChanges())
+        return;
     CDeviceType types;
     std::unique_ptr<CParBase> set = types.SelectType(type)->Clone();
     m_strFilePath.clear();
     std::swap(set, m_pFileSet);
     ResetFileTabs();
     RefreshFileView();
+    MarkFileSaved();
 }
 
 void CNVXDlg::OnLanguage()
@@ -366,8 +488,11 @@ void CNVXDlg::OnLanguage()
     StopThread(m_pStatusThread);
     SaveFileType();
     m_fileSettingPage.ShowSection(nullptr, m_nFileTab);
+    g_StaticBuffer.m_bFileModified = IsFileModified();
     g_StaticBuffer.m_pFileSet = std::move(m_pFileSet);
     g_StaticBuffer.m_nFileTab = m_nFileTab;
+    g_StaticBuffer.m_strFilePath = m_strFilePath;
+    g_StaticBuffer.m_bFileStateKept = true;
     g_StaticBuffer.m_nDeviceTab = 0;
     const int next = g_nLanguage + 1 < kLanguageCount ? g_nLanguage + 1 : 0;
     LoadLanguageModule(next);
