@@ -26,6 +26,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QStyle>
 #include <QTimerEvent>
 #include <algorithm>
 #include <utility>
@@ -346,6 +347,7 @@ void CNVXDlg::UpdateControls(int state)
         EmptyDevicePane();
     ApplyFileListLock();
     ShowDevicePage();
+    UpdateLoopTestMark();
 }
 
 void CNVXDlg::EmptyDevicePane()
@@ -654,6 +656,20 @@ void CNVXDlg::OnTimer()
         m_messagePage.show();
     else
         m_messagePage.hide();
+    UpdateLoopTestMark();
+}
+
+void CNVXDlg::UpdateLoopTestMark()
+{
+    constexpr int kLoopTestTab = 5;
+    const bool fixed = m_bConnect && (m_bOutputFixed || m_aoTestPage.IsOutputFixed());
+    if (fixed == !m_deviceTab.tabIcon(kLoopTestTab).isNull())
+        return;
+    // No taller than the tab's text, so the tabs keep fitting their control.
+    const int side = std::max(8, m_deviceTab.fontMetrics().height() - 4);
+    m_deviceTab.setIconSize(QSize(side, side));
+    m_deviceTab.setTabIcon(kLoopTestTab, fixed ? style()->standardIcon(QStyle::SP_MessageBoxWarning) : QIcon());
+    m_deviceTab.setTabToolTip(kLoopTestTab, fixed ? ControlText(DlgItem(&m_messagePage, 1055)) : QString());
 }
 
 void CNVXDlg::ShowSteadyLinkState()

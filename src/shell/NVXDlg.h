@@ -188,6 +188,8 @@ private:
     void SetLinkStateLook();
     // Records what the last poll found; returns whether that changed.
     bool SetAnswering(bool answering, bool unknownIdentity, const QString& identity);
+    // The loop test's tab carries a warning mark while outputs are fixed.
+    void UpdateLoopTestMark();
     bool ConfirmOutputsLeftFixed();
     void CloseWindow(int code);
     void SaveFileType();
