@@ -13,6 +13,7 @@
 #include "shell/ProgramIcon.h"
 #include "shell/StaticBuffer.h"
 #include "shell/Templates.h"
+#include "shell/WindowFit.h"
 #include "widgets/DialogTexts.h"
 #include "widgets/FailureMessage.h"
 
@@ -25,6 +26,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QSignalBlocker>
 #include <QStyle>
 #include <QTimerEvent>
@@ -248,6 +250,8 @@ void CNVXDlg::OnInitDialog()
             [this, open](const QPoint& pos) { Guard([&] { OnRecentFiles(open->mapToGlobal(pos)); }); });
     UpdateCaption();
 
+    SetUpWindowFit();
+    RestorePlacement();
     SetPaneTabOrder(*this);
     m_nTimerId = startTimer(500);
 }
@@ -659,6 +663,104 @@ void CNVXDlg::OnTimer()
     UpdateLoopTestMark();
 }
 
+void CNVXDlg::SetUpWindowFit()
+{
+    using F = CWindowFit;
+    m_pFit = new CWindowFit(this);
+    const std::pair<int, int> controls[] = {
+        {1069, F::kLeftPane | F::kGrowWidth | F::kGrowHeight},
+        {1059, F::kLeftPane},
+        {1048, F::kLeftPane},
+        {1047, F::kLeftPane},
+        {1050, F::kLeftPane},
+        {1098, F::kLeftPane},
+        {1073, F::kLeftPane},
+        {1013, F::kLeftPane | F::kGrowWidth},
+        {1051, F::kLeftPane | F::kGrowWidth},
+        {1005, F::kLeftPane | F::kGrowWidth | F::kGrowHeight},
+        {1045, F::kMiddle},
+        {1046, F::kMiddle},
+        {1044, F::kMiddle},
+        {1055, F::kMiddle | F::kMoveDown},
+        {1070, F::kRightPane | F::kGrowWidth | F::kGrowHeight},
+        {1042, F::kRightPane},
+        {1043, F::kRightPane},
+        {1071, F::kRightPane},
+        {1060, F::kRightPane | F::kGrowWidth},
+        {1061, F::kRightPane | F::kMoveRight},
+        {1006, F::kRightPane | F::kGrowWidth | F::kGrowHeight},
+        {1014, F::kSpan | F::kGrowWidth | F::kMoveDown},
+    };
+    for (const auto& [id, flags] : controls)
+        m_pFit->Add(DlgItem(this, id), flags);
+    for (auto& page : m_aDevicePages) {
+        m_pFit->Add(&page, F::kLeftPane | F::kGrowWidth | F::kGrowHeight);
+        m_pFit->Add(&page.m_list, F::kInner | F::kLeftPane | F::kGrowWidth | F::kGrowHeight);
+    }
+    m_pFit->Add(&m_adjustPage, F::kLeftPane | F::kGrowWidth | F::kGrowHeight);
+    m_pFit->Add(&m_aoTestPage, F::kLeftPane | F::kGrowWidth | F::kGrowHeight);
+    m_pFit->Add(&m_messagePage, F::kLeftPane);
+    m_pFit->Add(&m_fileSettingPage, F::kRightPane | F::kGrowWidth | F::kGrowHeight);
+    m_pFit->Add(m_fileSettingPage.SectionButton(), F::kInner | F::kRightPane | F::kMoveRight | F::kMoveDown);
+    m_pFit->Capture();
+
+    // The template's size is the default (a window manager fits it into a
+    // smaller screen); smaller shows scroll bars.
+    const QSize base = m_pFit->BaseSize();
+    setMinimumSize(std::min(base.width(), 320), std::min(base.height(), 240));
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
+}
+
+void CNVXDlg::RestorePlacement()
+{
+    // "x y width height maximised", as the window last closed; a size of
+    // 0 0 is the template's (which differs between the languages' fonts).
+    const QStringList parts =
+        AppProfile::GetString(QStringLiteral("Settings"), QStringLiteral("WindowPlacement")).split(QLatin1Char(' '));
+    if (parts.size() != 5)
+        return;
+    int v[5] = {};
+    for (int i = 0; i < 5; ++i) {
+        bool ok = false;
+        v[i] = parts.at(i).toInt(&ok);
+        if (!ok)
+            return;
+    }
+    if (v[2] > 0 && v[3] > 0)
+        resize(QSize(v[2], v[3]).expandedTo(minimumSize()));
+    move(v[0], v[1]);
+    if (v[4])
+        setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+void CNVXDlg::SavePlacement()
+{
+    const QRect r = isMaximized() ? normalGeometry() : geometry();
+    if (r.isEmpty() || !m_pFit)
+        return;
+    const QSize size = r.size() == m_pFit->BaseSize() ? QSize(0, 0) : r.size();
+    const QString value = QStringLiteral("%1 %2 %3 %4 %5")
+                              .arg(r.x())
+                              .arg(r.y())
+                              .arg(size.width())
+                              .arg(size.height())
+                              .arg(isMaximized() ? 1 : 0);
+    if (AppProfile::GetString(QStringLiteral("Settings"), QStringLiteral("WindowPlacement")) != value)
+        AppProfile::WriteString(QStringLiteral("Settings"), QStringLiteral("WindowPlacement"), value);
+}
+
+void CNVXDlg::resizeEvent(QResizeEvent* e)
+{
+    CObserverDialog::resizeEvent(e);
+    if (!m_pFit)
+        return;
+    m_pFit->Apply();
+    m_fileSettingPage.LayOut();
+    // The feedback line's text is shortened to the line's new width.
+    SetFeedback(FeedbackLine()->toolTip());
+}
+
 void CNVXDlg::UpdateLoopTestMark()
 {
     constexpr int kLoopTestTab = 5;
@@ -745,6 +847,7 @@ void CNVXDlg::EndRun()
 void CNVXDlg::CloseWindow(int code)
 {
     m_bClosing = true;
+    SavePlacement();
     if (m_nTimerId) {
         killTimer(m_nTimerId);
         m_nTimerId = 0;

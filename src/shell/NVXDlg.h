@@ -20,6 +20,7 @@
 #include <functional>
 #include <memory>
 
+class CWindowFit;
 class QAction;
 class QCheckBox;
 class QComboBox;
@@ -120,6 +121,8 @@ public:
     QPushButton* Button(int id) const;
     // What the last finished command did.
     QLabel* FeedbackLine() const;
+    // How the window fits its size (the template's size is its base).
+    CWindowFit* Fit() const { return m_pFit; }
 
     // The file pane's set differs from what was last opened, saved, read
     // from the device or chosen as a model.
@@ -157,6 +160,7 @@ protected:
     void OnObserverUpdate(CObservable* subject) override;
     void timerEvent(QTimerEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void reject() override;
 
@@ -190,6 +194,11 @@ private:
     bool SetAnswering(bool answering, bool unknownIdentity, const QString& identity);
     // The loop test's tab carries a warning mark while outputs are fixed.
     void UpdateLoopTestMark();
+    // Resizable from the template's size: the panes share what is added,
+    // scroll bars take over below it; size and place kept in the profile.
+    void SetUpWindowFit();
+    void RestorePlacement();
+    void SavePlacement();
     bool ConfirmOutputsLeftFixed();
     void CloseWindow(int code);
     void SaveFileType();
@@ -265,6 +274,7 @@ private:
     bool m_bDownloadRunning = false;
     bool m_bDownloadBackup = false;
     bool m_bPollBeforeConnect = false;
+    CWindowFit* m_pFit = nullptr;
     QMenu m_modelMenu;
     QAction* m_pAboutAction = nullptr;
     CSleepInhibitor m_sleepInhibitor;

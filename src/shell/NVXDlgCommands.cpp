@@ -487,6 +487,7 @@ void CNVXDlg::OnLanguage()
     }
     StopThread(m_pStatusThread);
     SaveFileType();
+    SavePlacement();
     m_fileSettingPage.ShowSection(nullptr, m_nFileTab);
     g_StaticBuffer.m_bFileModified = IsFileModified();
     g_StaticBuffer.m_pFileSet = std::move(m_pFileSet);
