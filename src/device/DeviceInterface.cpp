@@ -56,13 +56,18 @@ void CDeviceInterface::PollDevice()
     if (!m_pComm || !m_pComm->IsOpen()) {
         Pause();
         m_bOnline = false;
+        m_bUnknownIdentity = false;
+        m_strUnknownIdentity.clear();
         return;
     }
     const bool wasOnline = m_bOnline;
     try {
         std::scoped_lock lock(m_pComm->m_mutex);
         QString identity;
-        if (!ReadIdentity(&identity)) {
+        const bool known = ReadIdentity(&identity);
+        m_bUnknownIdentity = !known;
+        m_strUnknownIdentity = known ? QString() : identity;
+        if (!known) {
             m_bOnline = false;
             m_pComm->Reopen();
             return;
@@ -87,6 +92,8 @@ void CDeviceInterface::PollDevice()
         m_bOnline = true;
     } catch (...) {
         m_bOnline = false;
+        m_bUnknownIdentity = false;
+        m_strUnknownIdentity.clear();
         Pause();
         // The reopen takes the mutex, so it never replaces the handle under
         // another thread's sequence. Its own failure replaces the first.
@@ -182,6 +189,7 @@ void CDeviceInterface::DownloadSettings(const CParBase& source, int selection, C
     m_progress.EndParts();
     ReplaceSet(source.Clone());
     if (!backup) {
+        m_nDownloadPhase = 2;
         m_pParSet->ResetProgress();
         m_pParSet->SetProgressTotal(selection);
         m_pParSet->Download(*m_pComm, selection);
@@ -195,11 +203,13 @@ void CDeviceInterface::DownloadSettings(const CParBase& source, int selection, C
     const int downloadSteps = probe.Total();
     m_pParSet->SetProgressSink(&m_progress);
     m_progress.StartPart(0, 0, downloadSteps);
+    m_nDownloadPhase = 1;
     backup->Save(*m_pComm, m_pParSet->m_nType, &m_progress);
     if (beforeWrite && backup->m_pFoundSet && !beforeWrite(*backup->m_pFoundSet)) {
         m_progress.EndParts();
         return;
     }
+    m_nDownloadPhase = 2;
     m_progress.StartPart(m_progress.Total(), downloadSteps, 0);
     m_pParSet->ResetProgress();
     m_pParSet->Download(*m_pComm, selection);
@@ -212,6 +222,7 @@ void CDeviceInterface::ReadSettingsAsFound(int expectedType, CAsFoundBackup& fou
 {
     std::scoped_lock lock(m_pComm->m_mutex);
     m_progress.EndParts();
+    m_nDownloadPhase = 1;
     if (save)
         found.Save(*m_pComm, expectedType, &m_progress);
     else

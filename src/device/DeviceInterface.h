@@ -4,6 +4,8 @@
 #include "device/DeviceType.h"
 #include "parameters/TransferProgress.h"
 
+#include <QString>
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -69,6 +71,16 @@ public:
     // Every output is read on every poll (a recording of them all), not
     // only those the page and the channel box show.
     bool m_bAllOutputs = false;
+
+    // The last poll found a device that answers with an identity of no
+    // known model (that identity in m_strUnknownIdentity). Read by the
+    // window after the poll's notification, before it posts the next poll.
+    bool m_bUnknownIdentity = false;
+    QString m_strUnknownIdentity;
+
+    // Where a download is: 0 not begun, 1 reading the settings as found for
+    // its backup (nothing written yet), 2 writing. Readable from any thread.
+    std::atomic<int> m_nDownloadPhase{0};
 
     // Progress of a running upload or download, safe to read from any thread
     // (the set itself may be replaced meanwhile).

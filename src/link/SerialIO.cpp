@@ -4,6 +4,7 @@
 #include "platform/CodePage.h"
 #include "platform/Exception.h"
 #include "platform/MessageFormat.h"
+#include "platform/MessageFormatter.h"
 
 #include <cerrno>
 #include <chrono>
@@ -56,6 +57,18 @@ void CSerialIO::OpenByName(const QString& displayName)
     if (m_hComm.Open(path, &error))
         return;
     QString text = FormatMessageText(LangMessage(QStringLiteral("IDS_MSG_CANNOT_OPEN_COM")), {displayName});
+    // The device file and the system's reason: a missing adapter, a busy
+    // port and a refused one each call for something else.
+    const QString reason = CMessageFormatter(error).m_strMessage;
+    const QString detail = FormatMessageText(LangMessage(QStringLiteral("IDS_MSG_CANNOT_OPEN_COM_REASON")),
+                                             {path, reason.isEmpty() ? QString::number(error) : reason});
+    if (!detail.isEmpty())
+        text += QLatin1Char('\n') + detail;
+    if (error == EBUSY) {
+        const QString hint = LangMessage(QStringLiteral("IDS_MSG_COM_BUSY"));
+        if (!hint.isEmpty())
+            text += QLatin1Char('\n') + hint;
+    }
     if (error == EACCES || error == EPERM) {
         const QString hint =
             FormatMessageText(LangMessage(QStringLiteral("IDS_MSG_COM_NO_PERMISSION")), {SerialDeviceGroup(path)});

@@ -10,4 +10,8 @@ class CMessagePage : public QWidget
     Q_OBJECT
 public:
     explicit CMessagePage(QWidget* parent = nullptr);
+
+    // Drawn as a warning: black on amber, whatever the desktop's palette.
+    static QColor WarningBackground();
+    static QColor WarningText();
 };

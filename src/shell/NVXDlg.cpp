@@ -13,6 +13,7 @@
 #include "shell/ProgramIcon.h"
 #include "shell/StaticBuffer.h"
 #include "shell/Templates.h"
+#include "shell/WindowFit.h"
 #include "widgets/DialogTexts.h"
 #include "widgets/FailureMessage.h"
 
@@ -25,7 +26,9 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QSignalBlocker>
+#include <QStyle>
 #include <QTimerEvent>
 #include <algorithm>
 #include <chrono>
@@ -123,6 +126,11 @@ QPushButton* CNVXDlg::Button(int id) const
     return DlgItem<QPushButton>(this, id);
 }
 
+QLabel* CNVXDlg::FeedbackLine() const
+{
+    return DlgItem<QLabel>(this, 1014);
+}
+
 void CNVXDlg::OnInitDialog()
 {
     const QIcon icon = ProgramIcon();
@@ -138,6 +146,14 @@ void CNVXDlg::OnInitDialog()
     if (!m_pFileSet)
         m_pFileSet = CreateParameterSet(0);
     m_nFileTab = std::clamp(g_StaticBuffer.m_nFileTab, 0, m_pFileSet->CountSettingSections() - 1);
+    // A language switch keeps the file and whether it has unsaved changes.
+    // (The settings' texts are the language's: changed ones stay changed.)
+    m_strSavedSettings = SettingsOf(*m_pFileSet);
+    if (std::exchange(g_StaticBuffer.m_bFileStateKept, false)) {
+        m_strFilePath = g_StaticBuffer.m_strFilePath;
+        if (g_StaticBuffer.m_bFileModified)
+            m_strSavedSettings.clear();
+    }
     m_bConnect = false;
     Button(1048)->setText(LangText(QStringLiteral("IDS_CONNECT1")));
     m_nState = -1;
@@ -197,6 +213,7 @@ void CNVXDlg::OnInitDialog()
 
     m_brushConnected = QColor(180, 180, 255);
     m_brushUnconnected = QColor(255, 255, 180);
+    m_brushNoAnswer = QColor(255, 200, 150);
     EditingBox()->setChecked(false);
 
     UpdateControls(-1);
@@ -239,6 +256,17 @@ void CNVXDlg::OnInitDialog()
         setContextMenuPolicy(Qt::ActionsContextMenu);
     }
 
+    // Edits of the file pane show in the title at once.
+    m_fileSettingPage.m_list.AddObserver(this);
+    connect(m_fileSettingPage.SectionButton(), &QPushButton::clicked, this, [this] { UpdateCaption(); });
+    QPushButton* open = Button(1042);
+    open->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(open, &QWidget::customContextMenuRequested, this,
+            [this, open](const QPoint& pos) { Guard([&] { OnRecentFiles(open->mapToGlobal(pos)); }); });
+    UpdateCaption();
+
+    SetUpWindowFit();
+    RestorePlacement();
     SetPaneTabOrder(*this);
     m_nTimerId = startTimer(500);
 }
@@ -259,9 +287,8 @@ void CNVXDlg::LoadLanguageTexts()
 
 void CNVXDlg::SetCaptionFromVersion()
 {
-    const QString name = CAboutDlg::ProductName();
-    if (!name.isEmpty())
-        setWindowTitle(name);
+    m_strPortInTitle.clear();
+    UpdateCaption();
 }
 
 void CNVXDlg::PlacePageInTab(CTabCtrl& tab, QWidget& page)
@@ -346,6 +373,7 @@ void CNVXDlg::UpdateControls(int state)
         EmptyDevicePane();
     ApplyFileListLock();
     ShowDevicePage();
+    UpdateLoopTestMark();
 }
 
 void CNVXDlg::EmptyDevicePane()
@@ -400,6 +428,8 @@ void CNVXDlg::OnObserverUpdate(CObservable* subject)
     }
     if (subject == static_cast<CObservable*>(&m_adjustPage))
         Guard([this] { OnAdjustRequested(); });
+    if (subject == static_cast<CObservable*>(&m_fileSettingPage.m_list))
+        UpdateCaption();
 }
 
 void CNVXDlg::OnStatusPolled()
@@ -420,6 +450,9 @@ void CNVXDlg::OnStatusPolled()
         m_bPollOwedAfterShow = true;
         return;
     }
+    // The first poll after a connect may have begun before the port was
+    // open: its silence proves nothing.
+    const bool stale = std::exchange(m_bPollBeforeConnect, false);
 
     // Everything the window needs from the thread is copied now; the pages
     // get the copy, which no later poll touches.
@@ -429,6 +462,8 @@ void CNVXDlg::OnStatusPolled()
     // The output this poll read for the channel box (the one asked for
     // before it ran).
     const int polledChannel = device.m_nDisplayChannel;
+    const bool unknownIdentity = !device.m_bOnline && device.m_bUnknownIdentity;
+    const QString identity = unknownIdentity ? device.m_strUnknownIdentity : QString();
     std::unique_ptr<CParBase> snapshot = online ? device.m_pParSet->Clone() : nullptr;
     if (online) {
         m_adjust = device.m_adjust;
@@ -480,13 +515,24 @@ void CNVXDlg::OnStatusPolled()
             ++m_nOnlineRun;
             if (m_bConnect)
                 m_trendPage.AddPoll(TrendClockMs(), m_pDeviceSet.get(), polledChannel, m_pUploadedSet.get());
+            SetAnswering(true, false, QString());
+            // Reached again after a download that failed part-way.
+            if (m_bReminderOwed) {
+                m_bReminderOwed = false;
+                if (m_incompleteDownload.IsOutstanding())
+                    ShowMessageBox(m_incompleteDownload.ReminderText(), MessageIcon::Warning);
+            }
         } else {
             m_nOnlineRun = 0;
+            const QString failure =
+                unknownIdentity ? FormatMessageText(LangMessage(QStringLiteral("IDS_MSG_UNKNOWN_MODEL")), {identity})
+                                : LangMessage(QStringLiteral("IDS_MSG_DISCONNECT"));
             if (m_bConnect)
-                m_trendPage.AddPoll(TrendClockMs(), nullptr, polledChannel, nullptr,
-                                    LangMessage(QStringLiteral("IDS_MSG_DISCONNECT")));
-            if (m_bConnect && m_nState != 1) {
-                StatusLine()->setText(LangMessage(QStringLiteral("IDS_MSG_DISCONNECT")));
+                m_trendPage.AddPoll(TrendClockMs(), nullptr, polledChannel, nullptr, failure);
+            const bool changed = m_bConnect && !stale && SetAnswering(false, unknownIdentity, identity);
+            if (m_bConnect && !stale && (m_nState != 1 || changed)) {
+                // A device that answers as no known model is not a cable fault.
+                StatusLine()->setText(failure);
                 UpdateControls(1);
             }
             if (!m_bConnect && m_nState != 0) {
@@ -564,11 +610,36 @@ void CNVXDlg::OnAdjustRequested()
         m_pStatusThread->RequestAdjustment(m_adjustPage.m_info);
 }
 
+bool CNVXDlg::SetAnswering(bool answering, bool unknownIdentity, const QString& identity)
+{
+    const int state = answering ? 1 : 0;
+    const bool changed =
+        state != m_nAnswering || unknownIdentity != m_bUnknownIdentity || identity != m_strUnknownIdentity;
+    m_nAnswering = state;
+    m_bUnknownIdentity = unknownIdentity;
+    m_strUnknownIdentity = identity;
+    if (changed)
+        SetLinkStateLook();
+    return changed;
+}
+
+QString CNVXDlg::LinkStateText() const
+{
+    if (!m_bConnect)
+        return LangText(QStringLiteral("IDS_COM_STATE1"));
+    if (m_nAnswering < 0)
+        return LangText(QStringLiteral("IDS_COM_STATE_CHECKING"));
+    if (m_nAnswering == 0)
+        return LangText(m_bUnknownIdentity ? QStringLiteral("IDS_COM_STATE_UNKNOWN")
+                                           : QStringLiteral("IDS_COM_STATE_NO_ANSWER"));
+    return LangText(QStringLiteral("IDS_COM_STATE2"));
+}
+
 void CNVXDlg::SetLinkStateLook()
 {
     QLabel* label = LinkState();
     QPalette palette = label->palette();
-    const QColor colour = m_bConnect ? m_brushConnected : m_brushUnconnected;
+    const QColor colour = !m_bConnect ? m_brushUnconnected : m_nAnswering == 0 ? m_brushNoAnswer : m_brushConnected;
     if (palette.color(QPalette::Window) != colour) {
         palette.setColor(QPalette::Window, colour);
         palette.setColor(QPalette::WindowText, Qt::black);
@@ -590,7 +661,9 @@ void CNVXDlg::OnTimer()
     QLabel* linkState = LinkState();
     QString text;
     if (m_bConnect) {
-        text = linkState->text().isEmpty() ? LangText(QStringLiteral("IDS_COM_STATE2")) : QString();
+        // Blinks; the online text only while the device answers.
+        const QString steady = LinkStateText();
+        text = linkState->text() == steady ? QString() : steady;
         m_sleepInhibitor.SetActive(true, LangText(QStringLiteral("IDS_INHIBIT_REASON")));
     } else {
         text = LangText(QStringLiteral("IDS_COM_STATE1"));
@@ -603,18 +676,140 @@ void CNVXDlg::OnTimer()
     if (m_nState == 1)
         StatusLine()->setVisible(StatusLine()->isHidden());
 
-    if (m_nState == 3 && m_pOperationThread)
+    if (m_nState == 3 && m_pOperationThread) {
         ProgressBar()->setValue(m_pOperationThread->m_device.m_progress.Percent());
+        // A download first reads what the device holds, for its backup.
+        if (m_bDownloadRunning) {
+            const int phase = m_pOperationThread->m_device.m_nDownloadPhase;
+            const bool reading = phase == 1 || (phase == 0 && m_bDownloadBackup);
+            const QString status =
+                LangMessage(reading ? QStringLiteral("IDS_MSG_READ_AS_FOUND") : QStringLiteral("IDS_MSG_DOWNLOAD"));
+            if (StatusLine()->text() != status)
+                StatusLine()->setText(status);
+        }
+    }
 
     if (m_bOutputFixed && m_messagePage.isHidden() && m_nState != 1 && m_nState != 3)
         m_messagePage.show();
     else
         m_messagePage.hide();
+    UpdateLoopTestMark();
+}
+
+void CNVXDlg::SetUpWindowFit()
+{
+    using F = CWindowFit;
+    m_pFit = new CWindowFit(this);
+    const std::pair<int, int> controls[] = {
+        {1069, F::kLeftPane | F::kGrowWidth | F::kGrowHeight},
+        {1059, F::kLeftPane},
+        {1048, F::kLeftPane},
+        {1047, F::kLeftPane},
+        {1050, F::kLeftPane},
+        {1098, F::kLeftPane},
+        {1073, F::kLeftPane},
+        {1013, F::kLeftPane | F::kGrowWidth},
+        {1051, F::kLeftPane | F::kGrowWidth},
+        {1005, F::kLeftPane | F::kGrowWidth | F::kGrowHeight},
+        {1045, F::kMiddle},
+        {1046, F::kMiddle},
+        {1044, F::kMiddle},
+        {1055, F::kMiddle | F::kMoveDown},
+        {1070, F::kRightPane | F::kGrowWidth | F::kGrowHeight},
+        {1042, F::kRightPane},
+        {1043, F::kRightPane},
+        {1071, F::kRightPane},
+        {1060, F::kRightPane | F::kGrowWidth},
+        {1061, F::kRightPane | F::kMoveRight},
+        {1006, F::kRightPane | F::kGrowWidth | F::kGrowHeight},
+        {1014, F::kSpan | F::kGrowWidth | F::kMoveDown},
+    };
+    for (const auto& [id, flags] : controls)
+        m_pFit->Add(DlgItem(this, id), flags);
+    for (auto& page : m_aDevicePages) {
+        m_pFit->Add(&page, F::kLeftPane | F::kGrowWidth | F::kGrowHeight);
+        m_pFit->Add(&page.m_list, F::kInner | F::kLeftPane | F::kGrowWidth | F::kGrowHeight);
+    }
+    m_pFit->Add(&m_adjustPage, F::kLeftPane | F::kGrowWidth | F::kGrowHeight);
+    m_pFit->Add(&m_aoTestPage, F::kLeftPane | F::kGrowWidth | F::kGrowHeight);
+    m_pFit->Add(&m_messagePage, F::kLeftPane);
+    m_pFit->Add(&m_fileSettingPage, F::kRightPane | F::kGrowWidth | F::kGrowHeight);
+    m_pFit->Add(m_fileSettingPage.SectionButton(), F::kInner | F::kRightPane | F::kMoveRight | F::kMoveDown);
+    m_pFit->Capture();
+
+    // The template's size is the default (a window manager fits it into a
+    // smaller screen); smaller shows scroll bars.
+    const QSize base = m_pFit->BaseSize();
+    setMinimumSize(std::min(base.width(), 320), std::min(base.height(), 240));
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
+}
+
+void CNVXDlg::RestorePlacement()
+{
+    // "x y width height maximised", as the window last closed; a size of
+    // 0 0 is the template's (which differs between the languages' fonts).
+    const QStringList parts =
+        AppProfile::GetString(QStringLiteral("Settings"), QStringLiteral("WindowPlacement")).split(QLatin1Char(' '));
+    if (parts.size() != 5)
+        return;
+    int v[5] = {};
+    for (int i = 0; i < 5; ++i) {
+        bool ok = false;
+        v[i] = parts.at(i).toInt(&ok);
+        if (!ok)
+            return;
+    }
+    if (v[2] > 0 && v[3] > 0)
+        resize(QSize(v[2], v[3]).expandedTo(minimumSize()));
+    move(v[0], v[1]);
+    if (v[4])
+        setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+void CNVXDlg::SavePlacement()
+{
+    const QRect r = isMaximized() ? normalGeometry() : geometry();
+    if (r.isEmpty() || !m_pFit)
+        return;
+    const QSize size = r.size() == m_pFit->BaseSize() ? QSize(0, 0) : r.size();
+    const QString value = QStringLiteral("%1 %2 %3 %4 %5")
+                              .arg(r.x())
+                              .arg(r.y())
+                              .arg(size.width())
+                              .arg(size.height())
+                              .arg(isMaximized() ? 1 : 0);
+    if (AppProfile::GetString(QStringLiteral("Settings"), QStringLiteral("WindowPlacement")) != value)
+        AppProfile::WriteString(QStringLiteral("Settings"), QStringLiteral("WindowPlacement"), value);
+}
+
+void CNVXDlg::resizeEvent(QResizeEvent* e)
+{
+    CObserverDialog::resizeEvent(e);
+    if (!m_pFit)
+        return;
+    m_pFit->Apply();
+    m_fileSettingPage.LayOut();
+    // The feedback line's text is shortened to the line's new width.
+    SetFeedback(FeedbackLine()->toolTip());
+}
+
+void CNVXDlg::UpdateLoopTestMark()
+{
+    constexpr int kLoopTestTab = 5;
+    const bool fixed = m_bConnect && (m_bOutputFixed || m_aoTestPage.IsOutputFixed());
+    if (fixed == !m_deviceTab.tabIcon(kLoopTestTab).isNull())
+        return;
+    // No taller than the tab's text, so the tabs keep fitting their control.
+    const int side = std::max(8, m_deviceTab.fontMetrics().height() - 4);
+    m_deviceTab.setIconSize(QSize(side, side));
+    m_deviceTab.setTabIcon(kLoopTestTab, fixed ? style()->standardIcon(QStyle::SP_MessageBoxWarning) : QIcon());
+    m_deviceTab.setTabToolTip(kLoopTestTab, fixed ? ControlText(DlgItem(&m_messagePage, 1055)) : QString());
 }
 
 void CNVXDlg::ShowSteadyLinkState()
 {
-    LinkState()->setText(LangText(m_bConnect ? QStringLiteral("IDS_COM_STATE2") : QStringLiteral("IDS_COM_STATE1")));
+    LinkState()->setText(LinkStateText());
     SetLinkStateLook();
 }
 
@@ -638,13 +833,25 @@ bool CNVXDlg::ConfirmOutputsLeftFixed()
 {
     if (!m_bConnect || !m_aoTestPage.IsOutputFixed())
         return true;
-    const int answer = ShowMessageBox(FormatMessageText(LangMessage(QStringLiteral("IDS_MSG_RETURN_TO_NORMAL")), {}),
-                                      MessageIcon::Question, MessageButtons::YesNoCancel);
-    if (answer == IDCANCEL)
-        return false;
-    if (answer == IDYES)
-        Guarded([this] { m_aoTestPage.ReturnToNormal(); });
-    return true;
+    const QString question = FormatMessageText(LangMessage(QStringLiteral("IDS_MSG_RETURN_TO_NORMAL")), {});
+    QString failure;
+    for (;;) {
+        // After a failed return the question comes again, under what failed.
+        const QString text = failure.isEmpty() ? question : failure + QStringLiteral("\n\n") + question;
+        const int answer = ShowMessageBox(text, failure.isEmpty() ? MessageIcon::Question : MessageIcon::Warning,
+                                          MessageButtons::YesNoCancel);
+        if (answer == IDCANCEL)
+            return false;
+        if (answer != IDYES)
+            return true;
+        try {
+            m_aoTestPage.ReturnToNormal();
+            return true;
+        } catch (const std::exception& e) {
+            failure =
+                FormatMessageText(LangMessage(QStringLiteral("IDS_MSG_RETURN_TO_NORMAL_FAILED")), {FailureText(e)});
+        }
+    }
 }
 
 bool CNVXDlg::RequestClose(bool ask)
@@ -657,6 +864,8 @@ bool CNVXDlg::RequestClose(bool ask)
         m_bClosePending = true;
         return false;
     }
+    if (ask && !ConfirmDiscardFileChanges())
+        return false;
     if (ask && !ConfirmOutputsLeftFixed())
         return false;
     CloseWindow(QDialog::Rejected);
@@ -671,6 +880,7 @@ void CNVXDlg::EndRun()
 void CNVXDlg::CloseWindow(int code)
 {
     m_bClosing = true;
+    SavePlacement();
     if (m_nTimerId) {
         killTimer(m_nTimerId);
         m_nTimerId = 0;

@@ -9,6 +9,7 @@
 #include "pages/MessagePage.h"
 #include "pages/MeterPanel.h"
 #include "pages/TrendPage.h"
+#include "shell/IncompleteDownload.h"
 #include "shell/ObserverDialog.h"
 #include "shell/SleepInhibitor.h"
 #include "shell/TabCtrl.h"
@@ -21,6 +22,7 @@
 #include <functional>
 #include <memory>
 
+class CWindowFit;
 class QAction;
 class QCheckBox;
 class QComboBox;
@@ -83,6 +85,9 @@ public:
     void OnTimer();
     // The link state's text in its steady phase (for a picture).
     void ShowSteadyLinkState();
+    // The link state's text: offline, checking (connected, no poll yet),
+    // online only while the device answers, no answer, or an unknown model.
+    QString LinkStateText() const;
 
     // A close request: held while an operation runs (done when it ends);
     // with ask, the user is asked first whether outputs left fixed go back
@@ -125,6 +130,18 @@ public:
     QComboBox* ChannelBox() const;
     QLineEdit* ModelName() const;
     QPushButton* Button(int id) const;
+    // What the last finished command did.
+    QLabel* FeedbackLine() const;
+    // How the window fits its size (the template's size is its base).
+    CWindowFit* Fit() const { return m_pFit; }
+
+    // The file pane's set differs from what was last opened, saved, read
+    // from the device or chosen as a model.
+    bool IsFileModified() const;
+    // Opens a parameter file into the file pane (no question first).
+    void OpenParameterFile(const QString& path);
+    // The menu of the files opened or saved last (Open's context menu).
+    void OnRecentFiles(const QPoint& globalPos);
 
     // The port of this run, used instead of the profile's (the profile
     // stays as it is); empty: the profile's port. The link settings dialog
@@ -155,6 +172,7 @@ protected:
     void OnObserverUpdate(CObservable* subject) override;
     void timerEvent(QTimerEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void reject() override;
 
@@ -195,9 +213,29 @@ private:
     void SetEditingBox(bool checked);
     void ApplyFileListLock();
     void SetLinkStateLook();
+    // Records what the last poll found; returns whether that changed.
+    bool SetAnswering(bool answering, bool unknownIdentity, const QString& identity);
+    // The loop test's tab carries a warning mark while outputs are fixed.
+    void UpdateLoopTestMark();
+    // Resizable from the template's size: the panes share what is added,
+    // scroll bars take over below it; size and place kept in the profile.
+    void SetUpWindowFit();
+    void RestorePlacement();
+    void SavePlacement();
     bool ConfirmOutputsLeftFixed();
     void CloseWindow(int code);
     void SaveFileType();
+    // The title: the file pane's file (marked when changed), the program,
+    // the port in use.
+    void UpdateCaption();
+    void SetFeedback(const QString& text);
+    void MarkFileSaved();
+    static QString SettingsOf(const CParBase& set);
+    // Asks before unsaved changes of the file pane are replaced; false:
+    // the user keeps them (or saving them failed).
+    bool ConfirmDiscardFileChanges();
+    // The save dialog and the save; true when the settings were saved.
+    bool SaveFileInteractive();
     int SelectedDeviceTab() const;
     // The trend's time base: steady milliseconds.
     static qint64 TrendClockMs();
@@ -219,6 +257,10 @@ private:
     // The parameter file the file pane's set was last opened from or saved
     // to ("" after an upload or a model change); named in reports.
     QString m_strFilePath;
+    // The file set's settings when last opened, saved, read or chosen.
+    QString m_strSavedSettings;
+    // The port the title names while connected.
+    QString m_strPortInTitle;
     int m_nFileTab = 0;
     // The type whose sections the file tabs show.
     int m_nFileTabsType = -1;
@@ -244,6 +286,22 @@ private:
 
     QColor m_brushConnected;
     QColor m_brushUnconnected;
+    QColor m_brushNoAnswer;
+    // Whether the device answered the last poll of this connection: -1 no
+    // poll yet, 0 silent (or an unknown model), 1 answering.
+    int m_nAnswering = -1;
+    // The device answered with an identity of no known model.
+    bool m_bUnknownIdentity = false;
+    QString m_strUnknownIdentity;
+    // A download failed part-way: warned again on the next connection.
+    CIncompleteDownload m_incompleteDownload;
+    bool m_bReminderOwed = false;
+    bool m_bDownloadRunning = false;
+    bool m_bDownloadBackup = false;
+    // The as-found backup of the download under way (taken before its preview).
+    QString m_strDownloadBackup;
+    bool m_bPollBeforeConnect = false;
+    CWindowFit* m_pFit = nullptr;
     QMenu m_modelMenu;
     QAction* m_pAboutAction = nullptr;
     CSleepInhibitor m_sleepInhibitor;

@@ -14,6 +14,7 @@
 #include "platform/ProfileFile.h"
 #include "report/ReportWriter.h"
 #include "shell/AboutDlg.h"
+#include "shell/RecentFiles.h"
 #include "shell/StaticBuffer.h"
 #include "views/ComSettingDialog.h"
 #include "views/CompareDialog.h"
@@ -26,11 +27,14 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <utility>
 
 namespace
 {
@@ -54,6 +58,9 @@ void CNVXDlg::OnConnect()
 void CNVXDlg::SetConnection(bool on)
 {
     m_bConnect = on;
+    m_nAnswering = -1;
+    m_bUnknownIdentity = false;
+    m_strUnknownIdentity.clear();
     // What an upload read and the fine adjustment as found belong to one
     // connection only.
     m_pUploadedSet.reset();
@@ -77,11 +84,13 @@ void CNVXDlg::SetConnection(bool on)
             m_CommInterface.Connect(settings);
             // The trend's time axis shows the time of day of its samples.
             m_trendPage.Plot().SetClock(TrendClockMs(), QDateTime::currentDateTime());
+            m_bReminderOwed = true;
+            m_bPollBeforeConnect = true;
             // A new connection: nothing is known of the outputs yet.
             m_aoTestPage.ResetOutputState();
             // The port in use stays in sight while the link is open.
-            setWindowTitle(FormatMessageText(LangText(QStringLiteral("IDS_TITLE_WITH_PORT")),
-                                             {CAboutDlg::ProductName(), settings.m_strCOMPortDisplayName}));
+            m_strPortInTitle = settings.m_strCOMPortDisplayName;
+            UpdateCaption();
         } catch (const CException& e) {
             m_bConnect = false;
             SetCaptionFromVersion();
@@ -151,6 +160,7 @@ bool CNVXDlg::SameModelAsDevice(const char* refusalKey) const
 void CNVXDlg::StartTransfer(const char* statusKey)
 {
     m_nTransferFlags = kAllChannels;
+    SetFeedback(QString());
     StartOperationThread();
     StatusLine()->setText(LangMessage(QString::fromLatin1(statusKey)));
     m_pOperationThread->m_device.m_pParSet->ResetProgress();
@@ -161,6 +171,9 @@ void CNVXDlg::StartTransfer(const char* statusKey)
 void CNVXDlg::OnUpload()
 {
     if (m_nState != 2 || m_pOperationThread)
+        return;
+    // The upload replaces the file pane.
+    if (!ConfirmDiscardFileChanges())
         return;
     StartTransfer("IDS_MSG_UPLOAD");
     m_bCompare = false;
@@ -191,6 +204,9 @@ void CNVXDlg::OnDownload()
         return;
     StartTransfer("IDS_MSG_DOWNLOAD");
     m_strVerifyResult.clear();
+    m_bDownloadRunning = true;
+    m_strDownloadBackup.clear();
+    m_pOperationThread->m_device.m_nDownloadPhase = 0;
     m_pFileSet->ResetProgress();
     m_pOperationThread->m_nSelection = m_nTransferFlags;
     // The thread writes its own copy; the file pane stays the user's.
@@ -201,6 +217,7 @@ void CNVXDlg::OnDownload()
         // written.
         m_pOperationThread->m_pBackup = std::make_unique<CAsFoundBackup>();
         m_pOperationThread->m_bSaveBackup = CAsFoundBackup::IsEnabled();
+        m_bDownloadBackup = true;
         m_eDownloadStep = EDownloadStep::Preview;
         m_pOperationThread->PostCommand(5);
         return;
@@ -210,6 +227,7 @@ void CNVXDlg::OnDownload()
     if (CAsFoundBackup::IsEnabled())
         m_pOperationThread->m_pBackup = std::make_unique<CAsFoundBackup>();
     m_eDownloadStep = EDownloadStep::Write;
+    m_bDownloadBackup = m_pOperationThread->m_pBackup != nullptr;
     m_pOperationThread->PostCommand(4);
 }
 
@@ -217,12 +235,34 @@ void CNVXDlg::OnOperationEnded()
 {
     CDeviceInterfaceThread& thread = *m_pOperationThread;
     const EDownloadStep step = std::exchange(m_eDownloadStep, EDownloadStep::None);
-    if (thread.m_pException) {
+    const bool download = std::exchange(m_bDownloadRunning, false);
+    // The backup taken before this download's writing, if any.
+    const QString backup = thread.m_pBackup ? thread.m_pBackup->m_strLastPath : m_strDownloadBackup;
+    if (thread.m_pException && download && thread.m_device.m_nDownloadPhase == 2) {
+        // Something may have been written: the device may hold a mix, and
+        // the backup taken first (if any) puts it back.
+        m_incompleteDownload.Failed(backup);
+        ShowMessageBox(m_incompleteDownload.FailureText(thread.m_pException->GetErrorText()), MessageIcon::Error);
+    } else if (thread.m_pException) {
         ShowMessageBox(thread.m_pException->GetErrorText(), MessageIcon::Error);
     } else if (step != EDownloadStep::None) {
-        if (ContinueDownload(thread, step))
+        if (step == EDownloadStep::Write) {
+            m_incompleteDownload.Clear();
+            SetFeedback(backup.isEmpty()
+                            ? LangMessage(QStringLiteral("IDS_MSG_DOWNLOAD_DONE"))
+                            : FormatMessageText(LangMessage(QStringLiteral("IDS_MSG_DOWNLOAD_DONE_BACKUP")),
+                                                {QDir::toNativeSeparators(backup)}));
+        }
+        if (ContinueDownload(thread, step)) {
+            // The writing after the preview is still the download's.
+            m_bDownloadRunning = m_eDownloadStep == EDownloadStep::Write;
             return;
+        }
     } else if (thread.m_nCommand == 3) {
+        if (!m_bCompare)
+            m_incompleteDownload.Clear();
+        SetFeedback(
+            LangMessage(m_bCompare ? QStringLiteral("IDS_MSG_COMPARE_DONE") : QStringLiteral("IDS_MSG_UPLOAD_DONE")));
         m_pUploadedSet = thread.m_device.m_pParSet->Clone();
         if (!m_bCompare) {
             // The file pane now holds exactly what the device holds, as a
@@ -233,6 +273,7 @@ void CNVXDlg::OnOperationEnded()
             std::swap(set, m_pFileSet);
             ResetFileTabs();
             RefreshFileView();
+            MarkFileSaved();
         } else {
             CCompareDialog dialog(thread.m_device.m_pParSet.get(), m_pFileSet.get(), kAllChannels, this);
             m_runModal(dialog);
@@ -297,9 +338,16 @@ void CNVXDlg::OnOpenFile()
 {
     if (m_nState == 3)
         return;
+    if (!ConfirmDiscardFileChanges())
+        return;
     QString path;
     if (!ShowFileDialog(ParameterFileRequest(FileDialogMode::Open, this, Button(1042)->text()), &path))
         return;
+    OpenParameterFile(path);
+}
+
+void CNVXDlg::OpenParameterFile(const QString& path)
+{
     try {
         CProfileFile file;
         file.Read(path);
@@ -316,6 +364,9 @@ void CNVXDlg::OnOpenFile()
         std::swap(set, m_pFileSet);
         ResetFileTabs();
         RefreshFileView();
+        MarkFileSaved();
+        CRecentFiles::Add(path);
+        SetFeedback(FormatMessageText(LangMessage(QStringLiteral("IDS_MSG_OPENED")), {QDir::toNativeSeparators(path)}));
     } catch (const std::exception& e) {
         ShowFailure(e, MessageIcon::None);
         ShowMessageBox(LangMessage(QStringLiteral("IDS_MSG_LOAD_PAR_ERROR")), MessageIcon::Error);
@@ -324,16 +375,26 @@ void CNVXDlg::OnOpenFile()
 
 void CNVXDlg::OnSaveFile()
 {
+    SaveFileInteractive();
+}
+
+bool CNVXDlg::SaveFileInteractive()
+{
     if (!m_pFileSet)
-        return;
+        return false;
     QString path;
     if (!ShowFileDialog(ParameterFileRequest(FileDialogMode::Save, this, Button(1043)->text()), &path))
-        return;
+        return false;
+    const QString saved =
+        FormatMessageText(LangMessage(QStringLiteral("IDS_MSG_SAVED_TO")), {QDir::toNativeSeparators(path)});
     const EReportFormat format = CReportWriter::FormatOfPath(path);
     if (format == EReportFormat::Unknown) {
         m_pFileSet->SaveFile(path);
         m_strFilePath = path;
-        return;
+        MarkFileSaved();
+        CRecentFiles::Add(path);
+        SetFeedback(saved);
+        return true;
     }
     // A commissioning report of the file pane's set; the values the device
     // of this connection was found with today go beside them.
@@ -344,6 +405,91 @@ void CNVXDlg::OnSaveFile()
     if (asFound)
         head.strIdentity = m_strAsFoundIdentity;
     CReportWriter(*m_pFileSet, head, nullptr, asFound.get()).Save(path, format);
+    SetFeedback(saved);
+    // A report keeps no settings to open again.
+    return false;
+}
+
+bool CNVXDlg::ConfirmDiscardFileChanges()
+{
+    if (!IsFileModified())
+        return true;
+    const int answer = ShowMessageBox(FormatMessageText(LangMessage(QStringLiteral("IDS_MSG_UNSAVED_CHANGES")), {}),
+                                      MessageIcon::Question, MessageButtons::YesNoCancel);
+    if (answer == IDCANCEL)
+        return false;
+    if (answer != IDYES)
+        return true;
+    try {
+        return SaveFileInteractive();
+    } catch (const std::exception& e) {
+        ShowFailure(e);
+        return false;
+    }
+}
+
+void CNVXDlg::OnRecentFiles(const QPoint& globalPos)
+{
+    if (m_nState == 3)
+        return;
+    const QStringList paths = CRecentFiles::Load();
+    if (paths.isEmpty())
+        return;
+    QMenu menu(this);
+    for (int i = 0; i < paths.size(); ++i) {
+        QString shown = QDir::toNativeSeparators(paths.at(i));
+        shown.replace(QLatin1Char('&'), QStringLiteral("&&"));
+        QAction* action = menu.addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(shown));
+        action->setData(paths.at(i));
+    }
+    QAction* chosen = m_runMenu(menu, globalPos);
+    if (!chosen || !ConfirmDiscardFileChanges())
+        return;
+    OpenParameterFile(chosen->data().toString());
+}
+
+QString CNVXDlg::SettingsOf(const CParBase& set)
+{
+    QStringList rows;
+    rows << QString::number(set.m_nType);
+    set.WalkRows([&](int item) { rows << QStringLiteral("%1=%2").arg(item).arg(set.GetItemString(item)); });
+    return rows.join(QLatin1Char('\n'));
+}
+
+void CNVXDlg::MarkFileSaved()
+{
+    m_strSavedSettings = m_pFileSet ? SettingsOf(*m_pFileSet) : QString();
+    UpdateCaption();
+}
+
+bool CNVXDlg::IsFileModified() const
+{
+    return m_pFileSet && SettingsOf(*m_pFileSet) != m_strSavedSettings;
+}
+
+void CNVXDlg::UpdateCaption()
+{
+    QString caption = CAboutDlg::ProductName();
+    if (m_bConnect && !m_strPortInTitle.isEmpty())
+        caption = FormatMessageText(LangText(QStringLiteral("IDS_TITLE_WITH_PORT")), {caption, m_strPortInTitle});
+    const bool modified = IsFileModified();
+    if (!m_strFilePath.isEmpty() || modified) {
+        QString name = m_strFilePath.isEmpty() ? LangText(QStringLiteral("IDS_TITLE_UNTITLED"))
+                                               : QFileInfo(m_strFilePath).fileName();
+        if (modified)
+            name += QLatin1Char('*');
+        caption = FormatMessageText(LangText(QStringLiteral("IDS_TITLE_WITH_FILE")), {name, caption});
+    }
+    if (windowTitle() != caption)
+        setWindowTitle(caption);
+}
+
+void CNVXDlg::SetFeedback(const QString& text)
+{
+    QLabel* line = FeedbackLine();
+    // A long path is shortened in the middle; the whole text is its tip.
+    line->setText(line->fontMetrics().elidedText(text, Qt::ElideMiddle, line->width()));
+    line->setToolTip(text);
 }
 
 void CNVXDlg::OnSelectModel()
@@ -373,12 +519,15 @@ void CNVXDlg::OnChooseModel(int type)
 {
     if (m_nState == 3 || type < 0 || type >= CDeviceType::kTypeCount || !m_pFileSet || type == m_pFileSet->m_nType)
         return;
+    if (!ConfirmDiscardFileChanges())
+        return;
     CDeviceType types;
     std::unique_ptr<CParBase> set = types.SelectType(type)->Clone();
     m_strFilePath.clear();
     std::swap(set, m_pFileSet);
     ResetFileTabs();
     RefreshFileView();
+    MarkFileSaved();
 }
 
 void CNVXDlg::OnLanguage()
@@ -393,9 +542,13 @@ void CNVXDlg::OnLanguage()
     }
     StopThread(m_pStatusThread);
     SaveFileType();
+    SavePlacement();
     m_fileSettingPage.ShowSection(nullptr, m_nFileTab);
+    g_StaticBuffer.m_bFileModified = IsFileModified();
     g_StaticBuffer.m_pFileSet = std::move(m_pFileSet);
     g_StaticBuffer.m_nFileTab = m_nFileTab;
+    g_StaticBuffer.m_strFilePath = m_strFilePath;
+    g_StaticBuffer.m_bFileStateKept = true;
     g_StaticBuffer.m_nDeviceTab = 0;
     const int next = g_nLanguage + 1 < kLanguageCount ? g_nLanguage + 1 : 0;
     LoadLanguageModule(next);

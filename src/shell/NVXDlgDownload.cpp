@@ -71,6 +71,8 @@ bool CNVXDlg::PreviewDownload(CDeviceInterfaceThread& thread)
     }
     // The backup is on disk already: the write reads nothing more, so the
     // preview costs no command beyond the reading a backup needs anyway.
+    m_strDownloadBackup = found->m_strLastPath;
+    m_bDownloadBackup = false;
     thread.m_pBackup.reset();
     m_eDownloadStep = EDownloadStep::Write;
     StatusLine()->setText(LangMessage(QStringLiteral("IDS_MSG_DOWNLOAD")));

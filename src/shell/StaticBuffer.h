@@ -2,6 +2,7 @@
 
 #include "parameters/ParBase.h"
 
+#include <QString>
 #include <memory>
 
 // What one showing of the main window hands to the next (a language switch
@@ -14,6 +15,10 @@ public:
     std::unique_ptr<CParBase> m_pFileSet;
     int m_nDeviceTab = 0;
     int m_nFileTab = 0;
+    // The file the set came from and whether it has unsaved changes.
+    QString m_strFilePath;
+    bool m_bFileModified = false;
+    bool m_bFileStateKept = false;
 };
 
 extern CStaticBuffer g_StaticBuffer;

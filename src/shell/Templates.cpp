@@ -32,6 +32,8 @@ const DIALOGTEMPLATE g_dlgMain = {102,
                                       {1060, DlgClass::Edit, "", DLGS_READONLY, 364, 32, 184, 14},
                                       {1061, DlgClass::PushButton, "Select.", DLGS_NONE, 554, 32, 38, 14},
                                       {1006, DlgClass::TabControl, "", DLGS_NONE, 339, 48, 255, 300},
+                                      // What the last command did, under both panes.
+                                      {1014, DlgClass::Label, "", DLGS_NONE, 8, 356, 592, 8},
                                   }};
 
 // The program's icon beside its name and version.

@@ -30,6 +30,9 @@ public:
     void Update(CObservable* subject) override;
 
     QPushButton* SectionButton() const;
+    // Fits the list above the section button (or in its place without
+    // one); again after the page or the button has moved.
+    void LayOut();
 
     CParameterListCtrl m_list;
     CParBase* m_pSet = nullptr;
@@ -44,6 +47,5 @@ protected:
     void changeEvent(QEvent* e) override;
 
 private:
-    void LayOut();
     void OnSectionButton();
 };

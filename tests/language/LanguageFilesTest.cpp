@@ -134,6 +134,11 @@ TEST_P(LanguageFiles, FormattedMessagesCarryTheirInserts)
         {"IDS_MSG_BACKUP_FAILED", {"%1!s!", "%2!s!"}},
         {"IDS_MSG_BACKUP_READ_FAILED", {"%1!s!"}},
         {"IDS_MSG_REPORT_SAVE_FAILED", {"%1!s!", "%2!s!"}},
+        {"IDS_MSG_CANNOT_OPEN_COM_REASON", {"%1!s!", "%2!s!"}},
+        {"IDS_MSG_UNKNOWN_MODEL", {"%1!s!"}},
+        {"IDS_MSG_DOWNLOAD_INCOMPLETE", {"%1!s!"}},
+        {"IDS_MSG_DOWNLOAD_MIXED", {"%1!s!"}},
+        {"IDS_MSG_RETURN_TO_NORMAL_FAILED", {"%1!s!"}},
     };
     for (const Signature& s : signatures) {
         QSet<QString> found = Inserts(m_db.GetMessage(QString::fromLatin1(s.key)));
@@ -142,7 +147,9 @@ TEST_P(LanguageFiles, FormattedMessagesCarryTheirInserts)
     }
     // Messages used as plain texts have none.
     for (const char* key : {"IDS_MSG_GICOMMAND_NOT_RESPONDING", "IDS_MSG_LOAD_PAR_DIF_MODEL",
-                            "IDS_ERROR_INVALID_INPUT_VALUE", "IDS_MSG_OVER_RANGE_FILTER"}) {
+                            "IDS_ERROR_INVALID_INPUT_VALUE", "IDS_MSG_OVER_RANGE_FILTER", "IDS_MSG_COM_BUSY",
+                            "IDS_MSG_READ_AS_FOUND", "IDS_MSG_DOWNLOAD_INCOMPLETE_EARLIER",
+                            "IDS_MSG_DOWNLOAD_MIXED_NO_BACKUP"}) {
         QSet<QString> found = Inserts(m_db.GetMessage(QString::fromLatin1(key)));
         found.remove(QStringLiteral("%n"));
         EXPECT_TRUE(found.isEmpty()) << key;

@@ -1,0 +1,85 @@
+#include "shell/WindowFit.h"
+
+#include <QScrollBar>
+#include <QStyle>
+#include <QWidget>
+#include <algorithm>
+
+CWindowFit::CWindowFit(QWidget* window)
+    : QObject(window), m_pWindow(window), m_pHorizontal(new QScrollBar(Qt::Horizontal, window)),
+      m_pVertical(new QScrollBar(Qt::Vertical, window))
+{
+    for (QScrollBar* bar : {m_pHorizontal, m_pVertical}) {
+        // The keyboard's way through the window stays the controls'.
+        bar->setFocusPolicy(Qt::NoFocus);
+        bar->hide();
+        connect(bar, &QScrollBar::valueChanged, this, [this] { Apply(); });
+    }
+}
+
+void CWindowFit::Add(QWidget* control, int flags)
+{
+    if (control)
+        m_entries.push_back({control, flags, QRect()});
+}
+
+void CWindowFit::Capture()
+{
+    m_baseSize = m_pWindow->size();
+    for (Entry& e : m_entries)
+        e.base = e.control->geometry();
+}
+
+void CWindowFit::Apply()
+{
+    if (m_bApplying || m_baseSize.isEmpty())
+        return;
+    m_bApplying = true;
+    const QSize size = m_pWindow->size();
+    const int bar = m_pWindow->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_pWindow);
+    // A bar for one direction takes room from the other.
+    bool horizontal = size.width() < m_baseSize.width();
+    bool vertical = size.height() - (horizontal ? bar : 0) < m_baseSize.height();
+    horizontal = size.width() - (vertical ? bar : 0) < m_baseSize.width();
+    const int width = size.width() - (vertical ? bar : 0);
+    const int height = size.height() - (horizontal ? bar : 0);
+
+    m_pHorizontal->setVisible(horizontal);
+    m_pVertical->setVisible(vertical);
+    m_pHorizontal->setRange(0, std::max(0, m_baseSize.width() - width));
+    m_pHorizontal->setPageStep(std::max(1, width));
+    m_pVertical->setRange(0, std::max(0, m_baseSize.height() - height));
+    m_pVertical->setPageStep(std::max(1, height));
+    m_pHorizontal->setGeometry(0, size.height() - bar, width, bar);
+    m_pVertical->setGeometry(size.width() - bar, 0, bar, height);
+    const int offsetX = horizontal ? m_pHorizontal->value() : 0;
+    const int offsetY = vertical ? m_pVertical->value() : 0;
+
+    const int dx = std::max(0, width - m_baseSize.width());
+    const int dy = std::max(0, height - m_baseSize.height());
+    const int left = dx / 2;
+    const int right = dx - left;
+    for (const Entry& e : m_entries) {
+        const int pane = e.flags & 0x03;
+        const int growth = pane == kLeftPane ? left : pane == kRightPane ? right : pane == kSpan ? dx : 0;
+        QRect r = e.base;
+        if (!(e.flags & kInner)) {
+            r.translate(-offsetX, -offsetY);
+            if (pane == kMiddle || pane == kRightPane)
+                r.translate(left, 0);
+        }
+        if (e.flags & kMoveRight)
+            r.translate(growth, 0);
+        if (e.flags & kMoveDown)
+            r.translate(0, dy);
+        if (e.flags & kGrowWidth)
+            r.setWidth(r.width() + growth);
+        if (e.flags & kGrowHeight)
+            r.setHeight(r.height() + dy);
+        if (e.control->geometry() != r)
+            e.control->setGeometry(r);
+    }
+    m_pHorizontal->raise();
+    m_pVertical->raise();
+    m_bApplying = false;
+}

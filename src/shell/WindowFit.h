@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QObject>
+#include <QRect>
+#include <QSize>
+#include <vector>
+
+class QScrollBar;
+class QWidget;
+
+// Fits a window laid out from its template to any size. Above the
+// template's size the two panes share the extra width (the left one the
+// first half, the right one the rest) and the extra height; each control
+// grows or moves with its pane as its flags say. Below it nothing shrinks:
+// scroll bars appear and move the controls instead, so none leaves the
+// screen.
+class CWindowFit : public QObject
+{
+public:
+    enum Flags {
+        kLeftPane = 0x00,
+        // Between the panes: moves with the left pane's growth.
+        kMiddle = 0x01,
+        kRightPane = 0x02,
+        // Under both panes: grows with the whole extra width.
+        kSpan = 0x03,
+        kGrowWidth = 0x10,
+        kGrowHeight = 0x20,
+        // Keeps its distance to the pane's right edge.
+        kMoveRight = 0x40,
+        // Keeps its distance to the window's bottom.
+        kMoveDown = 0x80,
+        // A control inside a page: its parent moves it already; only grows
+        // and moves with the growth.
+        kInner = 0x100,
+    };
+
+    explicit CWindowFit(QWidget* window);
+
+    void Add(QWidget* control, int flags);
+    // The window's size now is the template's; the controls' places now are
+    // their places at that size.
+    void Capture();
+    // Places every control for the window's size and scroll position.
+    void Apply();
+
+    QSize BaseSize() const { return m_baseSize; }
+    QScrollBar* HorizontalBar() const { return m_pHorizontal; }
+    QScrollBar* VerticalBar() const { return m_pVertical; }
+
+private:
+    struct Entry
+    {
+        QWidget* control;
+        int flags;
+        QRect base;
+    };
+
+    QWidget* m_pWindow;
+    QScrollBar* m_pHorizontal;
+    QScrollBar* m_pVertical;
+    QSize m_baseSize;
+    std::vector<Entry> m_entries;
+    bool m_bApplying = false;
+};
