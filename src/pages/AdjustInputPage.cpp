@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
+#include <initializer_list>
 
 using namespace AdjustPageIds;
 
@@ -216,16 +217,17 @@ void CAdjustInputPage::ShowAdjust(const CAdjustInfo& record)
 
     m_bShownValid = record.m_bValid;
     EnableControls();
-    for (int id : {InputZeroText, InputSpanText, OutputZeroText, OutputSpanText, FirstChannel, FirstChannel + 1,
-                   FirstChannel + 2, FirstChannel + 3})
+    for (const int id : std::initializer_list<int>{InputZeroText, InputSpanText, OutputZeroText, OutputSpanText,
+                                                   FirstChannel, FirstChannel + 1, FirstChannel + 2, FirstChannel + 3})
         DlgItem(this, id)->setVisible(record.m_bValid);
 }
 
 void CAdjustInputPage::EnableControls()
 {
     const bool editable = m_bShownValid && m_bAllowChanges;
-    for (int id : {ResetInput, InputZero, InputSpan, FirstChannel, FirstChannel + 1, FirstChannel + 2, FirstChannel + 3,
-                   ResetOutput, OutputZero, OutputSpan})
+    for (const int id :
+         std::initializer_list<int>{ResetInput, InputZero, InputSpan, FirstChannel, FirstChannel + 1, FirstChannel + 2,
+                                    FirstChannel + 3, ResetOutput, OutputZero, OutputSpan})
         DlgItem(this, id)->setEnabled(editable);
     for (int id : {RestoreInput, RestoreOutput})
         DlgItem(this, id)->setEnabled(editable && m_bHasAsFound);

@@ -61,6 +61,9 @@ bool CNVXDlg::PreviewDownload(CDeviceInterfaceThread& thread)
         return false;
     CDownloadPreviewDialog dialog(*found->m_pFoundSet, *thread.m_pDownloadSet, m_nTransferFlags, this);
     if (dialog.Changes().nDiffering == 0) {
+        // The device holds the file: an earlier download that failed part-way
+        // has nothing left to put right.
+        m_incompleteDownload.Clear();
         StatusLine()->setText(LangText(QStringLiteral("IDS_DLPREVIEW_NOTHING_WRITTEN")));
         ShowMessageBox(LangText(QStringLiteral("IDS_DLPREVIEW_NOTHING_WRITTEN")), MessageIcon::Information);
         return false;

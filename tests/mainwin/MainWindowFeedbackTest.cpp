@@ -241,6 +241,8 @@ TEST_P(Feedback, EachFinishedTransferIsConfirmed)
     ExpectFeedback(*window, Msg("IDS_MSG_COMPARE_DONE"));
 
     window->EditingBox()->click();
+    // The file pane holds what the device holds: written without a preview.
+    const NoDownloadPreview direct;
     window->Button(1046)->click();
     // The line is cleared while a transfer runs.
     EXPECT_EQ(window->FeedbackLine()->text(), QString());

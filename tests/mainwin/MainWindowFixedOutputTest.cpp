@@ -43,7 +43,7 @@ TEST_P(FixedOutputs, TheBannerIsAWarningAndTheLoopTestTabIsMarked)
         EXPECT_FALSE(Marked(*window, tab)) << tab;
 
     window->m_aoTestPage.OnFixedOutput();
-    ASSERT_EQ(device.Sim().OperatingMode(), 2);
+    ASSERT_TRUE(WaitFor([&] { return device.Sim().OperatingMode() == 2; }));
     // Marked at once from the page, before a poll has read the status.
     window->OnTimer();
     EXPECT_TRUE(Marked(*window, 5));

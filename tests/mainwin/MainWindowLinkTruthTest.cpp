@@ -154,6 +154,8 @@ TEST_P(LinkTruth, AFailedDownloadIsToldWithItsBackupAndAgainOnEachConnectionUnti
     auto set = CreateParameterSet(0);
     set->SetItemString(52, QStringLiteral("12.000"), true);
     Window window(std::move(set));
+    // Write, at the preview of the settings that will change.
+    window.m_onModal = [](QDialog&) { return static_cast<int>(QDialog::Accepted); };
     ASSERT_TRUE(window.ConnectTo(device));
     window->EditingBox()->click();
     window->Button(1046)->click();
@@ -213,7 +215,11 @@ TEST_P(LinkTruth, ADownloadWithoutABackupSaysThatNoneWasTaken)
     Boxes boxes;
     Device device(Slow(0));
     device.Sim().SetFaults(false);
-    Window window;
+    // A file that differs from the device, so the preview has something to write.
+    auto set = CreateParameterSet(0);
+    set->SetItemString(52, QStringLiteral("12.000"), true);
+    Window window(std::move(set));
+    window.m_onModal = [](QDialog&) { return static_cast<int>(QDialog::Accepted); };
     ASSERT_TRUE(window.ConnectTo(device));
     window->EditingBox()->click();
     window->Button(1046)->click();
@@ -233,7 +239,10 @@ TEST_P(LinkTruth, TheAsFoundReadHasItsOwnProgressText)
     CAsFoundBackup::SetEnabled(true);
     Boxes boxes;
     Device device(Slow());
-    Window window;
+    auto set = CreateParameterSet(0);
+    set->SetItemString(52, QStringLiteral("12.000"), true);
+    Window window(std::move(set));
+    window.m_onModal = [](QDialog&) { return static_cast<int>(QDialog::Accepted); };
     ASSERT_TRUE(window.ConnectTo(device));
     window->EditingBox()->click();
     window->Button(1046)->click();
@@ -248,8 +257,9 @@ TEST_P(LinkTruth, TheAsFoundReadHasItsOwnProgressText)
             return !window->OperationThread() && window->State() != 3;
         },
         60000));
-    // Reading first, then writing; never the other way round.
-    const QStringList expected = {Msg("IDS_MSG_READ_AS_FOUND"), Msg("IDS_MSG_DOWNLOAD")};
+    // Reading first, then writing, then reading back; never another order.
+    const QStringList expected = {Msg("IDS_MSG_READ_AS_FOUND"), Msg("IDS_MSG_DOWNLOAD"),
+                                  LangText(QStringLiteral("IDS_VERIFYING"))};
     EXPECT_EQ(seen, expected);
     EXPECT_EQ(boxes.Count(), 0u);
 }
@@ -264,7 +274,7 @@ TEST_P(LinkTruth, AFailedReturnToNormalSaysTheOutputsMayStillBeFixedAndAsksAgain
     Window window;
     ASSERT_TRUE(window.ConnectTo(device));
     window->m_aoTestPage.OnFixedOutput();
-    ASSERT_EQ(device.Sim().OperatingMode(), 2);
+    ASSERT_TRUE(WaitFor([&] { return device.Sim().OperatingMode() == 2; }));
     // A poll that read the status before the outputs were fixed is past.
     ASSERT_TRUE(WaitForPolls(*window, 3));
     ASSERT_TRUE(window->m_aoTestPage.IsOutputFixed());
