@@ -107,14 +107,14 @@ void CDeviceInterfaceThread::RequestAdjustment(const CAdjustInfo& request)
         m_adjustRequest = request;
         m_dwRequestTime = GetTickCount();
     }
-    PostCommand(2);
+    PostCommand(kSendAdjustment);
 }
 
 void CDeviceInterfaceThread::Stop(int waitMs)
 {
     if (!isRunning())
         return;
-    PostCommand(0);
+    PostCommand(kQuit);
     if (wait(QDeadlineTimer(waitMs)))
         return;
     // Only this thread's reads end early: a sequence of another thread on the
@@ -139,10 +139,10 @@ void CDeviceInterfaceThread::OnCommand(int code)
 {
     m_nCommand = code;
     switch (code) {
-    case 0:
+    case kQuit:
         quit();
         return;
-    case 1:
+    case kPoll:
         try {
             m_device.PollDevice();
         } catch (...) {
@@ -150,18 +150,18 @@ void CDeviceInterfaceThread::OnCommand(int code)
         }
         NotifyObservers();
         return;
-    case 2:
+    case kSendAdjustment:
         SendIfDue();
         return;
-    case 3:
+    case kReadParameters:
         RunStored(&CDeviceInterfaceThread::Upload);
         NotifyObservers();
         return;
-    case 4:
+    case kWriteParameters:
         RunStored(&CDeviceInterfaceThread::Download);
         NotifyObservers();
         return;
-    case 5:
+    case kReadAsFound:
         RunStored(&CDeviceInterfaceThread::ReadAsFound);
         NotifyObservers();
         return;

@@ -22,6 +22,16 @@ class CCommandReceiver;
 class CDeviceInterfaceThread : public QThread, public CObservable
 {
 public:
+    // The command codes.
+    enum ECommand : int {
+        kQuit = 0,
+        kPoll = 1,
+        kSendAdjustment = 2,
+        kReadParameters = 3,
+        kWriteParameters = 4,
+        kReadAsFound = 5,
+    };
+
     explicit CDeviceInterfaceThread(CCommInterface* comm = nullptr);
     ~CDeviceInterfaceThread() override;
 

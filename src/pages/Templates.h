@@ -10,6 +10,11 @@ extern const DIALOGTEMPLATE g_dlgAOTestPage;      // 139: loop test
 extern const DIALOGTEMPLATE g_dlgTrendPage;       // 145: trend and recording
 
 // Control ids of the page templates.
+namespace MessagePageIds
+{
+enum : int { Text = 1055 };
+}
+
 namespace MeterPageIds
 {
 enum : int { Meter = 1037 };

@@ -32,9 +32,9 @@ public:
 CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent)
 {
     auto* icon = new CIconView;
-    CreateDialogControls(this, g_dlgAbout, {{1090, icon}});
+    CreateDialogControls(this, g_dlgAbout, {{AboutIds::Icon, icon}});
     setWindowIcon(ProgramIcon());
-    SetControlText(DlgItem(this, 1089), FileVersion());
+    SetControlText(DlgItem(this, AboutIds::Version), FileVersion());
 }
 
 QString CAboutDlg::ProductName()

@@ -4,6 +4,7 @@
 
 #include "device/DeviceType.h"
 #include "language/LanguageModule.h"
+#include "pages/Templates.h"
 #include "platform/AppProfile.h"
 #include "platform/Exception.h"
 #include "platform/MessageBox.h"
@@ -39,8 +40,11 @@ namespace
 constexpr int kDeviceTabs = 7;
 
 // The main controls that every state shows.
-const int kMainControls[] = {1069, 1059, 1048, 1047, 1050, 1051, 1005, 1013, 1070, 1042,
-                             1043, 1071, 1060, 1061, 1006, 1045, 1046, 1044, 1055};
+const int kMainControls[] = {MainIds::DevicePane, MainIds::LinkState,   MainIds::Connect,    MainIds::Settings,
+                             MainIds::Editing,    MainIds::Progress,    MainIds::DeviceTabs, MainIds::StatusLine,
+                             MainIds::FilePane,   MainIds::OpenFile,    MainIds::SaveFile,   MainIds::ModelLabel,
+                             MainIds::Model,      MainIds::SelectModel, MainIds::FileTabs,   MainIds::Upload,
+                             MainIds::Download,   MainIds::Compare,     MainIds::Language};
 } // namespace
 
 bool CNVXDlg::s_bPollPending = false;
@@ -52,16 +56,20 @@ CNVXDlg::CNVXDlg(QWidget* parent) : CObserverDialog(parent)
     m_pPreviousDatabase = g_pResourceDatabase;
     g_pResourceDatabase = &m_database;
 
-    CreateDialogControls(this, g_dlgMain, {{1073, &m_meterPanel}, {1005, &m_deviceTab}, {1006, &m_fileTab}});
+    CreateDialogControls(
+        this, g_dlgMain,
+        {{MainIds::Meters, &m_meterPanel}, {MainIds::DeviceTabs, &m_deviceTab}, {MainIds::FileTabs, &m_fileTab}});
     // The channel box stands in the meter panel's corner, above it.
     ChannelBox()->raise();
     m_runModal = [](QDialog& dialog) { return dialog.exec(); };
     m_runMenu = [](QMenu& menu, const QPoint& pos) { return menu.exec(pos); };
 
     const std::pair<int, void (CNVXDlg::*)()> buttons[] = {
-        {1048, &CNVXDlg::OnConnect},  {1047, &CNVXDlg::OnSettings},    {1045, &CNVXDlg::OnUpload},
-        {1046, &CNVXDlg::OnDownload}, {1044, &CNVXDlg::OnCompare},     {1042, &CNVXDlg::OnOpenFile},
-        {1043, &CNVXDlg::OnSaveFile}, {1061, &CNVXDlg::OnSelectModel}, {1055, &CNVXDlg::OnLanguage},
+        {MainIds::Connect, &CNVXDlg::OnConnect},   {MainIds::Settings, &CNVXDlg::OnSettings},
+        {MainIds::Upload, &CNVXDlg::OnUpload},     {MainIds::Download, &CNVXDlg::OnDownload},
+        {MainIds::Compare, &CNVXDlg::OnCompare},   {MainIds::OpenFile, &CNVXDlg::OnOpenFile},
+        {MainIds::SaveFile, &CNVXDlg::OnSaveFile}, {MainIds::SelectModel, &CNVXDlg::OnSelectModel},
+        {MainIds::Language, &CNVXDlg::OnLanguage},
     };
     for (const auto& [id, handler] : buttons) {
         connect(Button(id), &QPushButton::clicked, this,
@@ -93,32 +101,32 @@ CNVXDlg::~CNVXDlg()
 
 QLabel* CNVXDlg::LinkState() const
 {
-    return DlgItem<QLabel>(this, 1059);
+    return DlgItem<QLabel>(this, MainIds::LinkState);
 }
 
 QLabel* CNVXDlg::StatusLine() const
 {
-    return DlgItem<QLabel>(this, 1013);
+    return DlgItem<QLabel>(this, MainIds::StatusLine);
 }
 
 QCheckBox* CNVXDlg::EditingBox() const
 {
-    return DlgItem<QCheckBox>(this, 1050);
+    return DlgItem<QCheckBox>(this, MainIds::Editing);
 }
 
 QProgressBar* CNVXDlg::ProgressBar() const
 {
-    return DlgItem<QProgressBar>(this, 1051);
+    return DlgItem<QProgressBar>(this, MainIds::Progress);
 }
 
 QComboBox* CNVXDlg::ChannelBox() const
 {
-    return DlgItem<QComboBox>(this, 1098);
+    return DlgItem<QComboBox>(this, MainIds::Channel);
 }
 
 QLineEdit* CNVXDlg::ModelName() const
 {
-    return DlgItem<QLineEdit>(this, 1060);
+    return DlgItem<QLineEdit>(this, MainIds::Model);
 }
 
 QPushButton* CNVXDlg::Button(int id) const
@@ -128,7 +136,7 @@ QPushButton* CNVXDlg::Button(int id) const
 
 QLabel* CNVXDlg::FeedbackLine() const
 {
-    return DlgItem<QLabel>(this, 1014);
+    return DlgItem<QLabel>(this, MainIds::Feedback);
 }
 
 void CNVXDlg::OnInitDialog()
@@ -155,8 +163,8 @@ void CNVXDlg::OnInitDialog()
             m_strSavedSettings.clear();
     }
     m_bConnect = false;
-    Button(1048)->setText(LangText(QStringLiteral("IDS_CONNECT1")));
-    m_nState = -1;
+    Button(MainIds::Connect)->setText(LangText(QStringLiteral("IDS_CONNECT1")));
+    m_nState = kStateBuilt;
 
     {
         const QSignalBlocker block(&m_deviceTab);
@@ -206,7 +214,7 @@ void CNVXDlg::OnInitDialog()
     m_pStatusThread = std::make_unique<CDeviceInterfaceThread>(&m_CommInterface);
     m_pStatusThread->AddObserver(this);
     m_pStatusThread->start(QThread::NormalPriority);
-    m_pStatusThread->PostCommand(1);
+    m_pStatusThread->PostCommand(CDeviceInterfaceThread::kPoll);
 
     ProgressBar()->setRange(0, 100);
     m_pOperationThread.reset();
@@ -259,7 +267,7 @@ void CNVXDlg::OnInitDialog()
     // Edits of the file pane show in the title at once.
     m_fileSettingPage.m_list.AddObserver(this);
     connect(m_fileSettingPage.SectionButton(), &QPushButton::clicked, this, [this] { UpdateCaption(); });
-    QPushButton* open = Button(1042);
+    QPushButton* open = Button(MainIds::OpenFile);
     open->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(open, &QWidget::customContextMenuRequested, this,
             [this, open](const QPoint& pos) { Guard([&] { OnRecentFiles(open->mapToGlobal(pos)); }); });
@@ -338,19 +346,19 @@ void CNVXDlg::UpdateControls(int state)
     if (state >= 0)
         m_nState = state;
     const bool editing = EditingBox()->isChecked();
-    const bool online = m_nState == 2;
-    const bool busy = m_nState == 3;
+    const bool online = m_nState == kStateOnline;
+    const bool busy = m_nState == kStateBusy;
 
     m_meterPanel.setVisible(online);
     ChannelBox()->setVisible(online);
     m_messagePage.raise();
 
-    Button(1045)->setEnabled(online);
-    Button(1044)->setEnabled(online);
-    Button(1046)->setEnabled(online && editing);
+    Button(MainIds::Upload)->setEnabled(online);
+    Button(MainIds::Compare)->setEnabled(online);
+    Button(MainIds::Download)->setEnabled(online && editing);
     // A language switch rebuilds the window: only with the port closed.
-    Button(1055)->setEnabled(m_nState == 0 && !m_bConnect);
-    for (int id : {1042, 1043, 1047, 1048, 1061})
+    Button(MainIds::Language)->setEnabled(m_nState == kStateOffline && !m_bConnect);
+    for (int id : {MainIds::OpenFile, MainIds::SaveFile, MainIds::Settings, MainIds::Connect, MainIds::SelectModel})
         Button(id)->setEnabled(!busy);
     EditingBox()->setEnabled(!busy);
     m_aoTestPage.setEnabled(online && !editing);
@@ -369,7 +377,7 @@ void CNVXDlg::UpdateControls(int state)
     }
     m_adjustPage.m_bAllowChanges = writable;
 
-    if (m_nState == 0 || m_nState == 1 || m_nState == 3)
+    if (m_nState == kStateOffline || m_nState == kStateNoAnswer || m_nState == kStateBusy)
         EmptyDevicePane();
     ApplyFileListLock();
     ShowDevicePage();
@@ -391,7 +399,7 @@ void CNVXDlg::ApplyFileListLock()
 {
     // While a transfer runs, the file set is not edited: a Download has
     // taken a copy of it, an Upload is about to replace it.
-    const bool busy = m_nState == 3;
+    const bool busy = m_nState == kStateBusy;
     CParameterListCtrl& list = m_fileSettingPage.m_list;
     if (list.m_bReadOnly != busy) {
         list.m_bReadOnly = busy;
@@ -437,7 +445,7 @@ void CNVXDlg::OnStatusPolled()
     CDeviceInterfaceThread& thread = *m_pStatusThread;
     CDeviceInterface& device = thread.m_device;
     ++m_nPollCount;
-    if (m_nState == 3) {
+    if (m_nState == kStateBusy) {
         // The operation's end posts the poll.
         s_bPollPending = true;
         return;
@@ -483,7 +491,7 @@ void CNVXDlg::OnStatusPolled()
     const bool postFirst = !m_aoTestPage.m_bPending;
     if (postFirst) {
         s_bPollPending = false;
-        thread.PostCommand(1);
+        thread.PostCommand(CDeviceInterfaceThread::kPoll);
     }
 
     m_bShowingPoll = true;
@@ -491,8 +499,8 @@ void CNVXDlg::OnStatusPolled()
         if (online) {
             const bool oldFixed = m_bOutputFixed;
             const bool oldLocked = m_bLocked;
-            if (m_nState != 2)
-                UpdateControls(2);
+            if (m_nState != kStateOnline)
+                UpdateControls(kStateOnline);
             for (auto& page : m_aDevicePages)
                 page.m_list.m_pSet = snapshot.get();
             m_pDeviceSet = std::move(snapshot);
@@ -504,13 +512,13 @@ void CNVXDlg::OnStatusPolled()
             m_bLocked = (status & CParBase::kStatusLocked) != 0;
             if (m_bLocked && EditingBox()->isChecked()) {
                 SetEditingBox(false);
-                UpdateControls(2);
+                UpdateControls(kStateOnline);
             }
             if (m_bOutputFixed != oldFixed || m_bLocked != oldLocked)
-                UpdateControls(2);
+                UpdateControls(kStateOnline);
             if (m_bOutputFixed && EditingBox()->isChecked()) {
                 SetEditingBox(false);
-                UpdateControls(2);
+                UpdateControls(kStateOnline);
             }
             ++m_nOnlineRun;
             if (m_bConnect)
@@ -530,24 +538,24 @@ void CNVXDlg::OnStatusPolled()
             if (m_bConnect)
                 m_trendPage.AddPoll(TrendClockMs(), nullptr, polledChannel, nullptr, failure);
             const bool changed = m_bConnect && !stale && SetAnswering(false, unknownIdentity, identity);
-            if (m_bConnect && !stale && (m_nState != 1 || changed)) {
+            if (m_bConnect && !stale && (m_nState != kStateNoAnswer || changed)) {
                 // A device that answers as no known model is not a cable fault.
                 StatusLine()->setText(failure);
-                UpdateControls(1);
+                UpdateControls(kStateNoAnswer);
             }
-            if (!m_bConnect && m_nState != 0) {
+            if (!m_bConnect && m_nState != kStateOffline) {
                 StatusLine()->setText(LangMessage(QStringLiteral("IDS_MSG_OFFLINE")));
-                UpdateControls(0);
+                UpdateControls(kStateOffline);
             }
         }
     });
     m_bShowingPoll = false;
 
     // Whatever the pages did, the next poll follows.
-    if ((!postFirst || m_bPollOwedAfterShow) && !m_bClosing && m_pStatusThread && m_nState != 3) {
+    if ((!postFirst || m_bPollOwedAfterShow) && !m_bClosing && m_pStatusThread && m_nState != kStateBusy) {
         m_bPollOwedAfterShow = false;
         s_bPollPending = false;
-        m_pStatusThread->PostCommand(1);
+        m_pStatusThread->PostCommand(CDeviceInterfaceThread::kPoll);
     }
     if (m_onPolled)
         m_onPolled();
@@ -673,10 +681,10 @@ void CNVXDlg::OnTimer()
         linkState->setText(text);
     SetLinkStateLook();
 
-    if (m_nState == 1)
+    if (m_nState == kStateNoAnswer)
         StatusLine()->setVisible(StatusLine()->isHidden());
 
-    if (m_nState == 3 && m_pOperationThread) {
+    if (m_nState == kStateBusy && m_pOperationThread) {
         ProgressBar()->setValue(m_pOperationThread->m_device.m_progress.Percent());
         // A download first reads what the device holds, for its backup.
         if (m_bDownloadRunning) {
@@ -689,7 +697,7 @@ void CNVXDlg::OnTimer()
         }
     }
 
-    if (m_bOutputFixed && m_messagePage.isHidden() && m_nState != 1 && m_nState != 3)
+    if (m_bOutputFixed && m_messagePage.isHidden() && m_nState != kStateNoAnswer && m_nState != kStateBusy)
         m_messagePage.show();
     else
         m_messagePage.hide();
@@ -701,28 +709,28 @@ void CNVXDlg::SetUpWindowFit()
     using F = CWindowFit;
     m_pFit = new CWindowFit(this);
     const std::pair<int, int> controls[] = {
-        {1069, F::kLeftPane | F::kGrowWidth | F::kGrowHeight},
-        {1059, F::kLeftPane},
-        {1048, F::kLeftPane},
-        {1047, F::kLeftPane},
-        {1050, F::kLeftPane},
-        {1098, F::kLeftPane},
-        {1073, F::kLeftPane},
-        {1013, F::kLeftPane | F::kGrowWidth},
-        {1051, F::kLeftPane | F::kGrowWidth},
-        {1005, F::kLeftPane | F::kGrowWidth | F::kGrowHeight},
-        {1045, F::kMiddle},
-        {1046, F::kMiddle},
-        {1044, F::kMiddle},
-        {1055, F::kMiddle | F::kMoveDown},
-        {1070, F::kRightPane | F::kGrowWidth | F::kGrowHeight},
-        {1042, F::kRightPane},
-        {1043, F::kRightPane},
-        {1071, F::kRightPane},
-        {1060, F::kRightPane | F::kGrowWidth},
-        {1061, F::kRightPane | F::kMoveRight},
-        {1006, F::kRightPane | F::kGrowWidth | F::kGrowHeight},
-        {1014, F::kSpan | F::kGrowWidth | F::kMoveDown},
+        {MainIds::DevicePane, F::kLeftPane | F::kGrowWidth | F::kGrowHeight},
+        {MainIds::LinkState, F::kLeftPane},
+        {MainIds::Connect, F::kLeftPane},
+        {MainIds::Settings, F::kLeftPane},
+        {MainIds::Editing, F::kLeftPane},
+        {MainIds::Channel, F::kLeftPane},
+        {MainIds::Meters, F::kLeftPane},
+        {MainIds::StatusLine, F::kLeftPane | F::kGrowWidth},
+        {MainIds::Progress, F::kLeftPane | F::kGrowWidth},
+        {MainIds::DeviceTabs, F::kLeftPane | F::kGrowWidth | F::kGrowHeight},
+        {MainIds::Upload, F::kMiddle},
+        {MainIds::Download, F::kMiddle},
+        {MainIds::Compare, F::kMiddle},
+        {MainIds::Language, F::kMiddle | F::kMoveDown},
+        {MainIds::FilePane, F::kRightPane | F::kGrowWidth | F::kGrowHeight},
+        {MainIds::OpenFile, F::kRightPane},
+        {MainIds::SaveFile, F::kRightPane},
+        {MainIds::ModelLabel, F::kRightPane},
+        {MainIds::Model, F::kRightPane | F::kGrowWidth},
+        {MainIds::SelectModel, F::kRightPane | F::kMoveRight},
+        {MainIds::FileTabs, F::kRightPane | F::kGrowWidth | F::kGrowHeight},
+        {MainIds::Feedback, F::kSpan | F::kGrowWidth | F::kMoveDown},
     };
     for (const auto& [id, flags] : controls)
         m_pFit->Add(DlgItem(this, id), flags);
@@ -804,7 +812,8 @@ void CNVXDlg::UpdateLoopTestMark()
     const int side = std::max(8, m_deviceTab.fontMetrics().height() - 4);
     m_deviceTab.setIconSize(QSize(side, side));
     m_deviceTab.setTabIcon(kLoopTestTab, fixed ? style()->standardIcon(QStyle::SP_MessageBoxWarning) : QIcon());
-    m_deviceTab.setTabToolTip(kLoopTestTab, fixed ? ControlText(DlgItem(&m_messagePage, 1055)) : QString());
+    m_deviceTab.setTabToolTip(kLoopTestTab,
+                              fixed ? ControlText(DlgItem(&m_messagePage, MessagePageIds::Text)) : QString());
 }
 
 void CNVXDlg::ShowSteadyLinkState()
@@ -889,7 +898,7 @@ void CNVXDlg::CloseWindow(int code)
     // The status thread ends after the poll it may be in; the window,
     // already hidden, waits for that only when it is destroyed.
     if (m_pStatusThread)
-        m_pStatusThread->PostCommand(0);
+        m_pStatusThread->PostCommand(CDeviceInterfaceThread::kQuit);
     SaveFileType();
     m_fileSettingPage.ShowSection(nullptr, m_nFileTab);
     m_pFileSet.reset();

@@ -42,7 +42,7 @@ class QPushButton;
 // status thread's set: each poll's result is copied (a snapshot) on this
 // thread and handed to them.
 //
-// States: -1 just built, 0 offline, 1 no answer, 2 online, 3 busy.
+// States (EState): just built, offline, no answer, online, busy.
 //
 // Modal windows (the compare results, the link settings, the about box, the
 // model menu) are shown through m_runModal and m_runMenu, so that a test can
@@ -51,6 +51,14 @@ class CNVXDlg : public CObserverDialog
 {
     Q_OBJECT
 public:
+    enum EState : int {
+        kStateBuilt = -1,
+        kStateOffline = 0,
+        kStateNoAnswer = 1,
+        kStateOnline = 2,
+        kStateBusy = 3,
+    };
+
     explicit CNVXDlg(QWidget* parent = nullptr);
     ~CNVXDlg() override;
 
@@ -246,7 +254,7 @@ private:
 
     std::unique_ptr<CDeviceInterfaceThread> m_pStatusThread;
     std::unique_ptr<CDeviceInterfaceThread> m_pOperationThread;
-    int m_nState = -1;
+    int m_nState = kStateBuilt;
     bool m_bConnect = false;
     bool m_bOutputFixed = false;
     bool m_bLocked = true;

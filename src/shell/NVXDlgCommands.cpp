@@ -2,6 +2,7 @@
 // between device and file pane, parameter files, the model menu, the
 // language switch, the selections and Enter.
 #include "shell/NVXDlg.h"
+#include "shell/Templates.h"
 
 #include "device/AsFoundBackup.h"
 #include "device/DeviceType.h"
@@ -44,7 +45,8 @@ constexpr int kAllChannels = 0x0F00;
 
 void CNVXDlg::UpdateConnectCaption()
 {
-    Button(1048)->setText(LangText(m_bConnect ? QStringLiteral("IDS_CONNECT2") : QStringLiteral("IDS_CONNECT1")));
+    Button(MainIds::Connect)
+        ->setText(LangText(m_bConnect ? QStringLiteral("IDS_CONNECT2") : QStringLiteral("IDS_CONNECT1")));
 }
 
 void CNVXDlg::OnConnect()
@@ -165,12 +167,12 @@ void CNVXDlg::StartTransfer(const char* statusKey)
     StatusLine()->setText(LangMessage(QString::fromLatin1(statusKey)));
     m_pOperationThread->m_device.m_pParSet->ResetProgress();
     ProgressBar()->setValue(0);
-    UpdateControls(3);
+    UpdateControls(kStateBusy);
 }
 
 void CNVXDlg::OnUpload()
 {
-    if (m_nState != 2 || m_pOperationThread)
+    if (m_nState != kStateOnline || m_pOperationThread)
         return;
     // The upload replaces the file pane.
     if (!ConfirmDiscardFileChanges())
@@ -178,24 +180,24 @@ void CNVXDlg::OnUpload()
     StartTransfer("IDS_MSG_UPLOAD");
     m_bCompare = false;
     m_pOperationThread->m_nSelection = m_nTransferFlags;
-    m_pOperationThread->PostCommand(3);
+    m_pOperationThread->PostCommand(CDeviceInterfaceThread::kReadParameters);
 }
 
 void CNVXDlg::OnCompare()
 {
-    if (m_nState != 2 || m_pOperationThread)
+    if (m_nState != kStateOnline || m_pOperationThread)
         return;
     if (!SameModelAsDevice("IDS_MSG_DIF_DEVIE_COMPARE_ERROR"))
         return;
     StartTransfer("IDS_MSG_UPLOAD");
     m_bCompare = true;
     m_pOperationThread->m_nSelection = m_nTransferFlags;
-    m_pOperationThread->PostCommand(3);
+    m_pOperationThread->PostCommand(CDeviceInterfaceThread::kReadParameters);
 }
 
 void CNVXDlg::OnDownload()
 {
-    if (m_nState != 2 || !EditingBox()->isChecked() || m_pOperationThread)
+    if (m_nState != kStateOnline || !EditingBox()->isChecked() || m_pOperationThread)
         return;
     if (!SameModelAsDevice("IDS_MSG_DIF_DEVIE_DOWNLOAD_ERROR"))
         return;
@@ -219,7 +221,7 @@ void CNVXDlg::OnDownload()
         m_pOperationThread->m_bSaveBackup = CAsFoundBackup::IsEnabled();
         m_bDownloadBackup = true;
         m_eDownloadStep = EDownloadStep::Preview;
-        m_pOperationThread->PostCommand(5);
+        m_pOperationThread->PostCommand(CDeviceInterfaceThread::kReadAsFound);
         return;
     }
     // The device's settings as found are kept on disk before anything is
@@ -228,7 +230,7 @@ void CNVXDlg::OnDownload()
         m_pOperationThread->m_pBackup = std::make_unique<CAsFoundBackup>();
     m_eDownloadStep = EDownloadStep::Write;
     m_bDownloadBackup = m_pOperationThread->m_pBackup != nullptr;
-    m_pOperationThread->PostCommand(4);
+    m_pOperationThread->PostCommand(CDeviceInterfaceThread::kWriteParameters);
 }
 
 void CNVXDlg::OnOperationEnded()
@@ -258,7 +260,7 @@ void CNVXDlg::OnOperationEnded()
             m_bDownloadRunning = m_eDownloadStep == EDownloadStep::Write;
             return;
         }
-    } else if (thread.m_nCommand == 3) {
+    } else if (thread.m_nCommand == CDeviceInterfaceThread::kReadParameters) {
         if (!m_bCompare)
             m_incompleteDownload.Clear();
         SetFeedback(
@@ -280,12 +282,12 @@ void CNVXDlg::OnOperationEnded()
         }
     }
     StopThread(m_pOperationThread);
-    UpdateControls(2);
+    UpdateControls(kStateOnline);
     if (s_bPollPending && m_pStatusThread) {
         s_bPollPending = false;
         m_pStatusThread->m_device.m_bOnline = false;
         m_pStatusThread->m_device.m_adjust.m_bValid = false;
-        m_pStatusThread->PostCommand(1);
+        m_pStatusThread->PostCommand(CDeviceInterfaceThread::kPoll);
     }
     if (m_bClosePending) {
         m_bClosePending = false;
@@ -336,12 +338,12 @@ FILEDIALOGREQUEST ParameterFileRequest(FileDialogMode mode, QObject* owner, cons
 
 void CNVXDlg::OnOpenFile()
 {
-    if (m_nState == 3)
+    if (m_nState == kStateBusy)
         return;
     if (!ConfirmDiscardFileChanges())
         return;
     QString path;
-    if (!ShowFileDialog(ParameterFileRequest(FileDialogMode::Open, this, Button(1042)->text()), &path))
+    if (!ShowFileDialog(ParameterFileRequest(FileDialogMode::Open, this, Button(MainIds::OpenFile)->text()), &path))
         return;
     OpenParameterFile(path);
 }
@@ -383,7 +385,7 @@ bool CNVXDlg::SaveFileInteractive()
     if (!m_pFileSet)
         return false;
     QString path;
-    if (!ShowFileDialog(ParameterFileRequest(FileDialogMode::Save, this, Button(1043)->text()), &path))
+    if (!ShowFileDialog(ParameterFileRequest(FileDialogMode::Save, this, Button(MainIds::SaveFile)->text()), &path))
         return false;
     const QString saved =
         FormatMessageText(LangMessage(QStringLiteral("IDS_MSG_SAVED_TO")), {QDir::toNativeSeparators(path)});
@@ -430,7 +432,7 @@ bool CNVXDlg::ConfirmDiscardFileChanges()
 
 void CNVXDlg::OnRecentFiles(const QPoint& globalPos)
 {
-    if (m_nState == 3)
+    if (m_nState == kStateBusy)
         return;
     const QStringList paths = CRecentFiles::Load();
     if (paths.isEmpty())
@@ -494,7 +496,7 @@ void CNVXDlg::SetFeedback(const QString& text)
 
 void CNVXDlg::OnSelectModel()
 {
-    if (m_nState == 3 || !m_pFileSet)
+    if (m_nState == kStateBusy || !m_pFileSet)
         return;
     m_modelMenu.clear();
     for (int type = 0; type < CDeviceType::kTypeCount; ++type) {
@@ -509,7 +511,7 @@ void CNVXDlg::OnSelectModel()
     if (m_modelMenu.isEmpty())
         return;
     // Right-aligned to the button, its top at the button's top.
-    QPushButton* button = Button(1061);
+    QPushButton* button = Button(MainIds::SelectModel);
     const QPoint pos = button->mapToGlobal(QPoint(button->width() - m_modelMenu.sizeHint().width(), 0));
     if (QAction* chosen = m_runMenu(m_modelMenu, pos))
         OnChooseModel(chosen->data().toInt());
@@ -517,7 +519,8 @@ void CNVXDlg::OnSelectModel()
 
 void CNVXDlg::OnChooseModel(int type)
 {
-    if (m_nState == 3 || type < 0 || type >= CDeviceType::kTypeCount || !m_pFileSet || type == m_pFileSet->m_nType)
+    if (m_nState == kStateBusy || type < 0 || type >= CDeviceType::kTypeCount || !m_pFileSet ||
+        type == m_pFileSet->m_nType)
         return;
     if (!ConfirmDiscardFileChanges())
         return;
@@ -533,7 +536,7 @@ void CNVXDlg::OnChooseModel(int type)
 void CNVXDlg::OnLanguage()
 {
     // Only with the port closed: the window is rebuilt.
-    if (m_bClosing || m_nState != 0 || m_bConnect || m_pOperationThread)
+    if (m_bClosing || m_nState != kStateOffline || m_bConnect || m_pOperationThread)
         return;
     m_bClosing = true;
     if (m_nTimerId) {

@@ -2,6 +2,7 @@
 // backup's reading, which also gives the preview), the preview window, the
 // write, and the read-back that verifies it.
 #include "shell/NVXDlg.h"
+#include "shell/Templates.h"
 
 #include "device/AsFoundBackup.h"
 #include "platform/AppProfile.h"
@@ -38,7 +39,7 @@ bool CNVXDlg::ContinueDownload(CDeviceInterfaceThread& thread, EDownloadStep ste
         StatusLine()->setText(LangText(QStringLiteral("IDS_VERIFYING")));
         ProgressBar()->setValue(0);
         thread.m_device.m_progress.EndParts();
-        thread.PostCommand(3);
+        thread.PostCommand(CDeviceInterfaceThread::kReadParameters);
         return true;
     case EDownloadStep::Verify:
         ShowVerification(thread);
@@ -80,7 +81,7 @@ bool CNVXDlg::PreviewDownload(CDeviceInterfaceThread& thread)
     m_eDownloadStep = EDownloadStep::Write;
     StatusLine()->setText(LangMessage(QStringLiteral("IDS_MSG_DOWNLOAD")));
     ProgressBar()->setValue(0);
-    thread.PostCommand(4);
+    thread.PostCommand(CDeviceInterfaceThread::kWriteParameters);
     return true;
 }
 

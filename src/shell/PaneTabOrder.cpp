@@ -1,6 +1,7 @@
 #include "shell/PaneTabOrder.h"
 
 #include "shell/NVXDlg.h"
+#include "shell/Templates.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -35,14 +36,15 @@ void SetPaneTabOrder(CNVXDlg& window)
             arrow->setFocusPolicy(Qt::NoFocus);
 
     QList<QWidget*> order;
-    order << window.Button(1048) << window.Button(1047) << window.EditingBox() << window.ChannelBox()
-          << &window.m_deviceTab;
+    order << window.Button(MainIds::Connect) << window.Button(MainIds::Settings) << window.EditingBox()
+          << window.ChannelBox() << &window.m_deviceTab;
     for (auto& page : window.m_aDevicePages)
         order << TabStopsOf(page);
     order << TabStopsOf(window.m_adjustPage) << TabStopsOf(window.m_aoTestPage) << TabStopsOf(window.m_trendPage);
-    order << window.Button(1045) << window.Button(1046) << window.Button(1044) << window.Button(1055);
-    order << window.Button(1042) << window.Button(1043) << window.ModelName() << window.Button(1061)
-          << &window.m_fileTab << TabStopsOf(window.m_fileSettingPage);
+    order << window.Button(MainIds::Upload) << window.Button(MainIds::Download) << window.Button(MainIds::Compare)
+          << window.Button(MainIds::Language);
+    order << window.Button(MainIds::OpenFile) << window.Button(MainIds::SaveFile) << window.ModelName()
+          << window.Button(MainIds::SelectModel) << &window.m_fileTab << TabStopsOf(window.m_fileSettingPage);
     order.removeAll(nullptr);
     for (qsizetype i = 0; i + 1 < order.size(); ++i)
         QWidget::setTabOrder(order[i], order[i + 1]);
