@@ -68,9 +68,6 @@ public:
 
     bool IsOpen() const { return m_bOpen; }
 
-    // Number of commands written since construction (for measurements).
-    unsigned long CommandCount() const { return m_nCommandCount; }
-
     CSerialIO m_serial;
     std::recursive_mutex m_mutex;
     std::atomic<bool> m_bOpen{false};
@@ -92,6 +89,7 @@ private:
     bool ReopenWithin(int milliseconds);
     static constexpr int kPortReturnMs = 3000;
 
+    // Commands written since construction: what second attempts cost.
     std::atomic<unsigned long> m_nCommandCount{0};
     std::atomic<unsigned long> m_nRetryCount{0};
     std::atomic<unsigned long> m_nRetryCommandCount{0};
