@@ -76,8 +76,9 @@ void ExpectFeedback(const CNVXDlg& window, const QString& text)
     EXPECT_EQ(line->toolTip(), text);
     EXPECT_TRUE(line->isVisible());
     EXPECT_LE(QFontMetrics(line->font()).horizontalAdvance(line->text()), line->width());
-    if (QFontMetrics(line->font()).horizontalAdvance(text) <= line->width())
+    if (QFontMetrics(line->font()).horizontalAdvance(text) <= line->width()) {
         EXPECT_EQ(line->text(), text);
+    }
 }
 } // namespace
 
@@ -180,8 +181,9 @@ TEST_P(UnsavedChanges, AreAskedForBeforeTheyAreReplaced)
 
     const bool replaced = c.command == Command::Close ? !window->isVisible() : window->FileSet() != before;
     EXPECT_EQ(replaced, c.replaced);
-    if (c.replaced && c.command != Command::Close)
+    if (c.replaced && c.command != Command::Close) {
         EXPECT_FALSE(window->IsFileModified());
+    }
     if (!c.replaced) {
         EXPECT_TRUE(window->IsFileModified());
         EXPECT_EQ(window->FileSet()->GetItemString(52), QStringLiteral("12.000"));
