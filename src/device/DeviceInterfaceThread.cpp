@@ -112,8 +112,12 @@ void CDeviceInterfaceThread::RequestAdjustment(const CAdjustInfo& request)
 
 void CDeviceInterfaceThread::Stop(int waitMs)
 {
-    if (!isRunning())
+    if (!isRunning()) {
+        // Ended already (told to quit before): waiting for that end orders
+        // everything the thread did before whatever comes next here.
+        wait();
         return;
+    }
     PostCommand(kQuit);
     if (wait(QDeadlineTimer(waitMs)))
         return;
