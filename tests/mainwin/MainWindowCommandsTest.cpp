@@ -658,8 +658,9 @@ TEST(MainWindowCommands, AFineAdjustmentIsSentThroughTheStatusThread)
     window->m_adjustPage.m_info.m_anOutputZero[0] = 1234;
     window->m_adjustPage.NotifyObservers();
     ASSERT_TRUE(WaitFor([&] { return window->StatusThread()->SendCount() >= 1; }));
-    ASSERT_TRUE(WaitForPolls(*window, 1));
-    EXPECT_EQ(device.Sim().Value(1, 91), QByteArray("1234"));
+    // The notification of a poll from before the send may still be queued:
+    // wait for the value itself.
+    EXPECT_TRUE(WaitFor([&] { return device.Sim().Value(1, 91) == QByteArray("1234"); }));
 }
 
 namespace

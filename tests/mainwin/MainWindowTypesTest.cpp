@@ -263,9 +263,10 @@ TEST(MainWindowTypes, FineAdjustmentOfATwoOutputDeviceEndToEnd)
     window->m_adjustPage.m_info.m_anOutputZero[1] = -2500;
     window->m_adjustPage.NotifyObservers();
     ASSERT_TRUE(WaitFor([&] { return window->StatusThread()->SendCount() >= 1; }));
-    ASSERT_TRUE(WaitForPolls(*window, 1));
-    EXPECT_EQ(device.Sim().Value(2, 91), QByteArray("-2500"));
-    EXPECT_EQ(device.Sim().OperatingMode(), 0);
+    // The notification of a poll from before the send may still be queued:
+    // the send is over once the device is back in normal operation.
+    ASSERT_TRUE(WaitFor([&] { return device.Sim().Value(2, 91) == QByteArray("-2500"); }));
+    ASSERT_TRUE(WaitFor([&] { return device.Sim().OperatingMode() == 0; }));
 }
 
 TEST(MainWindowTypes, ThePagesTakeTheTextsOfTheLanguageFile)
