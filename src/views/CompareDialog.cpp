@@ -25,18 +25,7 @@ QLabel* CCompareDialog::ResultLine() const
 void CCompareDialog::OnInitDialog()
 {
     ApplyDialogTexts(g_dlgCompare.nId, this);
-    m_list.setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_list.setSelectionMode(QAbstractItemView::SingleSelection);
-    m_list.setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_list.setShowGrid(true);
-    m_list.setWordWrap(false);
-    m_list.verticalHeader()->hide();
-    m_list.verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    m_list.verticalHeader()->setDefaultSectionSize(m_list.fontMetrics().height() + 6);
-    m_list.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_list.horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    m_list.horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-    m_list.horizontalHeader()->setStretchLastSection(false);
+    m_list.SetUpRows();
 
     m_list.setColumnCount(4);
     const char* titles[] = {"IDS_LIST_COL5", "IDS_LIST_COL6", "IDS_LIST_COL4", "IDS_LIST_COL3"};

@@ -1,5 +1,7 @@
 #include "views/CompareList.h"
 
+#include <QHeaderView>
+
 #include "views/CellColours.h"
 #include "views/ListToolTip.h"
 
@@ -63,4 +65,20 @@ bool CCompareList::viewportEvent(QEvent* e)
     if (ShowCellToolTip(this, e))
         return true;
     return QTableWidget::viewportEvent(e);
+}
+
+void CCompareList::SetUpRows()
+{
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setShowGrid(true);
+    setWordWrap(false);
+    verticalHeader()->hide();
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    horizontalHeader()->setStretchLastSection(false);
 }

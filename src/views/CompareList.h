@@ -13,6 +13,11 @@ class CCompareList : public QTableWidget
 public:
     explicit CCompareList(QWidget* parent = nullptr);
 
+    // Whole rows, one selected at a time, read-only, a grid, no row
+    // headers, fixed row height, no horizontal scroll bar; the host sets
+    // the columns.
+    void SetUpRows();
+
     // Text of the cell under a point of the viewport (the tool tip), or "".
     QString CellTextAt(const QPoint& viewportPos) const;
 
