@@ -20,11 +20,11 @@ class CTransferProgress;
 // device's answer with everything but letters, digits, "." and "-" made
 // "_"; a second backup within the same second gets "-2", "-3", ...).
 //
-// Use from the window's operation thread: set
-// CDeviceInterfaceThread::m_pBackup (when IsEnabled()) before posting
-// command 4; CDeviceInterface::DownloadSettings then runs Save first, in the
-// same locked sequence, and the progress covers both halves. Afterwards
-// m_strLastPath names the file written.
+// Use from the window's operation thread: hand one over in the job of
+// command 4 (DEVICEJOB::pBackup, when IsEnabled());
+// CDeviceInterface::DownloadSettings then runs Save first, in the same
+// locked sequence, and the progress covers both halves. It comes back in the
+// command's result, where m_strLastPath names the file written.
 class CAsFoundBackup
 {
 public:

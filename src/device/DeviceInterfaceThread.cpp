@@ -13,8 +13,10 @@ namespace
 class CCommandEvent : public QEvent
 {
 public:
-    explicit CCommandEvent(int code) : QEvent(CDeviceInterfaceThread::CommandEventType()), m_nCode(code) {}
-    int m_nCode;
+    explicit CCommandEvent(DEVICEJOB job) : QEvent(CDeviceInterfaceThread::CommandEventType()), m_job(std::move(job))
+    {
+    }
+    DEVICEJOB m_job;
 };
 
 class CJobEvent : public QEvent
@@ -42,7 +44,7 @@ protected:
             if (auto* job = dynamic_cast<CJobEvent*>(e))
                 m_pThread->RunJob(job->m_pRequester, job->m_job);
             else
-                m_pThread->OnCommand(static_cast<CCommandEvent*>(e)->m_nCode);
+                m_pThread->OnCommand(static_cast<CCommandEvent*>(e)->m_job);
             return true;
         }
         return QObject::event(e);
@@ -72,9 +74,37 @@ QEvent::Type CDeviceInterfaceThread::CommandEventType()
     return type;
 }
 
+void CDeviceInterfaceThread::Post(DEVICEJOB job)
+{
+    QCoreApplication::postEvent(m_pReceiver.get(), new CCommandEvent(std::move(job)));
+}
+
 void CDeviceInterfaceThread::PostCommand(int code)
 {
-    QCoreApplication::postEvent(m_pReceiver.get(), new CCommandEvent(code));
+    DEVICEJOB job;
+    job.nCommand = code;
+    Post(std::move(job));
+}
+
+std::optional<DEVICERESULT> CDeviceInterfaceThread::TakeResult()
+{
+    std::scoped_lock lock(m_resultMutex);
+    if (m_results.empty())
+        return std::nullopt;
+    DEVICERESULT result = std::move(m_results.front());
+    m_results.pop_front();
+    return result;
+}
+
+void CDeviceInterfaceThread::Deliver(DEVICERESULT result)
+{
+    {
+        std::scoped_lock lock(m_resultMutex);
+        m_results.push_back(std::move(result));
+        while (m_results.size() > kKeptResults)
+            m_results.pop_front();
+    }
+    NotifyObservers();
 }
 
 void CDeviceInterfaceThread::PostJob(QObject* requester, LINKJOB job)
@@ -139,75 +169,101 @@ void CDeviceInterfaceThread::run()
     CSerialIO::SetThreadAbortFlag(nullptr);
 }
 
-void CDeviceInterfaceThread::OnCommand(int code)
+void CDeviceInterfaceThread::OnCommand(DEVICEJOB& job)
 {
+    const int code = job.nCommand;
     m_nCommand = code;
+    DEVICERESULT result;
+    result.nCommand = code;
     switch (code) {
     case kQuit:
         quit();
         return;
     case kPoll:
-        try {
-            m_device.PollDevice();
-        } catch (...) {
-            // A failed poll only shows as the device being offline.
-        }
-        NotifyObservers();
-        return;
+        Poll(job, result);
+        break;
     case kSendAdjustment:
         SendIfDue();
         return;
     case kReadParameters:
-        RunStored(&CDeviceInterfaceThread::Upload);
-        NotifyObservers();
-        return;
+        RunStored(result, [&] {
+            m_device.UploadSettings(job.nSelection);
+            result.pSet = m_device.m_pParSet->Clone();
+        });
+        break;
     case kWriteParameters:
-        RunStored(&CDeviceInterfaceThread::Download);
-        NotifyObservers();
-        return;
+        RunStored(result, [&] { Download(job); });
+        result.nDownloadPhase = m_device.m_nDownloadPhase;
+        result.pBackup = std::move(job.pBackup);
+        break;
     case kReadAsFound:
-        RunStored(&CDeviceInterfaceThread::ReadAsFound);
-        NotifyObservers();
-        return;
+        RunStored(result, [&] { ReadAsFound(job); });
+        result.pBackup = std::move(job.pBackup);
+        break;
     default:
         return;
     }
+    Deliver(std::move(result));
 }
 
-void CDeviceInterfaceThread::RunStored(void (CDeviceInterfaceThread::*operation)())
+void CDeviceInterfaceThread::Poll(const DEVICEJOB& job, DEVICERESULT& result)
+{
+    m_device.m_nDevicePage = job.nPage;
+    m_device.m_nDisplayChannel = job.nChannel;
+    m_device.m_bAllOutputs = job.bAllOutputs;
+    if (job.bFullRead) {
+        // A value on the device side changed: nothing read before counts.
+        m_device.m_bOnline = false;
+        m_device.m_adjust.m_bValid = false;
+    }
+    try {
+        m_device.PollDevice();
+    } catch (...) {
+        // A failed poll only shows as the device being offline.
+    }
+    result.bOnline = m_device.m_bOnline;
+    result.bUnknownIdentity = !m_device.m_bOnline && m_device.m_bUnknownIdentity;
+    if (result.bUnknownIdentity)
+        result.strIdentity = m_device.m_strUnknownIdentity;
+    result.nPage = job.nPage;
+    result.nPolledChannel = job.nChannel;
+    if (result.bOnline) {
+        result.pSet = m_device.m_pParSet->Clone();
+        result.adjust = m_device.m_adjust;
+    }
+}
+
+void CDeviceInterfaceThread::RunStored(DEVICERESULT& result, const std::function<void()>& operation)
 {
     // Every failure reaches the window as a readable text; nothing ends the
     // thread silently.
     try {
-        (this->*operation)();
+        operation();
+        return;
     } catch (const CException& e) {
-        m_pException = std::make_unique<CPrivateException>(e.GetErrorText());
+        result.strFailure = e.GetErrorText();
     } catch (const std::exception& e) {
-        m_pException = std::make_unique<CPrivateException>(LangMessage(QStringLiteral("IDS_MSG_UNEXPECTED_FAILURE")) +
-                                                           QStringLiteral("\n") + QString::fromLocal8Bit(e.what()));
+        result.strFailure = LangMessage(QStringLiteral("IDS_MSG_UNEXPECTED_FAILURE")) + QStringLiteral("\n") +
+                            QString::fromLocal8Bit(e.what());
     } catch (...) {
-        m_pException = std::make_unique<CPrivateException>(LangMessage(QStringLiteral("IDS_MSG_UNEXPECTED_FAILURE")));
+        result.strFailure = LangMessage(QStringLiteral("IDS_MSG_UNEXPECTED_FAILURE"));
     }
+    result.bFailed = true;
 }
 
-void CDeviceInterfaceThread::Upload()
-{
-    m_device.UploadSettings(m_nSelection);
-}
-
-void CDeviceInterfaceThread::Download()
+void CDeviceInterfaceThread::Download(DEVICEJOB& job)
 {
     // Nothing to write is a failure of the caller, not a finished download.
-    if (!m_pDownloadSet)
+    if (!job.pSet)
         throw CPrivateException(LangMessage(QStringLiteral("IDS_MSG_UNEXPECTED_FAILURE")));
-    m_device.DownloadSettings(*m_pDownloadSet, m_nSelection, m_pBackup.get());
+    m_device.DownloadSettings(*job.pSet, job.nSelection, job.pBackup.get());
 }
 
-void CDeviceInterfaceThread::ReadAsFound()
+void CDeviceInterfaceThread::ReadAsFound(DEVICEJOB& job)
 {
-    if (!m_pDownloadSet || !m_pBackup)
+    if (!job.pSet || !job.pBackup)
         throw CPrivateException(LangMessage(QStringLiteral("IDS_MSG_UNEXPECTED_FAILURE")));
-    m_device.ReadSettingsAsFound(m_pDownloadSet->m_nType, *m_pBackup, m_bSaveBackup);
+    m_device.ReadSettingsAsFound(job.pSet->m_nType, *job.pBackup, job.bSaveBackup);
 }
 
 void CDeviceInterfaceThread::SendIfDue()

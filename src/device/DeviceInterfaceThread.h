@@ -2,6 +2,7 @@
 
 #include "device/AsFoundBackup.h"
 #include "device/DeviceInterface.h"
+#include "device/DeviceJob.h"
 #include "device/LinkJob.h"
 #include "platform/Exception.h"
 #include "platform/Observer.h"
@@ -10,7 +11,11 @@
 #include <QMutex>
 #include <QThread>
 #include <cstdint>
+#include <deque>
+#include <functional>
 #include <memory>
+#include <mutex>
+#include <optional>
 
 class CCommandReceiver;
 
@@ -19,6 +24,11 @@ class CCommandReceiver;
 // observers. Codes: 0 quit, 1 status poll, 2 send fine adjustment, 3 read
 // parameters, 4 write parameters, 5 read the device's settings as found
 // before a download (the preview's read); any other code is only recorded.
+//
+// A command comes with its inputs as one DEVICEJOB; polls, reads and writes
+// hand back one DEVICERESULT each, queued before their notification, which
+// the observer takes with TakeResult. Nothing else of the thread is read or
+// written from outside while it runs.
 class CDeviceInterfaceThread : public QThread, public CObservable
 {
 public:
@@ -37,7 +47,10 @@ public:
 
     static QEvent::Type CommandEventType();
 
-    // Posts a command; commands run in posting order once the thread runs.
+    // Posts a command with its inputs; commands run in posting order once
+    // the thread runs.
+    void Post(DEVICEJOB job);
+    // Posts a command that needs no inputs beyond the defaults.
     void PostCommand(int code);
     // Posts a job: it runs after the commands posted before it; its done
     // runs on requester's thread (requester outlives the thread).
@@ -50,22 +63,26 @@ public:
     // is never destroyed under a running command.
     void Stop(int waitMs = 3000);
 
-    // State the observers read after a notification.
+    // The result of the oldest command whose notification has been sent and
+    // whose result nobody took yet; none when there is no such command.
+    // Results nobody takes are dropped after kKeptResults newer ones.
+    std::optional<DEVICERESULT> TakeResult();
+    static constexpr size_t kKeptResults = 16;
+
+    // The running upload's or download's progress and where a download is
+    // (CDeviceInterface::m_nDownloadPhase); readable from any thread.
+    int ProgressPercent() const { return m_device.m_progress.Percent(); }
+    int DownloadPhase() const { return m_device.m_nDownloadPhase; }
+
+    // The command being run or run last; for observers, inside their
+    // Update (which runs on this thread).
     int m_nCommand = -1;
-    int m_nSelection = 0;
-    // The set command 4 writes: a copy handed over by the window, owned here.
-    std::unique_ptr<CParBase> m_pDownloadSet;
-    // When set, command 4 first saves the device's settings as found (the
-    // window sets it when CAsFoundBackup::IsEnabled()); afterwards its
-    // m_strLastPath names the backup file. Owned here.
-    std::unique_ptr<CAsFoundBackup> m_pBackup;
-    // Command 5 reads into m_pBackup (its m_pFoundSet), for a device of
-    // m_pDownloadSet's type; it also saves the backup file when this is set.
-    bool m_bSaveBackup = true;
-    std::unique_ptr<CPrivateException> m_pException;
+
+    // The thread's own device: its set, what the polls found. Only tests
+    // look at it, once the thread has ended or between its commands.
     CDeviceInterface m_device;
 
-    // Fine-adjustment request, guarded by m_requestMutex.
+    // Fine-adjustment request, guarded by m_requestMutex (RequestAdjustment).
     QMutex m_requestMutex;
     CAdjustInfo m_adjustRequest;
     uint32_t m_dwRequestTime = 0;
@@ -79,16 +96,23 @@ protected:
 
 private:
     friend class CCommandReceiver;
-    void OnCommand(int code);
+    void OnCommand(DEVICEJOB& job);
     void RunJob(QObject* requester, LINKJOB& job);
-    void RunStored(void (CDeviceInterfaceThread::*operation)());
-    void Upload();
-    void Download();
-    void ReadAsFound();
+    // Runs operation, turning every failure into result's readable text.
+    void RunStored(DEVICERESULT& result, const std::function<void()>& operation);
+    void Poll(const DEVICEJOB& job, DEVICERESULT& result);
+    void Download(DEVICEJOB& job);
+    void ReadAsFound(DEVICEJOB& job);
     void SendIfDue();
+    // Queues result and tells the observers.
+    void Deliver(DEVICERESULT result);
 
     std::unique_ptr<CCommandReceiver> m_pReceiver;
     std::atomic<int> m_nSendCount{0};
     // Set by Stop when the thread does not end in time: ends its reads.
     std::atomic<bool> m_bAbortReads{false};
+
+    // Results not yet taken, oldest first.
+    std::mutex m_resultMutex;
+    std::deque<DEVICERESULT> m_results;
 };

@@ -1,8 +1,7 @@
 #include "link/CommInterface.h"
 
-#include "language/ResourceDatabase.h"
 #include "platform/CodePage.h"
-#include "platform/Exception.h"
+#include "platform/KeyedException.h"
 
 #include <chrono>
 #include <thread>
@@ -25,7 +24,7 @@ CCommInterface::CCommInterface() = default;
 void CCommInterface::Fail(const char* key)
 {
     m_nCurrentGroup = -1;
-    throw CPrivateException(LangMessage(QString::fromLatin1(key)));
+    throw CKeyedException(QString::fromLatin1(key));
 }
 
 CCommInterface::~CCommInterface()
@@ -69,15 +68,16 @@ bool CCommInterface::MayRetry(bool missingToo) const
     return missingToo || !m_bLastUnanswered;
 }
 
-void CCommInterface::SendOnceMore(const QString& command, const QString& first,
+void CCommInterface::SendOnceMore(const QString& command, const CException& first,
                                   const std::function<void()>& selectAndSend)
 {
     // From the group selection on: the device may have taken the garbled
     // command for another one. Whatever the second attempt meets, the
-    // failure reported is the first.
+    // failure reported is the first (the one being handled now).
+    const std::exception_ptr firstFailure = std::current_exception();
     ++m_nRetryCount;
     if (m_onRetry)
-        m_onRetry(command, first);
+        m_onRetry(command, first.GetErrorText());
     const unsigned long before = m_nCommandCount;
     try {
         m_nCurrentGroup = -1;
@@ -86,7 +86,7 @@ void CCommInterface::SendOnceMore(const QString& command, const QString& first,
     } catch (const CException&) {
         m_nRetryCommandCount += m_nCommandCount - before;
         m_nCurrentGroup = -1;
-        throw CPrivateException(first);
+        std::rethrow_exception(firstFailure);
     }
 }
 
@@ -102,7 +102,7 @@ void CCommInterface::SelectGroup(int group)
     } catch (const CException& e) {
         if (!MayRetry(false))
             throw;
-        SendOnceMore(TwoDigits(QLatin1Char('G'), group), e.GetErrorText(), [&] { SelectGroupOnce(group); });
+        SendOnceMore(TwoDigits(QLatin1Char('G'), group), e, [&] { SelectGroupOnce(group); });
     }
 }
 
@@ -122,7 +122,7 @@ void CCommInterface::SelectItem(int item)
     } catch (const CException& e) {
         if (!MayRetry(false))
             throw;
-        SendOnceMore(TwoDigits(QLatin1Char('I'), item), e.GetErrorText(), [&] {
+        SendOnceMore(TwoDigits(QLatin1Char('I'), item), e, [&] {
             if (m_nWantedGroup >= 0)
                 SelectGroupOnce(m_nWantedGroup);
             SelectItemOnce(item);
@@ -151,7 +151,7 @@ QString CCommInterface::ReadSelected(const QString& command)
         if (!MayRetry(true))
             throw;
         QString value;
-        SendOnceMore(command, e.GetErrorText(), [&] {
+        SendOnceMore(command, e, [&] {
             if (m_nWantedGroup >= 0)
                 SelectGroupOnce(m_nWantedGroup);
             if (m_nWantedItem >= 0)

@@ -82,9 +82,10 @@ private:
     // Whether the failure just met may be met by a second attempt; a missing
     // answer counts only when missingToo is set.
     bool MayRetry(bool missingToo) const;
-    // The second attempt of command: selectAndSend selects again and sends
-    // it; its failure is thrown as first.
-    void SendOnceMore(const QString& command, const QString& first, const std::function<void()>& selectAndSend);
+    // The second attempt of command, called while first (its first
+    // failure) is being handled: selectAndSend selects again and sends it;
+    // should that fail too, first is thrown again.
+    void SendOnceMore(const QString& command, const CException& first, const std::function<void()>& selectAndSend);
     // Opens the lost port again, trying for up to milliseconds.
     bool ReopenWithin(int milliseconds);
     static constexpr int kPortReturnMs = 3000;

@@ -1,9 +1,7 @@
 #include "link/SerialIO.h"
 
-#include "language/ResourceDatabase.h"
 #include "platform/CodePage.h"
-#include "platform/Exception.h"
-#include "platform/MessageFormat.h"
+#include "platform/KeyedException.h"
 #include "platform/MessageFormatter.h"
 
 #include <cerrno>
@@ -56,26 +54,17 @@ void CSerialIO::OpenByName(const QString& displayName)
     int error = 0;
     if (m_hComm.Open(path, &error))
         return;
-    QString text = FormatMessageText(LangMessage(QStringLiteral("IDS_MSG_CANNOT_OPEN_COM")), {displayName});
+    CKeyedException failure(QStringLiteral("IDS_MSG_CANNOT_OPEN_COM"), {displayName});
     // The device file and the system's reason: a missing adapter, a busy
     // port and a refused one each call for something else.
     const QString reason = CMessageFormatter(error).m_strMessage;
-    const QString detail = FormatMessageText(LangMessage(QStringLiteral("IDS_MSG_CANNOT_OPEN_COM_REASON")),
-                                             {path, reason.isEmpty() ? QString::number(error) : reason});
-    if (!detail.isEmpty())
-        text += QLatin1Char('\n') + detail;
-    if (error == EBUSY) {
-        const QString hint = LangMessage(QStringLiteral("IDS_MSG_COM_BUSY"));
-        if (!hint.isEmpty())
-            text += QLatin1Char('\n') + hint;
-    }
-    if (error == EACCES || error == EPERM) {
-        const QString hint =
-            FormatMessageText(LangMessage(QStringLiteral("IDS_MSG_COM_NO_PERMISSION")), {SerialDeviceGroup(path)});
-        if (!hint.isEmpty())
-            text += QLatin1Char('\n') + hint;
-    }
-    throw CPrivateException(text);
+    failure.AddLine(QStringLiteral("IDS_MSG_CANNOT_OPEN_COM_REASON"),
+                    {path, reason.isEmpty() ? QString::number(error) : reason});
+    if (error == EBUSY)
+        failure.AddLine(QStringLiteral("IDS_MSG_COM_BUSY"));
+    if (error == EACCES || error == EPERM)
+        failure.AddLine(QStringLiteral("IDS_MSG_COM_NO_PERMISSION"), {SerialDeviceGroup(path)});
+    throw failure;
 }
 
 void CSerialIO::SetupPort(int baudRate, int byteSize, int parity, int stopBits)
@@ -97,7 +86,7 @@ void CSerialIO::RestoreState()
     const bool ok = m_hComm.SetLine(m_dcb.baudRate, m_dcb.byteSize, m_dcb.parity, m_dcb.stopBits) &&
                     m_hComm.SetReadTimeout(m_nReadTimeout);
     if (!ok)
-        throw CPrivateException(LangMessage(QStringLiteral("IDS_MSG_CANNOT_COM_SETTING")));
+        throw CKeyedException(QStringLiteral("IDS_MSG_CANNOT_COM_SETTING"));
 }
 
 void CSerialIO::ResetReadTimeout()
@@ -105,7 +94,7 @@ void CSerialIO::ResetReadTimeout()
     m_nReadTimeout = 1000;
     if (!m_hComm.SetReadTimeout(m_nReadTimeout)) {
         m_bPortLost = true;
-        throw CPrivateException(LangMessage(QStringLiteral("IDS_MSG_CANNOT_COM_SETTING")));
+        throw CKeyedException(QStringLiteral("IDS_MSG_CANNOT_COM_SETTING"));
     }
 }
 
@@ -135,7 +124,7 @@ QString CSerialIO::ReadLine()
             break;
         line += c;
     }
-    throw CPrivateException(LangMessage(QStringLiteral("IDS_MSG_GICOMMAND_NOT_RESPONDING")));
+    throw CKeyedException(QStringLiteral("IDS_MSG_GICOMMAND_NOT_RESPONDING"));
 }
 
 void CSerialIO::Write(const QByteArray& bytes)

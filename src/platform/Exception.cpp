@@ -38,9 +38,10 @@ bool CPrivateException::GetErrorMessage(char16_t* buffer, unsigned size, unsigne
         *helpContext = 0;
     if (!buffer || size == 0)
         return false;
-    const unsigned n = std::min<unsigned>(size - 1, static_cast<unsigned>(m_strMessage.size()));
+    const QString text = MessageText();
+    const unsigned n = std::min<unsigned>(size - 1, static_cast<unsigned>(text.size()));
     for (unsigned i = 0; i < n; ++i)
-        buffer[i] = m_strMessage.at(i).unicode();
+        buffer[i] = text.at(i).unicode();
     buffer[n] = 0;
     return true;
 }

@@ -47,7 +47,6 @@ const int kMainControls[] = {MainIds::DevicePane, MainIds::LinkState,   MainIds:
                              MainIds::Download,   MainIds::Compare,     MainIds::Language};
 } // namespace
 
-bool CNVXDlg::s_bPollPending = false;
 
 CNVXDlg::CNVXDlg(QWidget* parent) : CObserverDialog(parent)
 {
@@ -214,7 +213,7 @@ void CNVXDlg::OnInitDialog()
     m_pStatusThread = std::make_unique<CDeviceInterfaceThread>(&m_CommInterface);
     m_pStatusThread->AddObserver(this);
     m_pStatusThread->start(QThread::NormalPriority);
-    m_pStatusThread->PostCommand(CDeviceInterfaceThread::kPoll);
+    m_polls.Start();
 
     ProgressBar()->setRange(0, 100);
     m_pOperationThread.reset();
@@ -442,59 +441,37 @@ void CNVXDlg::OnObserverUpdate(CObservable* subject)
 
 void CNVXDlg::OnStatusPolled()
 {
-    CDeviceInterfaceThread& thread = *m_pStatusThread;
-    CDeviceInterface& device = thread.m_device;
+    std::optional<DEVICERESULT> taken = m_pStatusThread->TakeResult();
+    if (!taken)
+        return;
+    DEVICERESULT& result = *taken;
     ++m_nPollCount;
-    if (m_nState == kStateBusy) {
-        // The operation's end posts the poll.
-        s_bPollPending = true;
+    if (!m_polls.Arrived(m_nState == kStateBusy, m_bClosing))
         return;
-    }
-    if (m_bClosing)
-        return;
-    if (m_bShowingPoll) {
-        // A message box of a page runs an event loop inside the update of
-        // the poll before: that update posts the next poll when it is done.
-        m_bPollOwedAfterShow = true;
-        return;
-    }
     // The first poll after a connect may have begun before the port was
     // open: its silence proves nothing.
     const bool stale = std::exchange(m_bPollBeforeConnect, false);
 
-    // Everything the window needs from the thread is copied now; the pages
-    // get the copy, which no later poll touches.
     // A poll that ran before the port was closed for a disconnect found a
     // device the window no longer follows.
-    const bool online = device.m_bOnline && m_bConnect;
+    const bool online = result.bOnline && m_bConnect;
     // The output this poll read for the channel box (the one asked for
     // before it ran).
-    const int polledChannel = device.m_nDisplayChannel;
-    const bool unknownIdentity = !device.m_bOnline && device.m_bUnknownIdentity;
-    const QString identity = unknownIdentity ? device.m_strUnknownIdentity : QString();
-    std::unique_ptr<CParBase> snapshot = online ? device.m_pParSet->Clone() : nullptr;
-    if (online) {
-        m_adjust = device.m_adjust;
-        device.m_nDevicePage = SelectedDeviceTab();
-        device.m_nDisplayChannel = m_nDisplayChannel;
-        // A recording's rows hold every output as read by that poll.
-        device.m_bAllOutputs = m_trendPage.IsRecording();
-    }
-    if (m_bFullReadOwed) {
-        device.m_bOnline = false;
-        device.m_adjust.m_bValid = false;
-        m_bFullReadOwed = false;
-    }
+    const int polledChannel = result.nPolledChannel;
+    m_nPolledPage = result.nPage;
+    m_nPolledChannel = polledChannel;
+    const bool unknownIdentity = result.bUnknownIdentity;
+    const QString identity = result.strIdentity;
+    // The pages get the result's copy of the set, which no later poll touches.
+    std::unique_ptr<CParBase> snapshot = online ? std::move(result.pSet) : nullptr;
+    if (online)
+        m_adjust = result.adjust;
     // The next poll runs while the pages are updated, unless the loop test
-    // page has values to write: those take the link, which a running poll
-    // would hold.
-    const bool postFirst = !m_aoTestPage.m_bPending;
-    if (postFirst) {
-        s_bPollPending = false;
-        thread.PostCommand(CDeviceInterfaceThread::kPoll);
-    }
+    // page has values to write: those go to the link first.
+    m_polls.BeginShow();
+    if (!m_aoTestPage.m_bPending)
+        m_polls.PostNow();
 
-    m_bShowingPoll = true;
     Guard([&] {
         if (online) {
             const bool oldFixed = m_bOutputFixed;
@@ -549,16 +526,24 @@ void CNVXDlg::OnStatusPolled()
             }
         }
     });
-    m_bShowingPoll = false;
-
     // Whatever the pages did, the next poll follows.
-    if ((!postFirst || m_bPollOwedAfterShow) && !m_bClosing && m_pStatusThread && m_nState != kStateBusy) {
-        m_bPollOwedAfterShow = false;
-        s_bPollPending = false;
-        m_pStatusThread->PostCommand(CDeviceInterfaceThread::kPoll);
-    }
+    m_polls.EndShow(m_nState == kStateBusy, m_bClosing);
     if (m_onPolled)
         m_onPolled();
+}
+
+void CNVXDlg::PostPoll(bool fullRead)
+{
+    if (!m_pStatusThread)
+        return;
+    DEVICEJOB job;
+    job.nCommand = CDeviceInterfaceThread::kPoll;
+    job.nPage = SelectedDeviceTab();
+    job.nChannel = m_nDisplayChannel;
+    // A recording's rows hold every output as read by that poll.
+    job.bAllOutputs = m_trendPage.IsRecording();
+    job.bFullRead = fullRead;
+    m_pStatusThread->Post(std::move(job));
 }
 
 void CNVXDlg::ShowSnapshot()
@@ -607,7 +592,7 @@ void CNVXDlg::OnDeviceListEdited()
 {
     // The device has taken a value: its other values may follow it, so the
     // next poll reads everything. Until then the adjustment is not known.
-    m_bFullReadOwed = true;
+    m_polls.RequestFullRead();
     m_adjust.m_bValid = false;
     m_adjustPage.ShowAdjust(m_adjust);
 }
@@ -685,10 +670,10 @@ void CNVXDlg::OnTimer()
         StatusLine()->setVisible(StatusLine()->isHidden());
 
     if (m_nState == kStateBusy && m_pOperationThread) {
-        ProgressBar()->setValue(m_pOperationThread->m_device.m_progress.Percent());
+        ProgressBar()->setValue(m_pOperationThread->ProgressPercent());
         // A download first reads what the device holds, for its backup.
         if (m_bDownloadRunning) {
-            const int phase = m_pOperationThread->m_device.m_nDownloadPhase;
+            const int phase = m_pOperationThread->DownloadPhase();
             const bool reading = phase == 1 || (phase == 0 && m_bDownloadBackup);
             const QString status =
                 LangMessage(reading ? QStringLiteral("IDS_MSG_READ_AS_FOUND") : QStringLiteral("IDS_MSG_DOWNLOAD"));

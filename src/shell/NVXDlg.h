@@ -11,6 +11,7 @@
 #include "pages/TrendPage.h"
 #include "shell/IncompleteDownload.h"
 #include "shell/ObserverDialog.h"
+#include "shell/PollScheduler.h"
 #include "shell/SleepInhibitor.h"
 #include "shell/TabCtrl.h"
 #include "views/DeviceSummaryPage.h"
@@ -120,6 +121,13 @@ public:
     const CParBase* DeviceSnapshot() const { return m_pDeviceSet.get(); }
     CDeviceInterfaceThread* StatusThread() const { return m_pStatusThread.get(); }
     CDeviceInterfaceThread* OperationThread() const { return m_pOperationThread.get(); }
+    // The settings the download under way writes (its own copy).
+    const CParBase* DownloadSet() const { return m_pDownloadSet.get(); }
+    // The device page and channel-box output the last poll shown read.
+    int PolledPage() const { return m_nPolledPage; }
+    int PolledChannel() const { return m_nPolledChannel; }
+    // Status polls posted whose results have not come in.
+    int PollsInFlight() const { return m_polls.InFlight(); }
     int FileTab() const { return m_nFileTab; }
     int DisplayChannel() const { return m_nDisplayChannel; }
     // The result of the last download's read-back ("N settings written and
@@ -173,9 +181,6 @@ public:
     CTabCtrl m_fileTab;
     CMeterPanel m_meterPanel;
 
-    // A poll came in while an operation ran; posted when it has ended.
-    static bool s_bPollPending;
-
 protected:
     void OnObserverUpdate(CObservable* subject) override;
     void timerEvent(QTimerEvent* e) override;
@@ -196,15 +201,20 @@ private:
     bool SameModelAsDevice(const char* refusalKey) const;
 
     void OnStatusPolled();
+    // Posts a status poll of what the window shows now.
+    void PostPoll(bool fullRead);
     void OnOperationEnded();
     // A download goes in steps on one operation thread: the device is read
     // (its backup saved) and the changes previewed, written, then read back.
     // Called when a step's notification arrives without a failure; returns
     // whether the next step was posted (the thread stays).
     enum class EDownloadStep { None, Preview, Write, Verify };
-    bool ContinueDownload(CDeviceInterfaceThread& thread, EDownloadStep step);
-    bool PreviewDownload(CDeviceInterfaceThread& thread);
-    void ShowVerification(CDeviceInterfaceThread& thread);
+    bool ContinueDownload(DEVICERESULT& result, EDownloadStep step);
+    bool PreviewDownload(DEVICERESULT& result);
+    void ShowVerification(const DEVICERESULT& read);
+    // Posts a command to the operation thread: the transfer's sections and
+    // the download's settings (if any) go with it.
+    void PostOperation(int command, std::unique_ptr<CAsFoundBackup> backup = nullptr, bool saveBackup = true);
     // The as-found backup of this device taken today, loaded, for a report
     // of the file pane's set; null when there is none.
     std::unique_ptr<CParBase> AsFoundForReport(QString* path) const;
@@ -285,12 +295,14 @@ private:
     std::unique_ptr<CParBase> m_pUploadedSet;
     // Outputs of the device the pane is laid out for.
     int m_nDeviceOutputs = 0;
-    // The next poll is to read everything (a device-side value changed).
-    bool m_bFullReadOwed = false;
-    // The pages are being given a poll's result; a notification meanwhile
-    // (from a message box's event loop) leaves the next poll to that update.
-    bool m_bShowingPoll = false;
-    bool m_bPollOwedAfterShow = false;
+    // One status poll on its way at a time.
+    CPollScheduler m_polls{[this](bool fullRead) { PostPoll(fullRead); }};
+    // The device page and output the last poll shown read.
+    int m_nPolledPage = 0;
+    int m_nPolledChannel = 0;
+    // The settings the download under way writes: the file pane's as they
+    // were when it began.
+    std::shared_ptr<const CParBase> m_pDownloadSet;
 
     QColor m_brushConnected;
     QColor m_brushUnconnected;

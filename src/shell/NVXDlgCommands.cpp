@@ -163,9 +163,9 @@ void CNVXDlg::StartTransfer(const char* statusKey)
 {
     m_nTransferFlags = kAllChannels;
     SetFeedback(QString());
+    m_pDownloadSet.reset();
     StartOperationThread();
     StatusLine()->setText(LangMessage(QString::fromLatin1(statusKey)));
-    m_pOperationThread->m_device.m_pParSet->ResetProgress();
     ProgressBar()->setValue(0);
     UpdateControls(kStateBusy);
 }
@@ -179,8 +179,7 @@ void CNVXDlg::OnUpload()
         return;
     StartTransfer("IDS_MSG_UPLOAD");
     m_bCompare = false;
-    m_pOperationThread->m_nSelection = m_nTransferFlags;
-    m_pOperationThread->PostCommand(CDeviceInterfaceThread::kReadParameters);
+    PostOperation(CDeviceInterfaceThread::kReadParameters);
 }
 
 void CNVXDlg::OnCompare()
@@ -191,8 +190,7 @@ void CNVXDlg::OnCompare()
         return;
     StartTransfer("IDS_MSG_UPLOAD");
     m_bCompare = true;
-    m_pOperationThread->m_nSelection = m_nTransferFlags;
-    m_pOperationThread->PostCommand(CDeviceInterfaceThread::kReadParameters);
+    PostOperation(CDeviceInterfaceThread::kReadParameters);
 }
 
 void CNVXDlg::OnDownload()
@@ -208,45 +206,57 @@ void CNVXDlg::OnDownload()
     m_strVerifyResult.clear();
     m_bDownloadRunning = true;
     m_strDownloadBackup.clear();
-    m_pOperationThread->m_device.m_nDownloadPhase = 0;
     m_pFileSet->ResetProgress();
-    m_pOperationThread->m_nSelection = m_nTransferFlags;
     // The thread writes its own copy; the file pane stays the user's.
-    m_pOperationThread->m_pDownloadSet = m_pFileSet->Clone();
+    m_pDownloadSet = m_pFileSet->Clone();
     if (CDownloadPreviewDialog::IsEnabled()) {
         // The device is read first (and its backup saved, unless the profile
         // turns that off); the preview then decides whether anything is
         // written.
-        m_pOperationThread->m_pBackup = std::make_unique<CAsFoundBackup>();
-        m_pOperationThread->m_bSaveBackup = CAsFoundBackup::IsEnabled();
         m_bDownloadBackup = true;
         m_eDownloadStep = EDownloadStep::Preview;
-        m_pOperationThread->PostCommand(CDeviceInterfaceThread::kReadAsFound);
+        PostOperation(CDeviceInterfaceThread::kReadAsFound, std::make_unique<CAsFoundBackup>(),
+                         CAsFoundBackup::IsEnabled());
         return;
     }
     // The device's settings as found are kept on disk before anything is
     // written (unless the profile turns it off).
+    std::unique_ptr<CAsFoundBackup> backup;
     if (CAsFoundBackup::IsEnabled())
-        m_pOperationThread->m_pBackup = std::make_unique<CAsFoundBackup>();
+        backup = std::make_unique<CAsFoundBackup>();
     m_eDownloadStep = EDownloadStep::Write;
-    m_bDownloadBackup = m_pOperationThread->m_pBackup != nullptr;
-    m_pOperationThread->PostCommand(CDeviceInterfaceThread::kWriteParameters);
+    m_bDownloadBackup = backup != nullptr;
+    PostOperation(CDeviceInterfaceThread::kWriteParameters, std::move(backup));
+}
+
+void CNVXDlg::PostOperation(int command, std::unique_ptr<CAsFoundBackup> backup, bool saveBackup)
+{
+    DEVICEJOB job;
+    job.nCommand = command;
+    job.nSelection = m_nTransferFlags;
+    job.pSet = m_pDownloadSet;
+    job.pBackup = std::move(backup);
+    job.bSaveBackup = saveBackup;
+    m_pOperationThread->Post(std::move(job));
 }
 
 void CNVXDlg::OnOperationEnded()
 {
-    CDeviceInterfaceThread& thread = *m_pOperationThread;
+    std::optional<DEVICERESULT> taken = m_pOperationThread->TakeResult();
+    if (!taken)
+        return;
+    DEVICERESULT& result = *taken;
     const EDownloadStep step = std::exchange(m_eDownloadStep, EDownloadStep::None);
     const bool download = std::exchange(m_bDownloadRunning, false);
     // The backup taken before this download's writing, if any.
-    const QString backup = thread.m_pBackup ? thread.m_pBackup->m_strLastPath : m_strDownloadBackup;
-    if (thread.m_pException && download && thread.m_device.m_nDownloadPhase == 2) {
+    const QString backup = result.pBackup ? result.pBackup->m_strLastPath : m_strDownloadBackup;
+    if (result.bFailed && download && result.nDownloadPhase == 2) {
         // Something may have been written: the device may hold a mix, and
         // the backup taken first (if any) puts it back.
         m_incompleteDownload.Failed(backup);
-        ShowMessageBox(m_incompleteDownload.FailureText(thread.m_pException->GetErrorText()), MessageIcon::Error);
-    } else if (thread.m_pException) {
-        ShowMessageBox(thread.m_pException->GetErrorText(), MessageIcon::Error);
+        ShowMessageBox(m_incompleteDownload.FailureText(result.strFailure), MessageIcon::Error);
+    } else if (result.bFailed) {
+        ShowMessageBox(result.strFailure, MessageIcon::Error);
     } else if (step != EDownloadStep::None) {
         if (step == EDownloadStep::Write) {
             m_incompleteDownload.Clear();
@@ -255,21 +265,21 @@ void CNVXDlg::OnOperationEnded()
                             : FormatMessageText(LangMessage(QStringLiteral("IDS_MSG_DOWNLOAD_DONE_BACKUP")),
                                                 {QDir::toNativeSeparators(backup)}));
         }
-        if (ContinueDownload(thread, step)) {
+        if (ContinueDownload(result, step)) {
             // The writing after the preview is still the download's.
             m_bDownloadRunning = m_eDownloadStep == EDownloadStep::Write;
             return;
         }
-    } else if (thread.m_nCommand == CDeviceInterfaceThread::kReadParameters) {
+    } else if (result.nCommand == CDeviceInterfaceThread::kReadParameters && result.pSet) {
         if (!m_bCompare)
             m_incompleteDownload.Clear();
         SetFeedback(
             LangMessage(m_bCompare ? QStringLiteral("IDS_MSG_COMPARE_DONE") : QStringLiteral("IDS_MSG_UPLOAD_DONE")));
-        m_pUploadedSet = thread.m_device.m_pParSet->Clone();
+        m_pUploadedSet = result.pSet->Clone();
         if (!m_bCompare) {
             // The file pane now holds exactly what the device holds, as a
             // file-side set.
-            std::unique_ptr<CParBase> set = thread.m_device.m_pParSet->Clone();
+            std::unique_ptr<CParBase> set = std::move(result.pSet);
             set->m_bDeviceSide = false;
             m_strFilePath.clear();
             std::swap(set, m_pFileSet);
@@ -277,18 +287,14 @@ void CNVXDlg::OnOperationEnded()
             RefreshFileView();
             MarkFileSaved();
         } else {
-            CCompareDialog dialog(thread.m_device.m_pParSet.get(), m_pFileSet.get(), kAllChannels, this);
+            CCompareDialog dialog(result.pSet.get(), m_pFileSet.get(), kAllChannels, this);
             m_runModal(dialog);
         }
     }
     StopThread(m_pOperationThread);
+    m_pDownloadSet.reset();
     UpdateControls(kStateOnline);
-    if (s_bPollPending && m_pStatusThread) {
-        s_bPollPending = false;
-        m_pStatusThread->m_device.m_bOnline = false;
-        m_pStatusThread->m_device.m_adjust.m_bValid = false;
-        m_pStatusThread->PostCommand(CDeviceInterfaceThread::kPoll);
-    }
+    m_polls.OperationEnded();
     if (m_bClosePending) {
         m_bClosePending = false;
         RequestClose(true);

@@ -25,11 +25,11 @@ void CNVXDlg::SetVerifyEnabled(bool enabled)
     AppProfile::WriteInt(QStringLiteral("Settings"), QStringLiteral("VerifyAfterDownload"), enabled ? 1 : 0);
 }
 
-bool CNVXDlg::ContinueDownload(CDeviceInterfaceThread& thread, EDownloadStep step)
+bool CNVXDlg::ContinueDownload(DEVICERESULT& result, EDownloadStep step)
 {
     switch (step) {
     case EDownloadStep::Preview:
-        return PreviewDownload(thread);
+        return PreviewDownload(result);
     case EDownloadStep::Write:
         // A close asked for meanwhile ends the window once the device holds
         // the file; the read-back would only delay it.
@@ -38,11 +38,10 @@ bool CNVXDlg::ContinueDownload(CDeviceInterfaceThread& thread, EDownloadStep ste
         m_eDownloadStep = EDownloadStep::Verify;
         StatusLine()->setText(LangText(QStringLiteral("IDS_VERIFYING")));
         ProgressBar()->setValue(0);
-        thread.m_device.m_progress.EndParts();
-        thread.PostCommand(CDeviceInterfaceThread::kReadParameters);
+        PostOperation(CDeviceInterfaceThread::kReadParameters);
         return true;
     case EDownloadStep::Verify:
-        ShowVerification(thread);
+        ShowVerification(result);
         return false;
     case EDownloadStep::None:
         break;
@@ -50,17 +49,17 @@ bool CNVXDlg::ContinueDownload(CDeviceInterfaceThread& thread, EDownloadStep ste
     return false;
 }
 
-bool CNVXDlg::PreviewDownload(CDeviceInterfaceThread& thread)
+bool CNVXDlg::PreviewDownload(DEVICERESULT& result)
 {
-    const CAsFoundBackup* found = thread.m_pBackup.get();
-    if (!found || !found->m_pFoundSet || !thread.m_pDownloadSet)
+    const CAsFoundBackup* found = result.pBackup.get();
+    if (!found || !found->m_pFoundSet || !m_pDownloadSet)
         return false;
     m_strAsFoundIdentity = found->m_strIdentity;
     m_strAsFoundModel = found->m_pFoundSet->m_strModel;
     // Nothing has been written; a close asked for meanwhile leaves it so.
     if (m_bClosePending)
         return false;
-    CDownloadPreviewDialog dialog(*found->m_pFoundSet, *thread.m_pDownloadSet, m_nTransferFlags, this);
+    CDownloadPreviewDialog dialog(*found->m_pFoundSet, *m_pDownloadSet, m_nTransferFlags, this);
     if (dialog.Changes().nDiffering == 0) {
         // The device holds the file: an earlier download that failed part-way
         // has nothing left to put right.
@@ -77,35 +76,34 @@ bool CNVXDlg::PreviewDownload(CDeviceInterfaceThread& thread)
     // preview costs no command beyond the reading a backup needs anyway.
     m_strDownloadBackup = found->m_strLastPath;
     m_bDownloadBackup = false;
-    thread.m_pBackup.reset();
     m_eDownloadStep = EDownloadStep::Write;
     StatusLine()->setText(LangMessage(QStringLiteral("IDS_MSG_DOWNLOAD")));
     ProgressBar()->setValue(0);
-    thread.PostCommand(CDeviceInterfaceThread::kWriteParameters);
+    PostOperation(CDeviceInterfaceThread::kWriteParameters);
     return true;
 }
 
-void CNVXDlg::ShowVerification(CDeviceInterfaceThread& thread)
+void CNVXDlg::ShowVerification(const DEVICERESULT& read)
 {
-    const CParBase* readBack = thread.m_device.m_pParSet.get();
-    if (!readBack || !thread.m_pDownloadSet)
+    const CParBase* readBack = read.pSet.get();
+    if (!readBack || !m_pDownloadSet)
         return;
     // Another model answered the read-back: nothing to verify against.
-    if (readBack->m_nType != thread.m_pDownloadSet->m_nType) {
+    if (readBack->m_nType != m_pDownloadSet->m_nType) {
         ShowMessageBox(LangMessage(QStringLiteral("IDS_MSG_DIF_DEVIE_COMPARE_ERROR")), MessageIcon::Error);
         return;
     }
     m_pUploadedSet = readBack->Clone();
     // The same walk as Compare, over the sections the download wrote. A
     // device that changed a dependent value on its own shows here too.
-    const COMPARERESULT result = CompareParameterSets(*readBack, *thread.m_pDownloadSet, m_nTransferFlags);
+    const COMPARERESULT result = CompareParameterSets(*readBack, *m_pDownloadSet, m_nTransferFlags);
     if (result.nDiffering == 0)
         m_strVerifyResult =
             FormatMessageText(LangText(QStringLiteral("IDS_VERIFY_OK")), {static_cast<int>(result.vecRows.size())});
     else
         m_strVerifyResult = FormatMessageText(LangText(QStringLiteral("IDS_VERIFY_DIFFERS")), {result.nDiffering});
     StatusLine()->setText(m_strVerifyResult);
-    CCompareDialog dialog(readBack, thread.m_pDownloadSet.get(), m_nTransferFlags, this);
+    CCompareDialog dialog(readBack, m_pDownloadSet.get(), m_nTransferFlags, this);
     dialog.SetResultText(m_strVerifyResult);
     m_runModal(dialog);
 }

@@ -264,9 +264,11 @@ TEST(AsFoundBackup, ThreadCommandFourTakesTheBackupItIsHanded)
     CSimLink link('V');
     QTemporaryDir root;
     CDeviceInterfaceThread thread(&link.Comm());
-    thread.m_pDownloadSet = EditedSet();
-    thread.m_nSelection = 0x0F00;
-    thread.m_pBackup = std::make_unique<CAsFoundBackup>(root.path());
+    DEVICEJOB job;
+    job.nCommand = 4;
+    job.pSet = EditedSet();
+    job.nSelection = 0x0F00;
+    job.pBackup = std::make_unique<CAsFoundBackup>(root.path());
     std::promise<void> notified;
     struct Observer : CObserver
     {
@@ -276,10 +278,13 @@ TEST(AsFoundBackup, ThreadCommandFourTakesTheBackupItIsHanded)
     observer.promise = &notified;
     thread.AddObserver(&observer);
     thread.start();
-    thread.PostCommand(4);
+    thread.Post(std::move(job));
     ASSERT_EQ(notified.get_future().wait_for(std::chrono::seconds(30)), std::future_status::ready);
-    EXPECT_EQ(thread.m_pException, nullptr);
-    EXPECT_TRUE(QFile::exists(thread.m_pBackup->m_strLastPath));
+    std::optional<DEVICERESULT> result = thread.TakeResult();
+    ASSERT_TRUE(result);
+    EXPECT_FALSE(result->bFailed) << result->strFailure.toStdString();
+    ASSERT_NE(result->pBackup, nullptr);
+    EXPECT_TRUE(QFile::exists(result->pBackup->m_strLastPath));
     EXPECT_EQ(link.Sim().Value(1, 71), QByteArray("9"));
     thread.Stop();
 }

@@ -52,6 +52,13 @@ struct Worker
         thread.AddObserver(&notifications);
         thread.start();
     }
+    // The result of the oldest command not yet looked at.
+    DEVICERESULT Result()
+    {
+        std::optional<DEVICERESULT> result = thread.TakeResult();
+        EXPECT_TRUE(result);
+        return result ? std::move(*result) : DEVICERESULT{};
+    }
 };
 } // namespace
 
@@ -64,8 +71,13 @@ TEST(DeviceThread, StatusPollNotifiesAndFailedPollStoresNothing)
     worker.thread.PostCommand(1);
     ASSERT_TRUE(worker.notifications.WaitFor(1));
     EXPECT_EQ(worker.thread.m_nCommand, 1);
-    EXPECT_FALSE(worker.thread.m_device.m_bOnline);
-    EXPECT_EQ(worker.thread.m_pException, nullptr);
+    const DEVICERESULT result = worker.Result();
+    EXPECT_EQ(result.nCommand, 1);
+    EXPECT_FALSE(result.bOnline);
+    EXPECT_FALSE(result.bFailed);
+    EXPECT_EQ(result.pSet, nullptr);
+    // One result per notification.
+    EXPECT_FALSE(worker.thread.TakeResult());
 }
 
 TEST(DeviceThread, FailedUploadStoresItsTextAndNotifies)
@@ -74,11 +86,14 @@ TEST(DeviceThread, FailedUploadStoresItsTextAndNotifies)
     options.m_nNoAnswerAfter = 40;
     CSimLink link(options);
     Worker worker(&link.Comm());
-    worker.thread.m_nSelection = 0x0F00;
-    worker.thread.PostCommand(3);
+    DEVICEJOB upload;
+    upload.nCommand = 3;
+    upload.nSelection = 0x0F00;
+    worker.thread.Post(std::move(upload));
     ASSERT_TRUE(worker.notifications.WaitFor(1));
-    ASSERT_NE(worker.thread.m_pException, nullptr);
-    EXPECT_EQ(worker.thread.m_pException->GetErrorText(), TestSupport::Message("IDS_MSG_GICOMMAND_NOT_RESPONDING"));
+    const DEVICERESULT result = worker.Result();
+    ASSERT_TRUE(result.bFailed);
+    EXPECT_EQ(result.strFailure, TestSupport::Message("IDS_MSG_GICOMMAND_NOT_RESPONDING"));
     EXPECT_EQ(worker.notifications.Commands(), std::vector<int>{3});
 }
 
@@ -88,11 +103,15 @@ TEST(DeviceThread, DownloadWritesTheHandedOverCopy)
     Worker worker(&link.Comm());
     auto set = std::make_unique<CParTypeV>();
     set->SetItemString(58, QStringLiteral("21"), true);
-    worker.thread.m_pDownloadSet = std::move(set);
-    worker.thread.m_nSelection = 0x0100;
-    worker.thread.PostCommand(4);
+    DEVICEJOB download;
+    download.nCommand = 4;
+    download.pSet = std::move(set);
+    download.nSelection = 0x0100;
+    worker.thread.Post(std::move(download));
     ASSERT_TRUE(worker.notifications.WaitFor(1));
-    EXPECT_EQ(worker.thread.m_pException, nullptr);
+    const DEVICERESULT result = worker.Result();
+    EXPECT_FALSE(result.bFailed) << result.strFailure.toStdString();
+    EXPECT_EQ(result.nDownloadPhase, 2);
     EXPECT_EQ(link.Sim().Value(1, 71), QByteArray("21"));
 }
 
@@ -158,7 +177,7 @@ TEST(DeviceThread, PollsFindTheDeviceAgainAfterTheAdapterReturns)
     auto poll = [&] {
         worker.thread.PostCommand(1);
         EXPECT_TRUE(worker.notifications.WaitFor(++expected));
-        return worker.thread.m_device.m_bOnline;
+        return worker.Result().bOnline;
     };
     EXPECT_TRUE(poll());
     link.Sim().HangUp();

@@ -50,14 +50,29 @@ struct Worker
         thread.AddObserver(&notifications);
         thread.start();
     }
-    // Posts a command and waits for its notification; false on a failure.
-    bool Run(int command)
+    // Posts a job and waits for its result.
+    DEVICERESULT Run(DEVICEJOB job)
     {
-        thread.PostCommand(command);
+        thread.Post(std::move(job));
         EXPECT_TRUE(notifications.WaitFor(++posted));
-        return thread.m_pException == nullptr;
+        std::optional<DEVICERESULT> result = thread.TakeResult();
+        EXPECT_TRUE(result);
+        return result ? std::move(*result) : DEVICERESULT{};
     }
 };
+
+// A job over every section of a type V device.
+DEVICEJOB Job(int command, std::shared_ptr<const CParBase> set = nullptr,
+              std::unique_ptr<CAsFoundBackup> backup = nullptr, bool saveBackup = true)
+{
+    DEVICEJOB job;
+    job.nCommand = command;
+    job.nSelection = 0x0F00;
+    job.pSet = std::move(set);
+    job.pBackup = std::move(backup);
+    job.bSaveBackup = saveBackup;
+    return job;
+}
 
 std::unique_ptr<CParBase> EditedFile()
 {
@@ -92,13 +107,13 @@ TEST(DownloadSteps, ReadAsFoundWritesNothingAndKeepsWhatItRead)
         CSimLink link('V');
         link.Sim().SetValue(1, 71, "5");
         Worker worker(&link.Comm());
-        worker.thread.m_pDownloadSet = EditedFile();
-        worker.thread.m_nSelection = 0x0F00;
-        worker.thread.m_pBackup = std::make_unique<CAsFoundBackup>(backups.filePath(QString::number(save)));
-        worker.thread.m_bSaveBackup = save;
-        ASSERT_TRUE(worker.Run(5)) << worker.thread.m_pException->GetErrorText().toStdString();
+        const std::shared_ptr<const CParBase> file = EditedFile();
+        const DEVICERESULT read =
+            worker.Run(Job(5, file, std::make_unique<CAsFoundBackup>(backups.filePath(QString::number(save))), save));
+        ASSERT_FALSE(read.bFailed) << read.strFailure.toStdString();
         EXPECT_TRUE(link.Sim().ModeHistory().empty());
-        const CAsFoundBackup& found = *worker.thread.m_pBackup;
+        ASSERT_NE(read.pBackup, nullptr);
+        const CAsFoundBackup& found = *read.pBackup;
         ASSERT_NE(found.m_pFoundSet, nullptr);
         EXPECT_EQ(found.m_pFoundSet->GetItemString(58), QStringLiteral("5"));
         EXPECT_FALSE(found.m_strIdentity.isEmpty());
@@ -106,11 +121,11 @@ TEST(DownloadSteps, ReadAsFoundWritesNothingAndKeepsWhatItRead)
         EXPECT_EQ(found.m_strLastPath.isEmpty(), !save);
         EXPECT_EQ(QDir(backups.filePath(QString::number(save))).exists(), save);
         // What a preview lists: the rows an upload and compare would.
-        const COMPARERESULT preview = CompareParameterSets(*found.m_pFoundSet, *worker.thread.m_pDownloadSet, 0x0F00);
-        worker.thread.m_nSelection = 0x0F00;
-        ASSERT_TRUE(worker.Run(3));
-        const COMPARERESULT compare =
-            CompareParameterSets(*worker.thread.m_device.m_pParSet, *worker.thread.m_pDownloadSet, 0x0F00);
+        const COMPARERESULT preview = CompareParameterSets(*found.m_pFoundSet, *file, 0x0F00);
+        const DEVICERESULT upload = worker.Run(Job(3));
+        ASSERT_FALSE(upload.bFailed);
+        ASSERT_NE(upload.pSet, nullptr);
+        const COMPARERESULT compare = CompareParameterSets(*upload.pSet, *file, 0x0F00);
         EXPECT_EQ(preview.nDiffering, compare.nDiffering);
         for (size_t i = 0; i < preview.vecRows.size() && i < compare.vecRows.size(); ++i)
             EXPECT_EQ(preview.vecRows[i].bDiffers, compare.vecRows[i].bDiffers) << preview.vecRows[i].nItem;
@@ -125,12 +140,12 @@ TEST(DownloadSteps, AFailedReadLeavesNothingToPreview)
     options.m_nNoAnswerAfter = 100;
     CSimLink link(options);
     Worker worker(&link.Comm());
-    worker.thread.m_pDownloadSet = EditedFile();
-    worker.thread.m_pBackup = std::make_unique<CAsFoundBackup>(QDir::tempPath() + QStringLiteral("/orv-unused"));
-    worker.thread.m_bSaveBackup = false;
-    EXPECT_FALSE(worker.Run(5));
-    EXPECT_EQ(worker.thread.m_pException->GetErrorText(), TestSupport::Message("IDS_MSG_GICOMMAND_NOT_RESPONDING"));
-    EXPECT_EQ(worker.thread.m_pBackup->m_pFoundSet, nullptr);
+    const DEVICERESULT read = worker.Run(
+        Job(5, EditedFile(), std::make_unique<CAsFoundBackup>(QDir::tempPath() + QStringLiteral("/orv-unused")), false));
+    EXPECT_TRUE(read.bFailed);
+    EXPECT_EQ(read.strFailure, TestSupport::Message("IDS_MSG_GICOMMAND_NOT_RESPONDING"));
+    ASSERT_NE(read.pBackup, nullptr);
+    EXPECT_EQ(read.pBackup->m_pFoundSet, nullptr);
     EXPECT_TRUE(link.Sim().ModeHistory().empty());
 }
 
@@ -141,27 +156,22 @@ TEST(DownloadSteps, ThePreviewCostsNoCommandBeyondTheAsFoundRead)
 {
     QTemporaryDir backups;
     const WireCost previewed = Measure([&](Worker& worker, CSimLink&) {
-        worker.thread.m_pDownloadSet = EditedFile();
-        worker.thread.m_nSelection = 0x0F00;
-        worker.thread.m_pBackup = std::make_unique<CAsFoundBackup>(backups.filePath(QStringLiteral("a")));
-        ASSERT_TRUE(worker.Run(5));
-        worker.thread.m_pBackup.reset();
-        ASSERT_TRUE(worker.Run(4));
+        const std::shared_ptr<const CParBase> file = EditedFile();
+        ASSERT_FALSE(
+            worker.Run(Job(5, file, std::make_unique<CAsFoundBackup>(backups.filePath(QStringLiteral("a"))))).bFailed);
+        ASSERT_FALSE(worker.Run(Job(4, file)).bFailed);
     });
     const WireCost backedUp = Measure([&](Worker& worker, CSimLink&) {
-        worker.thread.m_pDownloadSet = EditedFile();
-        worker.thread.m_nSelection = 0x0F00;
-        worker.thread.m_pBackup = std::make_unique<CAsFoundBackup>(backups.filePath(QStringLiteral("b")));
-        ASSERT_TRUE(worker.Run(4));
+        ASSERT_FALSE(
+            worker.Run(Job(4, EditedFile(), std::make_unique<CAsFoundBackup>(backups.filePath(QStringLiteral("b")))))
+                .bFailed);
     });
     WireCost upload;
     const WireCost uploadThenDownload = Measure([&](Worker& worker, CSimLink& link) {
-        worker.thread.m_nSelection = 0x0F00;
         const double start = link.Sim().WireSeconds();
-        ASSERT_TRUE(worker.Run(3));
+        ASSERT_FALSE(worker.Run(Job(3)).bFailed);
         upload = {link.TakeCommands().size(), link.Sim().WireSeconds() - start};
-        worker.thread.m_pDownloadSet = EditedFile();
-        ASSERT_TRUE(worker.Run(4));
+        ASSERT_FALSE(worker.Run(Job(4, EditedFile())).bFailed);
     });
     const size_t uploadAndDownload = uploadThenDownload.commands + upload.commands;
     EXPECT_EQ(previewed.commands, uploadAndDownload);

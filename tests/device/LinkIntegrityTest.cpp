@@ -345,15 +345,19 @@ TEST(LinkIntegrity, StoppingAWorkerEndsOnlyItsOwnReads)
     // An upload thread waits for the link the poll holds, and is stopped
     // before it ever gets it.
     auto operation = std::make_unique<CDeviceInterfaceThread>(&link.Comm());
-    operation->m_nSelection = kAllChannels;
     operation->start();
-    operation->PostCommand(3);
+    DEVICEJOB upload;
+    upload.nCommand = 3;
+    upload.nSelection = kAllChannels;
+    operation->Post(std::move(upload));
     std::this_thread::sleep_for(100ms);
     operation->Stop(100);
     EXPECT_TRUE(operation->isFinished());
     operation.reset();
     ASSERT_TRUE(statusDone.WaitFor(1));
-    EXPECT_TRUE(status.m_device.m_bOnline);
+    const std::optional<DEVICERESULT> polled = status.TakeResult();
+    ASSERT_TRUE(polled);
+    EXPECT_TRUE(polled->bOnline);
     status.Stop();
 }
 
@@ -364,11 +368,15 @@ TEST(LinkIntegrity, ADownloadCommandWithoutASetIsAFailure)
     CDeviceInterfaceThread thread(&link.Comm());
     thread.AddObserver(&done);
     thread.start();
-    thread.m_nSelection = kAllChannels;
-    thread.PostCommand(4);
+    DEVICEJOB download;
+    download.nCommand = 4;
+    download.nSelection = kAllChannels;
+    thread.Post(std::move(download));
     ASSERT_TRUE(done.WaitFor(1));
-    ASSERT_NE(thread.m_pException, nullptr);
-    EXPECT_EQ(thread.m_pException->GetErrorText(), TestSupport::Message("IDS_MSG_UNEXPECTED_FAILURE"));
+    const std::optional<DEVICERESULT> result = thread.TakeResult();
+    ASSERT_TRUE(result);
+    ASSERT_TRUE(result->bFailed);
+    EXPECT_EQ(result->strFailure, TestSupport::Message("IDS_MSG_UNEXPECTED_FAILURE"));
     EXPECT_TRUE(link.Sim().Commands().empty());
     thread.Stop();
 }

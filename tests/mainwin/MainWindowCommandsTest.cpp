@@ -89,6 +89,25 @@ TEST(MainWindowCommands, UploadReadsWhatTheDeviceHolds)
     EXPECT_EQ(window->State(), 2);
 }
 
+TEST(MainWindowCommands, OnePollIsOnItsWayBeforeAndAfterAnUpload)
+{
+    Device device('V');
+    Window window;
+    std::vector<int> inFlight;
+    window->m_onPolled = [&] { inFlight.push_back(window->PollsInFlight()); };
+    ASSERT_TRUE(window.ConnectTo(device));
+    window->Button(1045)->click();
+    ASSERT_TRUE(window.WaitForOperationEnd());
+    // The poll that came in during the upload was owed to its end.
+    EXPECT_EQ(window->PollsInFlight(), 1);
+    const size_t before = inFlight.size();
+    ASSERT_TRUE(WaitForPolls(*window, 3));
+    EXPECT_GT(inFlight.size(), before);
+    // Every poll shown had posted the next one, and only that one.
+    EXPECT_EQ(inFlight, std::vector<int>(inFlight.size(), 1));
+    window->m_onPolled = nullptr;
+}
+
 TEST(MainWindowCommands, CompareAndDownloadRefuseAFilePaneOfAnotherModel)
 {
     Boxes boxes;
@@ -157,7 +176,8 @@ TEST(MainWindowCommands, DownloadWritesACopyOfTheFilePane)
     window->Button(1046)->click();
     ASSERT_NE(window->OperationThread(), nullptr);
     // The thread writes its own copy, not the file pane's set.
-    EXPECT_NE(window->OperationThread()->m_pDownloadSet.get(), window->FileSet());
+    ASSERT_NE(window->DownloadSet(), nullptr);
+    EXPECT_NE(window->DownloadSet(), window->FileSet());
     EXPECT_EQ(window->StatusLine()->text(), Message("IDS_MSG_DOWNLOAD"));
     EXPECT_TRUE(window->m_fileSettingPage.m_list.m_bReadOnly);
     EXPECT_FALSE(window->m_fileSettingPage.SectionButton()->isEnabled());

@@ -258,7 +258,7 @@ TEST(MainWindow, ASelectedDeviceTabIsWhatThePollReads)
     EXPECT_TRUE(window->m_adjustPage.isVisible());
     EXPECT_FALSE(window->m_aDevicePages[0].isVisible());
     ASSERT_TRUE(window.ConnectTo(device));
-    EXPECT_EQ(window->StatusThread()->m_device.m_nDevicePage, 4);
+    EXPECT_EQ(window->PolledPage(), 4);
     window->m_deviceTab.setCurrentIndex(5);
     EXPECT_TRUE(window->m_aoTestPage.isVisible());
     EXPECT_FALSE(window->m_adjustPage.isVisible());
@@ -266,8 +266,8 @@ TEST(MainWindow, ASelectedDeviceTabIsWhatThePollReads)
     emit window->ChannelBox()->activated(2);
     EXPECT_EQ(window->DisplayChannel(), 2);
     ASSERT_TRUE(WaitForPolls(*window, 2));
-    EXPECT_EQ(window->StatusThread()->m_device.m_nDevicePage, 5);
-    EXPECT_EQ(window->StatusThread()->m_device.m_nDisplayChannel, 2);
+    EXPECT_EQ(window->PolledPage(), 5);
+    EXPECT_EQ(window->PolledChannel(), 2);
     EXPECT_EQ(window->m_meterPanel.Channel(), 2);
 }
 

@@ -90,8 +90,10 @@ public:
     // Posts one poll; PollDone waits for its notification to be handled.
     void PostPoll()
     {
-        m_thread.m_device.m_nDevicePage = 4;
-        m_thread.PostCommand(1);
+        DEVICEJOB poll;
+        poll.nCommand = 1;
+        poll.nPage = 4;
+        m_thread.Post(std::move(poll));
         ++m_nPosted;
     }
     bool PollDone()
@@ -123,8 +125,8 @@ protected:
             return;
         }
         ++m_nPolls;
-        const CAdjustInfo snapshot = m_thread.m_device.m_adjust;
-        m_page.ShowAdjust(snapshot);
+        if (std::optional<DEVICERESULT> result = m_thread.TakeResult())
+            m_page.ShowAdjust(result->adjust);
     }
 
 private:

@@ -67,3 +67,13 @@ TEST(SourceLayout, NoFolderIncludesAHigherOne)
         }
     }
 }
+
+TEST(SourceLayout, TheLinkSpeaksNoLanguage)
+{
+    // Its failures carry message keys; the layers that show them word them.
+    const QDir src(QStringLiteral(ORV_SOURCE_DIR "/src"));
+    const std::vector<Include> includes = IncludesIn(src.filePath(QStringLiteral("link")));
+    ASSERT_FALSE(includes.empty());
+    for (const Include& inc : includes)
+        EXPECT_NE(inc.folder, QStringLiteral("language")) << inc.file.toStdString();
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "device/AdjustInfo.h"
+#include "device/AsFoundBackup.h"
+#include "parameters/ParBase.h"
+
+#include <QString>
+#include <memory>
+
+// Everything one command to a device thread works on, handed over whole
+// with the command: the thread reads nothing the window keeps changing.
+struct DEVICEJOB
+{
+    // CDeviceInterfaceThread::ECommand.
+    int nCommand = 0;
+
+    // Upload and download: the sections to transfer.
+    int nSelection = 0;
+    // Download: the settings to write; as-found read: the model expected.
+    // Nobody changes it once handed over, so the window may keep it too.
+    std::shared_ptr<const CParBase> pSet;
+    // Download: the device's settings as found are saved here first when
+    // given; as-found read: read into it (and saved when bSaveBackup). It
+    // comes back in the result.
+    std::unique_ptr<CAsFoundBackup> pBackup;
+    bool bSaveBackup = true;
+
+    // Poll: the device page shown (0 to 3 the channel pages), the output
+    // the channel box shows, every output (a recording), and everything
+    // (a value on the device side has changed since the last poll).
+    int nPage = 0;
+    int nChannel = 0;
+    bool bAllOutputs = false;
+    bool bFullRead = false;
+};
+
+// What a command's run hands back with its notification.
+struct DEVICERESULT
+{
+    int nCommand = -1;
+    // The failure, worded; an empty text when the command went through.
+    bool bFailed = false;
+    QString strFailure;
+
+    // Poll: whether the device answered as a known model, else whether it
+    // answered with another identity (and which); the page and output read.
+    bool bOnline = false;
+    bool bUnknownIdentity = false;
+    QString strIdentity;
+    int nPage = 0;
+    int nPolledChannel = 0;
+    CAdjustInfo adjust;
+
+    // A copy of the device set: what an online poll or an upload read.
+    std::unique_ptr<CParBase> pSet;
+
+    // Download: 2 once the writing began (the device may hold a mix).
+    int nDownloadPhase = 0;
+    // The job's backup, filled (its m_pFoundSet, m_strLastPath).
+    std::unique_ptr<CAsFoundBackup> pBackup;
+};
