@@ -78,10 +78,6 @@ public:
     // Update (which runs on this thread).
     int m_nCommand = -1;
 
-    // The thread's own device: its set, what the polls found. Only tests
-    // look at it, once the thread has ended or between its commands.
-    CDeviceInterface m_device;
-
     // Fine-adjustment request, guarded by m_requestMutex (RequestAdjustment).
     QMutex m_requestMutex;
     CAdjustInfo m_adjustRequest;
@@ -106,6 +102,9 @@ private:
     void SendIfDue();
     // Queues result and tells the observers.
     void Deliver(DEVICERESULT result);
+
+    // The thread's own device: its set, what the polls found.
+    CDeviceInterface m_device;
 
     std::unique_ptr<CCommandReceiver> m_pReceiver;
     std::atomic<int> m_nSendCount{0};
