@@ -79,6 +79,15 @@ wait_other() {
   done
   return 1
 }
+# Waits up to $3 seconds for window $2 of program $1 to be gone.
+wait_gone() {
+  local i
+  for i in $(seq $(($3 * 10))); do
+    other_windows "$1" "" | grep -qx "$2" || return 0
+    sleep 0.1
+  done
+  return 1
+}
 # Answers every other window (message boxes, results) with Escape.
 dismiss() {
   local w
@@ -135,7 +144,7 @@ for run in "${runs[@]}"; do
   press "$w" alt+u; sleep 12; dismiss "$program" "$w"
   shot "run$n-2-uploaded" "$w"
   press "$w" alt+m
-  if r=$(wait_other "$program" "$w" 30); then sleep 1; shot "run$n-3-compare" "$r"; press "$r" Escape; fi
+  if r=$(wait_other "$program" "$w" 30); then sleep 1; shot "run$n-3-compare" "$r"; press "$r" Escape; wait_gone "$program" "$r" 10; fi
   sleep 2; dismiss "$program" "$w"
   # The file pane's filter time changed (its editor opened by a double
   # click), then downloaded with its preview (Write) and read-back.
@@ -144,8 +153,8 @@ for run in "${runs[@]}"; do
   xdotool key ctrl+a; xdotool type "$n"; xdotool key Return; sleep 1
   press "$w" alt+i; sleep 2
   press "$w" alt+d
-  if r=$(wait_other "$program" "$w" 40); then sleep 1; shot "run$n-4-preview" "$r"; press "$r" alt+w; fi
-  if r=$(wait_other "$program" "$w" 60); then sleep 1; shot "run$n-5-verified" "$r"; press "$r" Escape; fi
+  if r=$(wait_other "$program" "$w" 40); then sleep 1; shot "run$n-4-preview" "$r"; press "$r" alt+w; wait_gone "$program" "$r" 10; fi
+  if r=$(wait_other "$program" "$w" 120); then sleep 1; shot "run$n-5-verified" "$r"; press "$r" Escape; wait_gone "$program" "$r" 10; fi
   sleep 2; dismiss "$program" "$w"
   # Fine adjustment (editing still on): move the input zero two steps (each
   # sent through the status thread), then restore it.
@@ -164,7 +173,7 @@ for run in "${runs[@]}"; do
   press "$w" alt+c; sleep 3; press "$w" alt+c; sleep 6
   dismiss "$program" "$w"
   shot "run$n-8-reconnected" "$w"
-  python3 scripts/wm-close.py "$w"
+  python3 scripts/wm-close.py "$w" 2>/dev/null
   ended=0
   # The file pane's change is not saved: No to the question about it.
   for _ in $(seq 600); do

@@ -13,9 +13,7 @@ namespace
 class CCommandEvent : public QEvent
 {
 public:
-    explicit CCommandEvent(DEVICEJOB job) : QEvent(CDeviceInterfaceThread::CommandEventType()), m_job(std::move(job))
-    {
-    }
+    explicit CCommandEvent(DEVICEJOB job) : QEvent(CDeviceInterfaceThread::CommandEventType()), m_job(std::move(job)) {}
     DEVICEJOB m_job;
 };
 

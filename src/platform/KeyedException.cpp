@@ -20,9 +20,9 @@ QString CKeyedException::MessageText() const
     for (size_t i = 0; i < m_parts.size(); ++i) {
         const PART& part = m_parts[i];
         const QString pattern = LookupText(part.strKey);
-        const QString line =
-            part.args.empty() ? pattern
-                              : FormatMessageText(pattern, part.args.data(), static_cast<int>(part.args.size()));
+        const QString line = part.args.empty()
+                                 ? pattern
+                                 : FormatMessageText(pattern, part.args.data(), static_cast<int>(part.args.size()));
         if (i == 0)
             text = line;
         else if (!line.isEmpty())

@@ -47,7 +47,6 @@ const int kMainControls[] = {MainIds::DevicePane, MainIds::LinkState,   MainIds:
                              MainIds::Download,   MainIds::Compare,     MainIds::Language};
 } // namespace
 
-
 CNVXDlg::CNVXDlg(QWidget* parent) : CObserverDialog(parent)
 {
     // The language texts of this window's life; the previous database comes

@@ -216,7 +216,7 @@ void CNVXDlg::OnDownload()
         m_bDownloadBackup = true;
         m_eDownloadStep = EDownloadStep::Preview;
         PostOperation(CDeviceInterfaceThread::kReadAsFound, std::make_unique<CAsFoundBackup>(),
-                         CAsFoundBackup::IsEnabled());
+                      CAsFoundBackup::IsEnabled());
         return;
     }
     // The device's settings as found are kept on disk before anything is

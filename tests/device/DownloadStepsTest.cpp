@@ -140,8 +140,8 @@ TEST(DownloadSteps, AFailedReadLeavesNothingToPreview)
     options.m_nNoAnswerAfter = 100;
     CSimLink link(options);
     Worker worker(&link.Comm());
-    const DEVICERESULT read = worker.Run(
-        Job(5, EditedFile(), std::make_unique<CAsFoundBackup>(QDir::tempPath() + QStringLiteral("/orv-unused")), false));
+    const DEVICERESULT read = worker.Run(Job(
+        5, EditedFile(), std::make_unique<CAsFoundBackup>(QDir::tempPath() + QStringLiteral("/orv-unused")), false));
     EXPECT_TRUE(read.bFailed);
     EXPECT_EQ(read.strFailure, TestSupport::Message("IDS_MSG_GICOMMAND_NOT_RESPONDING"));
     ASSERT_NE(read.pBackup, nullptr);

@@ -44,7 +44,8 @@ TEST_F(KeyedException, IsWordedWhenItsTextIsAskedFor)
         throw failure;
     } catch (const CPrivateException& e) {
         // A line without inserts is taken as it stands.
-        const QString expected = QStringLiteral("COM3 を開けません。\n/dev/ttyS2: busy\nClose the other program (100%%).");
+        const QString expected =
+            QStringLiteral("COM3 を開けません。\n/dev/ttyS2: busy\nClose the other program (100%%).");
         EXPECT_EQ(e.GetErrorText(), expected);
         char16_t buffer[256];
         ASSERT_TRUE(e.GetErrorMessage(buffer, 256));
