@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <atomic>
 #include <chrono>
+#include <set>
 #include <thread>
 
 using namespace MainWindowTest;
@@ -549,6 +550,7 @@ TEST(MainWindowCommands, AnEditInADeviceListReachesTheDeviceAndTheNextPollReadsE
     // The write is a job of the status thread: the group is selected by a
     // job posted just before it, with no poll between the two.
     CParameterListCtrl& list = window->m_aDevicePages[0].m_list;
+    mark = device.Sim().Commands().size();
     window->StatusThread()->PostJob(&list, {[](CCommInterface& comm) { comm.SelectGroup(1); }, {}});
     list.m_nEditItem = 52;
     list.m_Edit.m_nResult = 2;
@@ -560,12 +562,23 @@ TEST(MainWindowCommands, AnEditInADeviceListReachesTheDeviceAndTheNextPollReadsE
     EXPECT_TRUE(device.Sim().Value(1, 12).endsWith(" 120000")) << device.Sim().Value(1, 12).constData();
 
     // The notification is handled; the poll after the one in flight reads
-    // every channel and the fine adjustment.
-    mark = device.Sim().Commands().size();
+    // every channel and the fine adjustment. That poll may have begun before
+    // this thread saw the write end: its commands are counted from the write
+    // on. Every channel is the output (item 61) of groups 1 to 4, of which
+    // the normal polls of channel 1 read group 1 only.
     ASSERT_TRUE(WaitForPolls(*window, 3));
     const std::vector<QByteArray> after = CommandsSince(device.Sim(), mark);
     EXPECT_GE(CountOf(after, "I81"), 1);
     EXPECT_GE(CountOf(after, "I61"), 4);
+    std::set<QByteArray> outputsRead;
+    QByteArray group;
+    for (const QByteArray& command : after) {
+        if (command.startsWith('G'))
+            group = command;
+        else if (command == "I61" && !group.isEmpty()) // the poll in flight may have selected it before
+            outputsRead.insert(group);
+    }
+    EXPECT_EQ(outputsRead, (std::set<QByteArray>{"G01", "G02", "G03", "G04"}));
     // Seen by the window: the status thread's own flag is written by the
     // next poll while this thread would read it.
     EXPECT_GE(window->OnlineRun(), 1);
