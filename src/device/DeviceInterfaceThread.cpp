@@ -123,9 +123,12 @@ void CDeviceInterfaceThread::RunJob(QObject* requester, LINKJOB& job)
     }
     if (!job.done || !requester)
         return;
-    // Queued to the requester: dropped with it, should it go first.
+    // Queued to the requester: dropped with it, should it go first. The
+    // failure moves along, so the exception is released where it is read
+    // (its reference count, kept by the uninstrumented runtime, would not
+    // show a thread sanitizer that this thread is done with it).
     QMetaObject::invokeMethod(
-        requester, [done = std::move(job.done), failure] { done(failure); }, Qt::QueuedConnection);
+        requester, [done = std::move(job.done), failure = std::move(failure)] { done(failure); }, Qt::QueuedConnection);
 }
 
 void CDeviceInterfaceThread::RequestAdjustment(const CAdjustInfo& request)
