@@ -124,11 +124,18 @@ void CDeviceInterfaceThread::RunJob(QObject* requester, LINKJOB& job)
     if (!job.done || !requester)
         return;
     // Queued to the requester: dropped with it, should it go first. The
-    // failure moves along, so the exception is released where it is read
-    // (its reference count, kept by the uninstrumented runtime, would not
-    // show a thread sanitizer that this thread is done with it).
+    // call takes the failure out of its holder, so the exception is released
+    // on the requester's thread, where it was read: Qt may destroy the call
+    // on this thread afterwards, and the ordering of such a release would
+    // live in uninstrumented code a thread sanitizer cannot see.
+    auto holder = std::make_shared<std::exception_ptr>(std::move(failure));
     QMetaObject::invokeMethod(
-        requester, [done = std::move(job.done), failure = std::move(failure)] { done(failure); }, Qt::QueuedConnection);
+        requester,
+        [done = std::move(job.done), holder] {
+            const std::exception_ptr taken = std::move(*holder);
+            done(taken);
+        },
+        Qt::QueuedConnection);
 }
 
 void CDeviceInterfaceThread::RequestAdjustment(const CAdjustInfo& request)
