@@ -6,6 +6,7 @@
 #include "platform/TickCount.h"
 
 #include <QCoreApplication>
+#include <atomic>
 #include <mutex>
 
 namespace
@@ -15,6 +16,24 @@ class CCommandEvent : public QEvent
 public:
     explicit CCommandEvent(DEVICEJOB job) : QEvent(CDeviceInterfaceThread::CommandEventType()), m_job(std::move(job)) {}
     DEVICEJOB m_job;
+};
+
+// A job's failure on its way to the requester's thread.
+class CFailureSlot
+{
+public:
+    explicit CFailureSlot(std::exception_ptr failure) : m_pFailure(new std::exception_ptr(std::move(failure))) {}
+    ~CFailureSlot() { delete m_pFailure.exchange(nullptr, std::memory_order_acquire); }
+    CFailureSlot(const CFailureSlot&) = delete;
+    CFailureSlot& operator=(const CFailureSlot&) = delete;
+    std::exception_ptr Take()
+    {
+        const std::unique_ptr<std::exception_ptr> failure(m_pFailure.exchange(nullptr, std::memory_order_acq_rel));
+        return failure ? std::move(*failure) : std::exception_ptr();
+    }
+
+private:
+    std::atomic<std::exception_ptr*> m_pFailure;
 };
 
 class CJobEvent : public QEvent
@@ -124,18 +143,13 @@ void CDeviceInterfaceThread::RunJob(QObject* requester, LINKJOB& job)
     if (!job.done || !requester)
         return;
     // Queued to the requester: dropped with it, should it go first. The
-    // call takes the failure out of its holder, so the exception is released
-    // on the requester's thread, where it was read: Qt may destroy the call
-    // on this thread afterwards, and the ordering of such a release would
-    // live in uninstrumented code a thread sanitizer cannot see.
-    auto holder = std::make_shared<std::exception_ptr>(std::move(failure));
+    // call takes the failure out of its slot and releases it on the
+    // requester's thread, where it was read; Qt may destroy the call on this
+    // thread afterwards (its own reference count is invisible to a thread
+    // sanitizer), and the slot then holds nothing but an atomic null.
+    auto slot = std::make_shared<CFailureSlot>(std::move(failure));
     QMetaObject::invokeMethod(
-        requester,
-        [done = std::move(job.done), holder] {
-            const std::exception_ptr taken = std::move(*holder);
-            done(taken);
-        },
-        Qt::QueuedConnection);
+        requester, [done = std::move(job.done), slot] { done(slot->Take()); }, Qt::QueuedConnection);
 }
 
 void CDeviceInterfaceThread::RequestAdjustment(const CAdjustInfo& request)
