@@ -1,6 +1,10 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the tests and the run command need.
+# Installs the Debian packages the build, the tests and the run command need,
+# and the further packages named as arguments (the tools of the sanitizer,
+# fuzzing, packaging and program-run scripts).
 # Idempotent: a package is installed only when it is missing.
+#
+#   bash scripts/bootstrap.sh [package]...
 set -euo pipefail
 
 packages=(
@@ -14,6 +18,7 @@ packages=(
   fonts-ipafont-gothic
   poppler-utils
   xvfb xauth
+  "$@"
 )
 
 missing=()

@@ -18,21 +18,9 @@ set -uo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 
-bash scripts/bootstrap.sh || exit 1
-
 # The compiler cache keeps the repeated full builds short; the sanitizer
 # runtimes come with the compiler (gcc's libasan, libubsan, libtsan).
-need=()
-for p in ccache; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || need+=("$p")
-done
-if [ ${#need[@]} -gt 0 ]; then
-  echo "sanitize: installing ${need[*]}" >&2
-  SUDO=""
-  [ "$(id -u)" -ne 0 ] && SUDO="sudo"
-  export DEBIAN_FRONTEND=noninteractive
-  $SUDO apt-get update -qq && $SUDO apt-get install -y -qq --no-install-recommends "${need[@]}" || exit 1
-fi
+bash scripts/bootstrap.sh ccache || exit 1
 
 kinds=("$@")
 [ ${#kinds[@]} -eq 0 ] && kinds=(address thread)

@@ -15,18 +15,7 @@ set -uo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 
-bash scripts/bootstrap.sh || exit 1
-need=()
-for p in ccache xdotool x11-apps netpbm python3; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || need+=("$p")
-done
-if [ ${#need[@]} -gt 0 ]; then
-  echo "tsan-program: installing ${need[*]}" >&2
-  SUDO=""
-  [ "$(id -u)" -ne 0 ] && SUDO="sudo"
-  export DEBIAN_FRONTEND=noninteractive
-  $SUDO apt-get update -qq && $SUDO apt-get install -y -qq --no-install-recommends "${need[@]}" || exit 1
-fi
+bash scripts/bootstrap.sh ccache xdotool x11-apps netpbm python3 || exit 1
 
 dir=${1:-build-tsan}
 mkdir -p "$dir"
