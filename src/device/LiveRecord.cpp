@@ -2,6 +2,7 @@
 
 #include "parameters/Catalogue.h"
 #include "parameters/ParBase.h"
+#include "platform/CsvField.h"
 
 #include <QDateTime>
 #include <QStringList>
@@ -65,16 +66,6 @@ QString CLiveRecord::ColumnName(int item)
     return QStringLiteral("item_%1").arg(item);
 }
 
-QString CLiveRecord::CsvField(const QString& text)
-{
-    if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"')) && !text.contains(QLatin1Char('\n')) &&
-        !text.contains(QLatin1Char('\r')))
-        return text;
-    QString quoted = text;
-    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + quoted + QLatin1Char('"');
-}
-
 QString CLiveRecord::Stamp(const QDateTime& time)
 {
     return time.toUTC().toString(Qt::ISODateWithMs);
@@ -90,10 +81,10 @@ QString CLiveRecord::Header() const
 
 QString CLiveRecord::Row(const QString& stamp, const CParBase& set) const
 {
-    QStringList fields{CsvField(stamp)};
+    QStringList fields{stamp};
     for (int item : m_vecItems)
-        fields << CsvField(set.GetItemString(item));
-    return fields.join(QLatin1Char(','));
+        fields << set.GetItemString(item);
+    return CsvRow(fields);
 }
 
 QString CLiveRecord::FailedRow(const QString& stamp, const QString& reason) const
@@ -101,8 +92,8 @@ QString CLiveRecord::FailedRow(const QString& stamp, const QString& reason) cons
     const auto status = std::find(m_vecItems.begin(), m_vecItems.end(), CParBase::kStatusItem);
     const size_t column =
         status != m_vecItems.end() ? static_cast<size_t>(status - m_vecItems.begin()) : m_vecItems.size() - 1;
-    QStringList fields{CsvField(stamp)};
+    QStringList fields{stamp};
     for (size_t i = 0; i < m_vecItems.size(); ++i)
-        fields << (i == column ? CsvField(reason) : QString());
-    return fields.join(QLatin1Char(','));
+        fields << (i == column ? reason : QString());
+    return CsvRow(fields);
 }

@@ -30,8 +30,6 @@ public:
     // UTC time with milliseconds in ISO form, as every row carries it.
     static QString Stamp(const QDateTime& time);
     static QString ColumnName(int item);
-    // A field quoted as CSV needs it (comma, quote or line end inside).
-    static QString CsvField(const QString& text);
     // The live rows of a set, in the order of the columns.
     static std::vector<int> LiveItems(const CParBase& set);
 

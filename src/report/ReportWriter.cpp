@@ -4,6 +4,7 @@
 #include "parameters/Catalogue.h"
 #include "parameters/ParBase.h"
 #include "platform/AtomicFile.h"
+#include "platform/CsvField.h"
 #include "platform/Exception.h"
 #include "platform/MessageFormat.h"
 
@@ -40,35 +41,9 @@ QString TimeText(const QDateTime& time)
     return time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
-// RFC 4180 quoting. A field that a spreadsheet would run as a formula
-// (device texts and file names are outside input) gets a leading
-// apostrophe; negative numbers stay numbers.
-QString CsvField(const QString& text)
-{
-    QString field = text;
-    if (!field.isEmpty()) {
-        const QChar first = field.front();
-        const bool number = field.size() > 1 && (field.at(1).isDigit() || field.at(1) == QLatin1Char('.'));
-        const bool formula = first == QLatin1Char('=') || first == QLatin1Char('@') || first == QLatin1Char('\t') ||
-                             first == QLatin1Char('\r') ||
-                             ((first == QLatin1Char('+') || first == QLatin1Char('-')) && !number);
-        if (formula)
-            field.prepend(QLatin1Char('\''));
-    }
-    if (field.contains(QLatin1Char(',')) || field.contains(QLatin1Char('"')) || field.contains(QLatin1Char('\n')) ||
-        field.contains(QLatin1Char('\r'))) {
-        field.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-        field = QLatin1Char('"') + field + QLatin1Char('"');
-    }
-    return field;
-}
-
 QString CsvLine(const QStringList& fields)
 {
-    QStringList quoted;
-    for (const QString& f : fields)
-        quoted << CsvField(f);
-    return quoted.join(QLatin1Char(',')) + QStringLiteral("\r\n");
+    return CsvRow(fields) + QStringLiteral("\r\n");
 }
 } // namespace
 

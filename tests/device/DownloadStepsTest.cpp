@@ -5,44 +5,22 @@
 #include "link/CommInterface.h"
 #include "parameters/ParTypeV.h"
 #include "parameters/SetComparison.h"
+#include "support/NotificationCounter.h"
 #include "support/SimLink.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
 #include <QTemporaryDir>
-#include <condition_variable>
 #include <gtest/gtest.h>
 #include <iostream>
-#include <mutex>
 
 namespace
 {
 using namespace std::chrono_literals;
 
-class Notifications : public CObserver
-{
-public:
-    void Update(CObservable*) override
-    {
-        std::lock_guard lock(m_mutex);
-        ++m_nCount;
-        m_cv.notify_all();
-    }
-    bool WaitFor(int n)
-    {
-        std::unique_lock lock(m_mutex);
-        return m_cv.wait_for(lock, 60s, [&] { return m_nCount >= n; });
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_cv;
-    int m_nCount = 0;
-};
-
 struct Worker
 {
-    Notifications notifications;
+    CNotificationCounter notifications;
     CDeviceInterfaceThread thread;
     int posted = 0;
     explicit Worker(CCommInterface* comm) : thread(comm)

@@ -7,6 +7,7 @@
 #include "parameters/ParTypeV.h"
 #include "parameters/SetComparison.h"
 #include "platform/Exception.h"
+#include "support/NotificationCounter.h"
 #include "support/SimLink.h"
 #include "support/TestSupport.h"
 
@@ -14,7 +15,6 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <algorithm>
-#include <condition_variable>
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <map>
@@ -308,35 +308,11 @@ TEST(LinkIntegrity, FailedSingleWritesAndAdjustmentsLeaveTheAdjustmentMode)
     }
 }
 
-namespace
-{
-class Notified : public CObserver
-{
-public:
-    void Update(CObservable*) override
-    {
-        std::lock_guard lock(m_mutex);
-        ++m_nCount;
-        m_cv.notify_all();
-    }
-    bool WaitFor(int n)
-    {
-        std::unique_lock lock(m_mutex);
-        return m_cv.wait_for(lock, 20s, [&] { return m_nCount >= n; });
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_cv;
-    int m_nCount = 0;
-};
-} // namespace
-
 TEST(LinkIntegrity, StoppingAWorkerEndsOnlyItsOwnReads)
 {
     // A slow device: a first poll (which reads everything) takes seconds.
     CSimLink link(Faulty('V', [](CSimOptions& o) { o.m_nSplitBytesMs = 5; }));
-    Notified statusDone;
+    CNotificationCounter statusDone;
     CDeviceInterfaceThread status(&link.Comm());
     status.AddObserver(&statusDone);
     status.start();
@@ -354,7 +330,7 @@ TEST(LinkIntegrity, StoppingAWorkerEndsOnlyItsOwnReads)
     operation->Stop(100);
     EXPECT_TRUE(operation->isFinished());
     operation.reset();
-    ASSERT_TRUE(statusDone.WaitFor(1));
+    ASSERT_TRUE(statusDone.WaitFor(1, 20s));
     const std::optional<DEVICERESULT> polled = status.TakeResult();
     ASSERT_TRUE(polled);
     EXPECT_TRUE(polled->bOnline);
@@ -364,7 +340,7 @@ TEST(LinkIntegrity, StoppingAWorkerEndsOnlyItsOwnReads)
 TEST(LinkIntegrity, ADownloadCommandWithoutASetIsAFailure)
 {
     CSimLink link('V');
-    Notified done;
+    CNotificationCounter done;
     CDeviceInterfaceThread thread(&link.Comm());
     thread.AddObserver(&done);
     thread.start();
@@ -372,7 +348,7 @@ TEST(LinkIntegrity, ADownloadCommandWithoutASetIsAFailure)
     download.nCommand = 4;
     download.nSelection = kAllChannels;
     thread.Post(std::move(download));
-    ASSERT_TRUE(done.WaitFor(1));
+    ASSERT_TRUE(done.WaitFor(1, 20s));
     const std::optional<DEVICERESULT> result = thread.TakeResult();
     ASSERT_TRUE(result);
     ASSERT_TRUE(result->bFailed);

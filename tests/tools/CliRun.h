@@ -19,6 +19,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
+#include <vector>
 
 namespace clitest
 {
@@ -174,16 +175,18 @@ inline QStringList ChangeLines(const CParBase& device, const CParBase& file)
     return lines;
 }
 
-// Splits one CSV line with quoted fields.
-inline QStringList CsvFields(const QString& line)
+// The rows of a CSV text (CR LF between rows), quoted line breaks kept in
+// their fields; a last row without a line end counts too.
+inline std::vector<QStringList> ParseCsv(const QString& text)
 {
-    QStringList fields;
+    std::vector<QStringList> rows;
+    QStringList row;
     QString field;
     bool quoted = false;
-    for (qsizetype i = 0; i < line.size(); ++i) {
-        const QChar c = line.at(i);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
         if (quoted) {
-            if (c == QLatin1Char('"') && i + 1 < line.size() && line.at(i + 1) == QLatin1Char('"')) {
+            if (c == QLatin1Char('"') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('"')) {
                 field += c;
                 ++i;
             } else if (c == QLatin1Char('"')) {
@@ -194,13 +197,29 @@ inline QStringList CsvFields(const QString& line)
         } else if (c == QLatin1Char('"')) {
             quoted = true;
         } else if (c == QLatin1Char(',')) {
-            fields << field;
+            row << field;
             field.clear();
+        } else if (c == QLatin1Char('\r') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n')) {
+            row << field;
+            field.clear();
+            rows.push_back(row);
+            row.clear();
+            ++i;
         } else {
             field += c;
         }
     }
-    fields << field;
-    return fields;
+    if (!row.isEmpty() || !field.isEmpty()) {
+        row << field;
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+// Splits one CSV line with quoted fields.
+inline QStringList CsvFields(const QString& line)
+{
+    const std::vector<QStringList> rows = ParseCsv(line);
+    return rows.empty() ? QStringList{QString()} : rows.front();
 }
 } // namespace clitest

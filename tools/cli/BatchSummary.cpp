@@ -1,6 +1,7 @@
 #include "BatchSummary.h"
 
 #include "CliOptions.h"
+#include "platform/CsvField.h"
 
 #include <QStringList>
 #include <algorithm>
@@ -20,29 +21,6 @@ int CharWidth(char32_t u)
                       (u >= 0xFF00 && u <= 0xFF60) || (u >= 0xFFE0 && u <= 0xFFE6) || (u >= 0x1F300 && u <= 0x1F64F) ||
                       (u >= 0x20000 && u <= 0x3FFFD);
     return wide ? 2 : 1;
-}
-
-// RFC 4180 quoting. Tags, ports and file names are outside input: a field
-// a spreadsheet would run as a formula gets a leading apostrophe (negative
-// numbers stay numbers), as the commissioning report's CSV does.
-QString CsvField(const QString& text)
-{
-    QString field = text;
-    if (!field.isEmpty()) {
-        const QChar first = field.front();
-        const bool number = field.size() > 1 && (field.at(1).isDigit() || field.at(1) == QLatin1Char('.'));
-        const bool formula = first == QLatin1Char('=') || first == QLatin1Char('@') || first == QLatin1Char('\t') ||
-                             first == QLatin1Char('\r') ||
-                             ((first == QLatin1Char('+') || first == QLatin1Char('-')) && !number);
-        if (formula)
-            field.prepend(QLatin1Char('\''));
-    }
-    if (field.contains(QLatin1Char(',')) || field.contains(QLatin1Char('"')) || field.contains(QLatin1Char('\n')) ||
-        field.contains(QLatin1Char('\r'))) {
-        field.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-        field = QLatin1Char('"') + field + QLatin1Char('"');
-    }
-    return field;
 }
 
 QString Seconds(double seconds)
@@ -159,12 +137,8 @@ QString BatchSummaryTable(const std::vector<BATCHRESULT>& results)
 
 QByteArray BatchSummaryCsv(const std::vector<BATCHRESULT>& results)
 {
-    auto line = [](const QStringList& fields) {
-        QStringList quoted;
-        for (const QString& f : fields)
-            quoted << CsvField(f);
-        return quoted.join(QLatin1Char(',')) + QStringLiteral("\r\n");
-    };
+    // Tags, ports and file names are outside input.
+    auto line = [](const QStringList& fields) { return CsvRow(fields) + QStringLiteral("\r\n"); };
     QString text =
         line({QStringLiteral("tag"), QStringLiteral("port"), QStringLiteral("model"), QStringLiteral("result"),
               QStringLiteral("differences"), QStringLiteral("seconds"), QStringLiteral("file"),

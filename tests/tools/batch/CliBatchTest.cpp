@@ -55,42 +55,6 @@ QString WritePlan(const QTemporaryDir& dir, const QString& text)
     return path;
 }
 
-// The rows of a CSV text, quoted line breaks kept in their fields.
-std::vector<QStringList> ParseCsv(const QString& text)
-{
-    std::vector<QStringList> rows;
-    QStringList row;
-    QString field;
-    bool quoted = false;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (quoted) {
-            if (c == QLatin1Char('"') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('"')) {
-                field += c;
-                ++i;
-            } else if (c == QLatin1Char('"')) {
-                quoted = false;
-            } else {
-                field += c;
-            }
-        } else if (c == QLatin1Char('"')) {
-            quoted = true;
-        } else if (c == QLatin1Char(',')) {
-            row << field;
-            field.clear();
-        } else if (c == QLatin1Char('\r') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n')) {
-            row << field;
-            field.clear();
-            rows.push_back(row);
-            row.clear();
-            ++i;
-        } else {
-            field += c;
-        }
-    }
-    return rows;
-}
-
 // summary.csv by column name, one map per device.
 std::vector<std::map<QString, QString>> ReadSummary(const QString& folder)
 {
