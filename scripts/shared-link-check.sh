@@ -7,25 +7,39 @@
 #      leave notes.txt as it was;
 #   2. B's own link in the same folder is followed (the file it points to
 #      gets the table, the link stays);
-#   3. the file-writer tests (test_platform AtomicFile.*) run as B, an
-#      ordinary user.
+#   3. the tests a privileged user skips (the file writer, the profile,
+#      a port refused, a read-only folder) run as B, an ordinary user.
 #
 # Needs root only to act as the two users (setpriv; the user ids need no
-# account). Uses the programs of a built tree (default: build).
+# account). Uses the programs of a built tree (default: build). CTest runs
+# it too; exit code 77 means skipped (not root, or no way to switch users).
 #
 #   sudo bash scripts/shared-link-check.sh [BUILD-FOLDER]
 set -uo pipefail
 cd "$(dirname "$0")/.."
-bin="$(pwd)/${1:-build}/bin"
+folder=${1:-build}
+case "$folder" in
+  /*) ;;
+  *) folder="$(pwd)/$folder" ;;
+esac
+bin="$folder/bin"
 planter=4301
 victim=4302
 if [ "$(id -u)" -ne 0 ]; then
   echo "shared-link-check: needs root to run commands as two other users (setpriv); skipped" >&2
   exit 77
 fi
-for p in orvanto-cli orvanto-devsim test_platform; do
+if ! setpriv --reuid="$planter" --regid="$planter" --clear-groups true 2>/dev/null; then
+  echo "shared-link-check: this machine does not let root act as another user (setpriv); skipped" >&2
+  exit 77
+fi
+for p in orvanto-cli orvanto-devsim test_platform test_link test_parameters; do
   [ -x "$bin/$p" ] || { echo "shared-link-check: $bin/$p is missing; build it first" >&2; exit 1; }
 done
+if ! setpriv --reuid="$victim" --regid="$victim" --clear-groups test -x "$bin/orvanto-cli"; then
+  echo "shared-link-check: an ordinary user cannot reach the programs in $bin; skipped" >&2
+  exit 77
+fi
 
 work=$(mktemp -d)
 sim=""
@@ -70,11 +84,16 @@ else
   echo "FAILED: the user's own link was not followed" >&2
   failed=1
 fi
-# 3. The writer's tests as an ordinary user.
-if (cd "$work" && as "$victim" "$bin/test_platform" --gtest_filter='AtomicFile.*:AppProfile.*' >"$work/gtest" 2>&1); then
-  echo "ok: AtomicFile and AppProfile tests as user $victim ($(grep -c '^\[       OK \]' "$work/gtest") passed, $(grep -c '^\[  SKIPPED \].*ms)$' "$work/gtest") skipped)"
-else
-  cat "$work/gtest" >&2
-  failed=1
-fi
+# 3. The tests that a privileged user must skip, as an ordinary user: the
+#    file writer, the profile, the port refused, the read-only folder.
+for run in "test_platform|AtomicFile.*:AppProfile.*" "test_link|SerialIO.*" "test_parameters|ParameterFile.*"; do
+  binary=${run%%|*}
+  filter=${run#*|}
+  if (cd "$work" && as "$victim" "$bin/$binary" --gtest_filter="$filter" >"$work/gtest" 2>&1); then
+    echo "ok: $filter tests as user $victim ($(grep -c '^\[       OK \]' "$work/gtest") passed, $(grep -c '^\[  SKIPPED \].*ms)$' "$work/gtest") skipped)"
+  else
+    cat "$work/gtest" >&2
+    failed=1
+  fi
+done
 exit "$failed"
