@@ -170,20 +170,22 @@ QString CCommInterface::ReadOnce(const QString& command)
     return answer.mid(1);
 }
 
-void CCommInterface::RestoreNormalMode() noexcept
+bool CCommInterface::RestoreNormalMode() noexcept
 {
     try {
         // An adapter that dropped off (a loose plug, a hub reset) is often
         // back within a moment: the attempt waits a little for it.
         if (m_serial.PortLost() && !ReopenWithin(kPortReturnMs))
-            return;
+            return false;
         // A late answer would otherwise be taken for the group selection's.
         if (m_bLastUnanswered)
             m_serial.WaitForQuietLine(m_serial.m_nReadTimeout, 3 * m_serial.m_nReadTimeout);
         SelectGroup(0);
         WriteItem(0, QStringLiteral("0"));
+        return true;
     } catch (...) {
         // Only the first failure of the sequence is reported.
+        return false;
     }
 }
 
