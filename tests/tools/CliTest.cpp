@@ -20,6 +20,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
@@ -676,8 +677,9 @@ TEST(CliLanguage, JapaneseTextsByOptionOrByTheProfile)
 }
 
 // As the settings dialog lists them: the ports that exist, then each of the
-// sixteen defaults that none of them stands for.
-TEST(CliPorts, ListsEveryDefaultPortOnce)
+// sixteen defaults that none of them stands for, every one by its device
+// file and with its name in one form.
+TEST(CliPorts, ListsEveryDefaultPortOnceByItsDeviceFile)
 {
     const CliResult run = RunCli({QStringLiteral("ports")});
     ASSERT_EQ(run.nExitCode, 0) << run.strErr.toStdString();
@@ -689,12 +691,17 @@ TEST(CliPorts, ListsEveryDefaultPortOnce)
         ASSERT_EQ(fields.size(), 3) << lines[n].toStdString();
         EXPECT_EQ(fields[0], QString::number(n));
         EXPECT_FALSE(fields[2].isEmpty());
+        EXPECT_TRUE(fields[1].startsWith(QStringLiteral("/dev/"))) << lines[n].toStdString();
+        const QRegularExpressionMatch builtIn =
+            QRegularExpression(QStringLiteral("^/dev/ttyS(\\d+)$")).match(fields[1]);
+        if (builtIn.hasMatch())
+            EXPECT_EQ(fields[2],
+                      QStringLiteral("COM%1 (ttyS%2)").arg(builtIn.captured(1).toInt() + 1).arg(builtIn.captured(1)))
+                << lines[n].toStdString();
         paths << fields[1];
     }
-    for (int n = 1; n <= 16; ++n) {
-        const QString name = n < 10 ? QStringLiteral("COM%1").arg(n) : QStringLiteral("\\\\.\\COM%1").arg(n);
-        EXPECT_EQ(paths.count(name) + paths.count(QStringLiteral("/dev/ttyS%1").arg(n - 1)), 1) << n;
-    }
+    for (int n = 1; n <= 16; ++n)
+        EXPECT_EQ(paths.count(QStringLiteral("/dev/ttyS%1").arg(n - 1)), 1) << n;
 }
 
 TEST(Cli, ABrokenLanguageFileIsNamedWithItsReasonOnStandardErrorAndEndsWithFour)

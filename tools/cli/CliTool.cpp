@@ -13,6 +13,7 @@
 #include "parameters/Catalogue.h"
 #include "parameters/SetComparison.h"
 #include "platform/Exception.h"
+#include "platform/SerialPort.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -133,9 +134,20 @@ int CCliTool::Help()
 
 int CCliTool::Ports()
 {
+    // One form for every line: the device file to pass to --port, and the
+    // readable name. The default ports stand for built-in ports that may not
+    // exist; they are named as an existing built-in port is ("COM2 (ttyS1)").
     const CComPortList list;
-    for (int position = 0; position < list.GetCount(); ++position)
-        m_out << position << '\t' << list.GetPath(position) << '\t' << list.GetDisplayName(position) << '\n';
+    for (int position = 0; position < list.GetCount(); ++position) {
+        const QString file = SerialDevicePath(list.GetPath(position));
+        QString name = list.GetDisplayName(position);
+        if (position >= list.GetPresentCount()) {
+            QString number = list.GetPath(position);
+            number.remove(QStringLiteral("\\\\.\\"));
+            name = QStringLiteral("%1 (%2)").arg(number, QFileInfo(file).fileName());
+        }
+        m_out << position << '\t' << file << '\t' << name << '\n';
+    }
     return kCliExitOk;
 }
 
