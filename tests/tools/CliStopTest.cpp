@@ -280,6 +280,26 @@ TEST(CliNormal, WritesOperatingModeZeroAndNothingElse)
     }
 }
 
+TEST(CliNormal, AStopSignalWaitsForTheDevicesAnswer)
+{
+    for (const StopSignal& stop : kStopSignals) {
+        CSimOptions slow;
+        slow.m_chType = 'R';
+        slow.m_nTurnaroundMs = 600;
+        auto sim = StartSimulator(slow);
+        SetMode(*sim, 3);
+        sim->ClearCommands();
+        const CliProfile profile;
+        // The write of mode 0 has arrived; its answer is still to come.
+        const CliResult run = RunAndStop({QStringLiteral("--port"), sim->PortPath(), QStringLiteral("normal")}, profile,
+                                         stop.number, [&] { return sim->Commands().size() >= 3; });
+        EXPECT_TRUE(run.bNormalExit) << stop.name;
+        EXPECT_EQ(run.nExitCode, 0) << stop.name << run.strErr.toStdString();
+        EXPECT_EQ(run.strOut.trimmed(), English("IDS_CLI_NORMAL_DONE")) << stop.name;
+        EXPECT_EQ(sim->OperatingMode(), 0) << stop.name;
+    }
+}
+
 TEST(CliNormal, ASilentDeviceOrAMissingPortEndsWithThree)
 {
     CSimOptions options;

@@ -416,7 +416,10 @@ int CCliTool::Normal()
     OpenLink();
     // Operating mode 0 and nothing else: no identification, so a device of
     // any model is let go from the setting, adjustment or loop test mode.
+    // A stop signal waits until the write is answered: it would cut the
+    // read of the answer short.
     try {
+        const CStopSignals::CBlocked blocked;
         DevicePhase([&] {
             std::scoped_lock lock(m_pComm->m_mutex);
             m_pComm->SelectGroup(0);

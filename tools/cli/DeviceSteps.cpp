@@ -243,6 +243,9 @@ bool CDeviceSteps::ReturnToNormalOperation()
     CSerialIO::SetThreadAbortFlag(nullptr);
     bool answered = false;
     {
+        // A second signal waits until the attempt is over: it would cut a
+        // read short, and the device's answer would go unheard.
+        const CStopSignals::CBlocked blocked;
         std::scoped_lock lock(m_comm.m_mutex);
         answered = m_comm.RestoreNormalMode();
     }
