@@ -107,13 +107,14 @@ TEST(CliTransfer, VerifyReportsSettingsTheDeviceDidNotTake)
     file->SetItemString(58, QStringLiteral("7"), true);
     file->SaveFile(path);
 
-    // A locked device answers every write but keeps its settings. (A type V
-    // device reports the lock in its status word and is refused before;
-    // type T reports no status word.)
+    // A locked device answers every write but keeps its settings. (One that
+    // reports the lock in its status word is refused before; this one
+    // answers the status word with no value.)
     CSimOptions options;
     options.m_chType = 'T';
     options.m_bLocked = true;
     auto simulator = StartSimulator(options);
+    simulator->SetEmptyAnswer(0, 1, true);
     const QByteArray kept = simulator->Value(1, 71);
     const QStringList changes = ChangeLines(*UploadDirectly(*simulator), *file);
     const CliResult run = RunCli({QStringLiteral("--port"), simulator->PortPath(), QStringLiteral("download"),
@@ -197,7 +198,11 @@ TEST(CliTransfer, FileOfAnotherModelIsRefusedBeforeAnythingIsSent)
         const CliResult run =
             RunCli({QStringLiteral("--port"), simulator->PortPath(), QString::fromLatin1(c.command), path});
         EXPECT_EQ(run.nExitCode, 4) << c.command;
-        EXPECT_EQ(run.strErr.trimmed(), LangMessage(QString::fromLatin1(c.message))) << c.command;
+        // A download also says that the device was left as it was.
+        QString message = LangMessage(QString::fromLatin1(c.message));
+        if (QByteArrayView(c.command) == "download")
+            message += QLatin1Char('\n') + English("IDS_CLI_NOTHING_WRITTEN");
+        EXPECT_EQ(run.strErr.trimmed(), message) << c.command;
         EXPECT_TRUE(run.strOut.isEmpty()) << c.command;
         // Only the identification reached the device: no mode change, no write.
         EXPECT_TRUE(simulator->ModeHistory().empty()) << c.command;
@@ -261,7 +266,8 @@ TEST(CliTransfer, DownloadRefusesALockedDeviceOrOneWithFixedOutputs)
         EXPECT_EQ(run.nExitCode, 3) << c.status;
         EXPECT_EQ(run.strErr.trimmed(),
                   English("IDS_CLI_DEVICE_REFUSES_SETTINGS",
-                          {LangParameterText(QStringLiteral("STATUS"), QString::fromLatin1(c.status))}));
+                          {LangParameterText(QStringLiteral("STATUS"), QString::fromLatin1(c.status))}) +
+                      QLatin1Char('\n') + English("IDS_CLI_NOTHING_WRITTEN"));
         EXPECT_TRUE(run.strOut.isEmpty()) << run.strOut.toStdString();
         // Nothing was written: the operating mode was never touched.
         EXPECT_TRUE(simulator->ModeHistory().empty()) << c.status;
@@ -319,10 +325,15 @@ TEST(CliTransfer, DeviceThatStopsAnsweringHalfWayFailsTheDownload)
     const CliResult run = RunCli({QStringLiteral("--port"), simulator->PortPath(), QStringLiteral("download"),
                                   QStringLiteral("--verify"), QStringLiteral("--no-backup"), path});
     EXPECT_EQ(run.nExitCode, 3);
-    EXPECT_EQ(run.strErr.trimmed(), LangMessage(QStringLiteral("IDS_MSG_GICOMMAND_NOT_RESPONDING")));
+    // The device went silent in setting mode: the message says so, and how
+    // to return it.
+    EXPECT_EQ(run.strErr.trimmed().split(QLatin1Char('\n')),
+              QStringList{LangMessage(QStringLiteral("IDS_MSG_GICOMMAND_NOT_RESPONDING"))} +
+                  PartWrittenLines(path, simulator->PortPath(), QString(), false));
     EXPECT_TRUE(run.strOut.isEmpty()) << run.strOut.toStdString();
     EXPECT_GT(simulator->CommandCount(), 40u); // it failed inside the download, not at the identification
-    // One attempt to return to normal operation followed the failure.
+    EXPECT_EQ(simulator->OperatingMode(), 3);
+    // The attempts to return to normal operation followed the failure.
     EXPECT_EQ(simulator->Commands().back(), QByteArray("G00"));
 }
 
