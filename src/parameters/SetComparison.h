@@ -43,6 +43,11 @@ bool IsSectionCompared(int section, int flags);
 // section.
 COMPARERESULT CompareParameterSets(const CParBase& first, const CParBase& second, int flags);
 
+// What a download of set's type leaves out, as one line: how many settings
+// of the file and the sections they lie in ("... 4 settings of the file:
+// Display."); empty when it transfers every setting.
+QString UntransferredText(const CParBase& set);
+
 // What a download of the second set into a device holding the first would
 // change, as one line: "7 settings will change.", or that the device
 // already holds them.

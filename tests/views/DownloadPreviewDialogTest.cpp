@@ -1,0 +1,97 @@
+#include "views/DownloadPreviewDialog.h"
+
+#include "ViewTestSupport.h"
+#include "device/DeviceType.h"
+#include "parameters/ParBase.h"
+#include "support/SimLink.h"
+#include "views/CompareDialog.h"
+
+#include <QLabel>
+#include <gtest/gtest.h>
+#include <mutex>
+
+namespace
+{
+std::unique_ptr<CParBase> ReadDevice(char letter, CSimLink& link)
+{
+    std::unique_ptr<CParBase> set = CreateParameterSet(static_cast<int>(QByteArrayView("VTRMS").indexOf(letter)));
+    std::scoped_lock lock(link.Comm().m_mutex);
+    set->Upload(link.Comm(), 0x0F00);
+    return set;
+}
+
+// What the device holds, but for the filter time and every setting the
+// device transfer leaves out.
+std::unique_ptr<CParBase> ChangedFile(const CParBase& device)
+{
+    std::unique_ptr<CParBase> file = device.Clone();
+    file->m_bDeviceSide = false;
+    file->SetItemString(58, device.GetItemString(58) == QStringLiteral("9") ? QStringLiteral("8") : QStringLiteral("9"),
+                        true);
+    for (int item : device.UntransferredRows())
+        file->SetItemString(
+            item, device.GetItemString(item) == QStringLiteral("3") ? QStringLiteral("2") : QStringLiteral("3"), true);
+    return file;
+}
+
+// How many of the dialog's labels carry text.
+int LabelsSaying(const QWidget& dialog, const QString& text)
+{
+    int count = 0;
+    for (const QLabel* label : dialog.findChildren<QLabel*>())
+        count += label->text().count(text);
+    return count;
+}
+} // namespace
+
+TEST(DownloadPreviewDialog, SettingsATwoOutputTypeDoesNotTransferAreNoChangeAndAreNamedOnce)
+{
+    for (const char letter : {'T', 'R', 'M', 'S'}) {
+        CSimLink link(letter);
+        const std::unique_ptr<CParBase> found = ReadDevice(letter, link);
+        const std::unique_ptr<CParBase> file = ChangedFile(*found);
+        CDownloadPreviewDialog dialog(*found, *file, 0x0F00);
+        ASSERT_EQ(dialog.Changes().vecRows.size(), 1u) << letter;
+        EXPECT_EQ(dialog.Changes().vecRows.front().nItem, 58) << letter;
+        EXPECT_EQ(dialog.m_list.rowCount(), 1) << letter;
+        EXPECT_EQ(dialog.CountLine()->text(), LangText(QStringLiteral("IDS_DLPREVIEW_ONE"))) << letter;
+        const QString note = UntransferredText(*file);
+        ASSERT_FALSE(note.isEmpty()) << letter;
+        EXPECT_EQ(dialog.NoteLine()->text(), note) << letter;
+        EXPECT_EQ(LabelsSaying(dialog, note), 1) << letter;
+        dialog.show();
+        EXPECT_TRUE(dialog.NoteLine()->isVisible());
+        EXPECT_FALSE(dialog.NoteLine()->geometry().intersects(dialog.m_list.geometry())) << letter;
+        EXPECT_FALSE(dialog.NoteLine()->geometry().intersects(dialog.CountLine()->geometry())) << letter;
+        ViewTest::SaveScreenshot(&dialog, QStringLiteral("download-preview-not-transferred-%1").arg(letter));
+
+        // The comparison of the same device and file lists none of them, and
+        // names nothing unless asked (a verification does).
+        CCompareDialog compare(found.get(), file.get(), 0x0F00);
+        QStringList left;
+        for (int item : found->UntransferredRows())
+            left << found->GetItemCaption(item);
+        int differing = 0;
+        for (int row = 0; row < compare.m_list.rowCount(); ++row) {
+            EXPECT_FALSE(left.contains(compare.m_list.item(row, 1)->text())) << letter << " " << row;
+            differing += compare.m_list.item(row, 0)->data(Qt::UserRole).toInt() & 1;
+        }
+        EXPECT_GT(compare.m_list.rowCount(), 10) << letter;
+        EXPECT_EQ(differing, 1) << letter;
+        EXPECT_TRUE(compare.NoteLine()->text().isEmpty()) << letter;
+    }
+}
+
+TEST(DownloadPreviewDialog, TypeVNamesNothingLeftOut)
+{
+    CSimLink link('V');
+    const std::unique_ptr<CParBase> found = ReadDevice('V', link);
+    std::unique_ptr<CParBase> file = found->Clone();
+    file->m_bDeviceSide = false;
+    file->SetItemString(
+        30009, found->GetItemString(30009) == QStringLiteral("45") ? QStringLiteral("50") : QStringLiteral("45"), true);
+    CDownloadPreviewDialog dialog(*found, *file, 0x0F00);
+    ASSERT_EQ(dialog.Changes().vecRows.size(), 1u);
+    EXPECT_EQ(dialog.Changes().vecRows.front().nItem, 30009);
+    EXPECT_TRUE(dialog.NoteLine()->text().isEmpty());
+}
