@@ -7,6 +7,12 @@
 
 using namespace clitest;
 
+// Readable texts in failure messages.
+inline void PrintTo(const QString& text, std::ostream* out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
+
 namespace
 {
 QStringList Args(const CDeviceSimulator& simulator, std::initializer_list<QString> rest)

@@ -82,6 +82,23 @@ TEST(DownloadPreviewDialog, SettingsATwoOutputTypeDoesNotTransferAreNoChangeAndA
     }
 }
 
+TEST(DownloadPreviewDialog, NamesWhatIsLeftOutInJapaneseToo)
+{
+    CSimLink link('S');
+    const std::unique_ptr<CParBase> found = ReadDevice('S', link);
+    const std::unique_ptr<CParBase> file = ChangedFile(*found);
+    const QString english = UntransferredText(*file);
+    const ViewTest::CJapanese japanese;
+    CDownloadPreviewDialog dialog(*found, *file, 0x0F00);
+    const QString note = dialog.NoteLine()->text();
+    EXPECT_EQ(note, UntransferredText(*file));
+    EXPECT_NE(note, english);
+    EXPECT_TRUE(note.contains(file->GetSectionTitle(3))) << note.toStdString();
+    EXPECT_TRUE(note.contains(QStringLiteral("8"))) << note.toStdString();
+    dialog.show();
+    ViewTest::SaveScreenshot(&dialog, QStringLiteral("download-preview-not-transferred-ja"));
+}
+
 TEST(DownloadPreviewDialog, TypeVNamesNothingLeftOut)
 {
     CSimLink link('V');
