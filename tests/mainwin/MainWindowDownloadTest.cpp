@@ -10,6 +10,7 @@
 #include "link/CommInterface.h"
 #include "parameters/SetComparison.h"
 #include "platform/MessageFormat.h"
+#include "support/ChangedFile.h"
 #include "support/TestSupport.h"
 #include "views/CompareDialog.h"
 #include "views/DownloadPreviewDialog.h"
@@ -115,6 +116,26 @@ void StartDownload(Window& window)
     window->EditingBox()->click();
     ASSERT_TRUE(window->Button(1046)->isEnabled());
     window->Button(1046)->click();
+}
+
+// Downloads a file the device turns out to hold already: no window opens,
+// nothing is written or verified; the text of the one message shown.
+QString DownloadOfAHeldFile(Device& device, std::unique_ptr<CParBase> file)
+{
+    Boxes boxes;
+    Window window(std::move(file));
+    EXPECT_TRUE(window.ConnectTo(device));
+    StartDownload(window);
+    EXPECT_TRUE(window.WaitForOperationEnd(60000));
+    EXPECT_EQ(window.m_nModals, 0);
+    EXPECT_TRUE(device.Sim().ModeHistory().empty());
+    EXPECT_TRUE(window->VerifyResult().isEmpty());
+    const std::vector<Box> shown = boxes.Take();
+    EXPECT_EQ(shown.size(), 1u);
+    if (shown.size() != 1u)
+        return {};
+    EXPECT_EQ(shown[0].icon, MessageIcon::Information);
+    return shown[0].text;
 }
 } // namespace
 
@@ -245,21 +266,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(MainWindowDownload, ADeviceThatHoldsTheFileAlreadyIsNotWritten)
 {
     const Switches switches(true, true, true);
-    Boxes boxes;
     Device device('V');
     std::unique_ptr<CParBase> same = ReadDevice(device);
     same->m_bDeviceSide = false;
-    Window window(std::move(same));
-    ASSERT_TRUE(window.ConnectTo(device));
-    StartDownload(window);
-    ASSERT_TRUE(window.WaitForOperationEnd(60000));
-    EXPECT_EQ(window.m_nModals, 0);
-    const std::vector<Box> shown = boxes.Take();
-    ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0].text, LangText(QStringLiteral("IDS_DLPREVIEW_NOTHING_WRITTEN")));
-    EXPECT_EQ(shown[0].icon, MessageIcon::Information);
-    EXPECT_TRUE(device.Sim().ModeHistory().empty());
-    EXPECT_TRUE(window->VerifyResult().isEmpty());
+    EXPECT_EQ(DownloadOfAHeldFile(device, std::move(same)), LangText(QStringLiteral("IDS_DLPREVIEW_NOTHING_WRITTEN")));
 }
 
 TEST(MainWindowDownload, VerifyListsTheSettingsADeviceRefused)
@@ -489,21 +499,6 @@ namespace
 class TwoOutputDownload : public ::testing::TestWithParam<char>
 {
 };
-
-// What the device holds, with the filter time changed (when asked) and
-// every setting the type never transfers.
-std::unique_ptr<CParBase> LeftOutChanged(const CParBase& found, bool filterToo)
-{
-    std::unique_ptr<CParBase> set = found.Clone();
-    set->m_bDeviceSide = false;
-    if (filterToo)
-        set->SetItemString(
-            58, found.GetItemString(58) == QStringLiteral("7") ? QStringLiteral("8") : QStringLiteral("7"), true);
-    for (int item : found.UntransferredRows())
-        set->SetItemString(
-            item, found.GetItemString(item) == QStringLiteral("3") ? QStringLiteral("2") : QStringLiteral("3"), true);
-    return set;
-}
 } // namespace
 
 // Settings a two-output type never transfers: not previewed as a change, not
@@ -515,7 +510,7 @@ TEST_P(TwoOutputDownload, SettingsTheTypeNeverTransfersAreNeitherChangedNorWritt
     Boxes boxes;
     Device device(GetParam());
     const std::unique_ptr<CParBase> before = ReadDevice(device);
-    std::unique_ptr<CParBase> file = LeftOutChanged(*before, true);
+    std::unique_ptr<CParBase> file = TestSupport::ChangedFile(*before, true);
     const QString note = UntransferredText(*file);
     ASSERT_FALSE(note.isEmpty());
     int settings = 0;
@@ -558,19 +553,11 @@ TEST_P(TwoOutputDownload, SettingsTheTypeNeverTransfersAreNeitherChangedNorWritt
 TEST_P(TwoOutputDownload, AFileDifferingOnlyInSettingsNeverTransferredIsNotWritten)
 {
     const Switches switches(true, true, false);
-    Boxes boxes;
     Device device(GetParam());
-    std::unique_ptr<CParBase> file = LeftOutChanged(*ReadDevice(device), false);
+    std::unique_ptr<CParBase> file = TestSupport::ChangedFile(*ReadDevice(device), false);
     const QString note = UntransferredText(*file);
-    Window window(std::move(file));
-    ASSERT_TRUE(window.ConnectTo(device));
-    StartDownload(window);
-    ASSERT_TRUE(window.WaitForOperationEnd(60000));
-    EXPECT_EQ(window.m_nModals, 0);
-    const std::vector<Box> shown = boxes.Take();
-    ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0].text, LangText(QStringLiteral("IDS_DLPREVIEW_NOTHING_WRITTEN")) + QLatin1Char('\n') + note);
-    EXPECT_TRUE(device.Sim().ModeHistory().empty());
+    EXPECT_EQ(DownloadOfAHeldFile(device, std::move(file)),
+              LangText(QStringLiteral("IDS_DLPREVIEW_NOTHING_WRITTEN")) + QLatin1Char('\n') + note);
 }
 
 INSTANTIATE_TEST_SUITE_P(Types, TwoOutputDownload, ::testing::Values('T', 'R', 'M', 'S'),

@@ -399,14 +399,9 @@ TEST(ParameterFile, EveryValueReadsBackAsItWasWritten)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("f.ini"));
-    // The profile rules would drop the blanks or the quotes of these; the
-    // others are written as they are.
-    struct Case
-    {
-        const char* value;
-        const char* line;
-    };
-    const Case cases[] = {
+    // Each value and the line it is saved as: the profile rules would drop
+    // the blanks or the quotes of some, which are written quoted.
+    const std::pair<const char*, const char*> cases[] = {
         {"", "K0="},           {"mA", "K1=mA"},         {" mA ", "K2=\" mA \""},
         {"mA ", "K3=\"mA \""}, {"'mA'", "K4=\"'mA'\""}, {"\"mA\"", "K5=\"\"mA\"\""},
         {"'mA\"", "K6='mA\""}, {"\"", "K7=\""},         {" ", "K8=\" \""},
@@ -414,19 +409,19 @@ TEST(ParameterFile, EveryValueReadsBackAsItWasWritten)
     };
     CProfileFile written;
     int n = 0;
-    for (const Case& c : cases)
-        written.Write(QStringLiteral("S"), QStringLiteral("K%1").arg(n++), QString::fromLatin1(c.value));
+    for (const auto& [value, line] : cases)
+        written.Write(QStringLiteral("S"), QStringLiteral("K%1").arg(n++), QString::fromLatin1(value));
     QString error;
     ASSERT_TRUE(written.Save(path, &error)) << error.toStdString();
     const QByteArray bytes = ReadAll(path);
     CProfileFile read;
     read.Read(path);
     n = 0;
-    for (const Case& c : cases) {
-        EXPECT_TRUE(bytes.contains("\r\n" + QByteArray(c.line) + "\r\n")) << c.line;
+    for (const auto& [value, line] : cases) {
+        EXPECT_TRUE(bytes.contains("\r\n" + QByteArray(line) + "\r\n")) << line;
         EXPECT_EQ(read.GetString(QStringLiteral("S"), QStringLiteral("K%1").arg(n++), QStringLiteral("\r"), 510),
-                  QString::fromLatin1(c.value))
-            << c.line;
+                  QString::fromLatin1(value))
+            << line;
     }
 }
 

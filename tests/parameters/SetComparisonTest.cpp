@@ -3,12 +3,12 @@
 #include "language/ResourceDatabase.h"
 #include "parameters/Catalogue.h"
 #include "platform/MessageFormat.h"
+#include "support/ChangedFile.h"
 #include "support/SimLink.h"
 
 #include <QSet>
 #include <algorithm>
 #include <gtest/gtest.h>
-#include <mutex>
 #include <set>
 
 namespace
@@ -150,24 +150,6 @@ TEST(SetComparison, SettingStringsDifferingOnlyInLetterCaseDiffer)
 
 namespace
 {
-// A file's set made from a reading of the device, with the filter time and
-// every setting the device transfer leaves out changed.
-std::unique_ptr<CParBase> ChangedFile(const CParBase& device)
-{
-    auto file = device.Clone();
-    file->m_bDeviceSide = false;
-    file->SetItemString(58, device.GetItemString(58) == QStringLiteral("9") ? QStringLiteral("8") : QStringLiteral("9"),
-                        true);
-    for (int item : device.UntransferredRows()) {
-        // Each of these rows takes 2 and 3 (a list entry, a timeout, a table
-        // size).
-        file->SetItemString(
-            item, device.GetItemString(item) == QStringLiteral("3") ? QStringLiteral("2") : QStringLiteral("3"), true);
-        EXPECT_NE(file->GetItemString(item), device.GetItemString(item)) << item;
-    }
-    return file;
-}
-
 std::set<int> DifferingItems(const COMPARERESULT& result)
 {
     std::set<int> items;
@@ -182,14 +164,10 @@ TEST(SetComparison, AReadingOfATwoOutputDeviceComparesOnlyWhatWasRead)
 {
     for (const char letter : {'T', 'R', 'M', 'S'}) {
         CSimLink link(letter);
-        auto device = Set(static_cast<int>(QByteArrayView("VTRMS").indexOf(letter)));
-        {
-            std::scoped_lock lock(link.Comm().m_mutex);
-            device->Upload(link.Comm(), 0x0F00);
-        }
+        const auto device = link.ReadSettings();
         const std::vector<int> untransferred = device->UntransferredRows();
         ASSERT_FALSE(untransferred.empty()) << letter;
-        const auto file = ChangedFile(*device);
+        const auto file = TestSupport::ChangedFile(*device, true);
 
         // Device and file, either way round: the rows no command read are
         // not listed, so only the filter time differs.

@@ -68,16 +68,13 @@ TEST(TransferredRows, TypeVCarriesEveryRowAndEveryReadingOfADeviceMirrorsIt)
     v->WalkRows([&](int item) { EXPECT_TRUE(v->IsTransferred(item)) << item; });
 
     for (const TypeRows& t : kTypes) {
-        CSimLink link(t.letter);
-        std::unique_ptr<CParBase> set = CreateParameterSet(t.type);
         // A file's set holds every row; a reading of the device only what it
         // read.
-        EXPECT_TRUE(set->HoldsValue(30009)) << t.letter;
-        EXPECT_FALSE(set->ShownValue(30009).isEmpty()) << t.letter;
-        {
-            std::scoped_lock lock(link.Comm().m_mutex);
-            set->Upload(link.Comm(), 0x0F00);
-        }
+        const std::unique_ptr<CParBase> file = CreateParameterSet(t.type);
+        EXPECT_TRUE(file->HoldsValue(30009)) << t.letter;
+        EXPECT_FALSE(file->ShownValue(30009).isEmpty()) << t.letter;
+        CSimLink link(t.letter);
+        const std::unique_ptr<CParBase> set = link.ReadSettings();
         EXPECT_TRUE(set->m_bDeviceSide) << t.letter;
         for (int item : t.untransferred) {
             EXPECT_FALSE(set->HoldsValue(item)) << t.letter << " " << item;

@@ -5,6 +5,7 @@
 #include "language/ResourceDatabase.h"
 #include "platform/Exception.h"
 #include "platform/MessageFormat.h"
+#include "support/ChangedFile.h"
 #include "support/SimLink.h"
 #include "tools/CliRun.h"
 
@@ -13,7 +14,6 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <gtest/gtest.h>
-#include <mutex>
 
 namespace
 {
@@ -150,18 +150,10 @@ TEST(ReportWriter, ADeviceReadingLeavesEmptyWhatNoReadingGaveAndAFileShowsIt)
 {
     for (const char letter : {'T', 'R', 'M', 'S'}) {
         CSimLink link(letter);
-        auto device = CreateParameterSet(static_cast<int>(QByteArrayView("VTRMS").indexOf(letter)));
-        {
-            std::scoped_lock lock(link.Comm().m_mutex);
-            device->Upload(link.Comm(), 0x0F00);
-        }
-        // The file and the backup as found: what the device holds, the
-        // display time-out changed in the file.
-        auto file = device->Clone();
-        file->m_bDeviceSide = false;
-        file->SetItemString(
-            30009, device->GetItemString(30009) == QStringLiteral("45") ? QStringLiteral("50") : QStringLiteral("45"),
-            true);
+        const auto device = link.ReadSettings();
+        // The file, and the backup as found: what the device holds, the
+        // settings it never transfers changed in the file.
+        const auto file = TestSupport::ChangedFile(*device, false);
         auto asFound = device->Clone();
         asFound->m_bDeviceSide = false;
         const std::vector<int> left = device->UntransferredRows();
@@ -179,8 +171,9 @@ TEST(ReportWriter, ADeviceReadingLeavesEmptyWhatNoReadingGaveAndAFileShowsIt)
             ASSERT_GT(row.size(), 6);
             const int item = row[1].toInt();
             if (std::find(left.begin(), left.end(), item) == left.end()) {
-                if (item == 58)
+                if (item == 58) {
                     EXPECT_FALSE(row[3].isEmpty() || row[4].isEmpty()) << letter;
+                }
                 continue;
             }
             ++checked;
@@ -196,9 +189,14 @@ TEST(ReportWriter, ADeviceReadingLeavesEmptyWhatNoReadingGaveAndAFileShowsIt)
         head.strFile = QStringLiteral("commissioning.cfg");
         const std::vector<QStringList> fileRows =
             clitest::ParseCsv(QString::fromUtf8(CReportWriter(*file, head).Csv().mid(3)));
-        for (const QStringList& row : fileRows)
-            if (std::find(left.begin(), left.end(), row[1].toInt()) != left.end())
-                EXPECT_EQ(row[3], file->ShownValue(row[1].toInt())) << letter << " " << row[1].toStdString();
-        EXPECT_FALSE(file->ShownValue(30009).isEmpty());
+        int shown = 0;
+        for (const QStringList& row : fileRows) {
+            if (std::find(left.begin(), left.end(), row[1].toInt()) == left.end())
+                continue;
+            ++shown;
+            EXPECT_FALSE(row[3].isEmpty()) << letter << " " << row[1].toStdString();
+            EXPECT_EQ(row[3], file->ShownValue(row[1].toInt())) << letter << " " << row[1].toStdString();
+        }
+        EXPECT_EQ(shown, static_cast<int>(left.size())) << letter;
     }
 }

@@ -1,6 +1,7 @@
 // orvanto-cli against simulated devices: a download counts as written only
 // what it sends, and every text a device holds comes back into it through a
 // parameter file and through a backup.
+#include "support/ChangedFile.h"
 #include "tools/CliRun.h"
 
 #include <gtest/gtest.h>
@@ -49,13 +50,11 @@ TEST_P(CliNotTransferred, SettingsTheTypeNeverTransfersAreNoChangeAndAreNamedOnc
     const QString read = dir.filePath(QStringLiteral("device.cfg"));
     const QString changed = dir.filePath(QStringLiteral("changed.cfg"));
     ASSERT_EQ(RunCli(Args(*simulator, {QStringLiteral("upload"), read}), profile).nExitCode, 0);
-    auto file = CreateParameterSet(TypeOfLetter(letter));
-    file->LoadFile(read);
+    auto uploaded = CreateParameterSet(TypeOfLetter(letter));
+    uploaded->LoadFile(read);
+    const auto file = TestSupport::ChangedFile(*uploaded, false);
     const std::vector<int> left = file->UntransferredRows();
     ASSERT_FALSE(left.empty());
-    for (int item : left)
-        file->SetItemString(
-            item, file->GetItemString(item) == QStringLiteral("3") ? QStringLiteral("2") : QStringLiteral("3"), true);
     file->SaveFile(changed);
 
     const CliResult compare = RunCli(Args(*simulator, {QStringLiteral("compare"), changed}), profile);

@@ -3,37 +3,15 @@
 #include "ViewTestSupport.h"
 #include "device/DeviceType.h"
 #include "parameters/ParBase.h"
+#include "support/ChangedFile.h"
 #include "support/SimLink.h"
 #include "views/CompareDialog.h"
 
 #include <QLabel>
 #include <gtest/gtest.h>
-#include <mutex>
 
 namespace
 {
-std::unique_ptr<CParBase> ReadDevice(char letter, CSimLink& link)
-{
-    std::unique_ptr<CParBase> set = CreateParameterSet(static_cast<int>(QByteArrayView("VTRMS").indexOf(letter)));
-    std::scoped_lock lock(link.Comm().m_mutex);
-    set->Upload(link.Comm(), 0x0F00);
-    return set;
-}
-
-// What the device holds, but for the filter time and every setting the
-// device transfer leaves out.
-std::unique_ptr<CParBase> ChangedFile(const CParBase& device)
-{
-    std::unique_ptr<CParBase> file = device.Clone();
-    file->m_bDeviceSide = false;
-    file->SetItemString(58, device.GetItemString(58) == QStringLiteral("9") ? QStringLiteral("8") : QStringLiteral("9"),
-                        true);
-    for (int item : device.UntransferredRows())
-        file->SetItemString(
-            item, device.GetItemString(item) == QStringLiteral("3") ? QStringLiteral("2") : QStringLiteral("3"), true);
-    return file;
-}
-
 // How many of the dialog's labels carry text.
 int LabelsSaying(const QWidget& dialog, const QString& text)
 {
@@ -48,8 +26,8 @@ TEST(DownloadPreviewDialog, SettingsATwoOutputTypeDoesNotTransferAreNoChangeAndA
 {
     for (const char letter : {'T', 'R', 'M', 'S'}) {
         CSimLink link(letter);
-        const std::unique_ptr<CParBase> found = ReadDevice(letter, link);
-        const std::unique_ptr<CParBase> file = ChangedFile(*found);
+        const std::unique_ptr<CParBase> found = link.ReadSettings();
+        const std::unique_ptr<CParBase> file = TestSupport::ChangedFile(*found, true);
         CDownloadPreviewDialog dialog(*found, *file, 0x0F00);
         ASSERT_EQ(dialog.Changes().vecRows.size(), 1u) << letter;
         EXPECT_EQ(dialog.Changes().vecRows.front().nItem, 58) << letter;
@@ -85,8 +63,8 @@ TEST(DownloadPreviewDialog, SettingsATwoOutputTypeDoesNotTransferAreNoChangeAndA
 TEST(DownloadPreviewDialog, NamesWhatIsLeftOutInJapaneseToo)
 {
     CSimLink link('S');
-    const std::unique_ptr<CParBase> found = ReadDevice('S', link);
-    const std::unique_ptr<CParBase> file = ChangedFile(*found);
+    const std::unique_ptr<CParBase> found = link.ReadSettings();
+    const std::unique_ptr<CParBase> file = TestSupport::ChangedFile(*found, true);
     const QString english = UntransferredText(*file);
     const ViewTest::CJapanese japanese;
     CDownloadPreviewDialog dialog(*found, *file, 0x0F00);
@@ -102,7 +80,7 @@ TEST(DownloadPreviewDialog, NamesWhatIsLeftOutInJapaneseToo)
 TEST(DownloadPreviewDialog, TypeVNamesNothingLeftOut)
 {
     CSimLink link('V');
-    const std::unique_ptr<CParBase> found = ReadDevice('V', link);
+    const std::unique_ptr<CParBase> found = link.ReadSettings();
     std::unique_ptr<CParBase> file = found->Clone();
     file->m_bDeviceSide = false;
     file->SetItemString(

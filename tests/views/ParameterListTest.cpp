@@ -675,12 +675,7 @@ TEST_F(ParameterList, ADeviceListLeavesEmptyWhatNoReadingOfTheDeviceGave)
     for (const char letter : {'T', 'R', 'M', 'S'}) {
         CSimLink link(letter);
         link.Sim().SetValue(1, 19, "kg/h"); // a user unit that shows (types M and S)
-        std::unique_ptr<CParBase> device =
-            CreateParameterSet(static_cast<int>(QByteArrayView("VTRMS").indexOf(letter)));
-        {
-            std::scoped_lock lock(link.Comm().m_mutex);
-            device->Upload(link.Comm(), 0x0F00);
-        }
+        std::unique_ptr<CParBase> device = link.ReadSettings();
         std::unique_ptr<CParBase> file = device->Clone();
         file->m_bDeviceSide = false;
         for (CParBase* set : {device.get(), file.get()}) {
