@@ -5,12 +5,15 @@
 #include "platform/MessageFormat.h"
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSettings>
 #include <cstdio>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -144,6 +147,48 @@ TEST(ProgramRun, APortThatCannotBeOpenedEndsWithThree)
     // The reason goes to stderr instead of a box nobody would answer.
     EXPECT_TRUE(result.strErr.contains(QLatin1String("no-port"))) << result.strErr.toStdString();
     EXPECT_FALSE(QImage(picture).isNull());
+}
+
+TEST(ProgramRun, APictureIsNotWrittenThroughALinkAnotherUserPlantedInASharedFolder)
+{
+    // A sticky, world-writable folder like /tmp, where another user has put
+    // window.png -> the user's notes: the picture is refused (exit code 4)
+    // and the notes stay. The same name as the user's own link is followed.
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "links of other users can only be made by root here; "
+                        "scripts/shared-link-check.sh takes a picture as an ordinary user next to another";
+    Profile profile;
+    QTemporaryDir victimDir;
+    const QString notes = victimDir.filePath(QStringLiteral("notes.txt"));
+    {
+        QFile file(notes);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("my notes");
+    }
+    QTemporaryDir sharedDir;
+    ASSERT_EQ(::chmod(QFile::encodeName(sharedDir.path()).constData(), 01777), 0);
+    const QString picture = sharedDir.filePath(QStringLiteral("window.png"));
+    const QByteArray link = QFile::encodeName(picture);
+    for (const uid_t owner : {uid_t(4241), ::geteuid()}) {
+        SCOPED_TRACE(owner == 0 ? "own link" : "another user's link");
+        ::unlink(link.constData());
+        ASSERT_EQ(::symlink(QFile::encodeName(notes).constData(), link.constData()), 0);
+        ASSERT_EQ(::lchown(link.constData(), owner, static_cast<gid_t>(-1)), 0);
+        const RunResult result = RunProgram({QStringLiteral("--port"), victimDir.filePath(QStringLiteral("no-port")),
+                                             QStringLiteral("--connect"), QStringLiteral("--screenshot"), picture},
+                                            profile);
+        if (owner != 0) {
+            EXPECT_EQ(result.nExitCode, 4) << result.strErr.toStdString();
+            EXPECT_TRUE(result.strErr.contains(sharedDir.path())) << result.strErr.toStdString();
+            QFile file(notes);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            EXPECT_EQ(file.readAll(), QByteArray("my notes"));
+        } else {
+            EXPECT_EQ(result.nExitCode, 3) << result.strErr.toStdString();
+            EXPECT_FALSE(QImage(notes).isNull());
+        }
+        EXPECT_TRUE(QFileInfo(picture).isSymLink());
+    }
 }
 
 TEST(ProgramRun, WithoutADeviceThePictureComesAfterTheWait)
