@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 // Current language index: 0 English, 1 Japanese.
 extern int g_nLanguage;
 
@@ -28,3 +30,8 @@ bool IsLanguageModuleLoaded();
 
 // True while Qt's own texts are translated (Japanese with qtbase_ja found).
 bool IsQtLanguageModuleLoaded();
+
+// True once per process after Qt's own texts of the chosen language were
+// looked for and not found, with the folder they were looked for in: the
+// program says so once (the package qt6-translations-l10n holds them).
+bool TakeMissingQtTextsNotice(QString* folder);

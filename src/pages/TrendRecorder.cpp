@@ -73,8 +73,9 @@ bool CTrendRecorder::Write(const QString& line, QString* error)
             *error = Reason(n < 0 ? errno : ENOSPC);
             // The line written in part is taken back, so the file ends with
             // whole lines.
-            if (done > 0)
-                (void)::ftruncate(m_nFd, ::lseek(m_nFd, 0, SEEK_CUR) - done);
+            if (done > 0 && ::ftruncate(m_nFd, ::lseek(m_nFd, 0, SEEK_CUR) - done) != 0) {
+                // The part stays; the reason above is the one to tell.
+            }
             Stop();
             return false;
         }

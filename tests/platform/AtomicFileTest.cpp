@@ -212,8 +212,9 @@ TEST(AtomicFile, LinksInASharedStickyFolderAreFollowedOnlyAsTheKernelWould)
             EXPECT_EQ(QDir(sharedDir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System),
                       QStringList{QStringLiteral("table.txt")});
         }
-        if (root)
-            ::chown(shared.constData(), 0, static_cast<gid_t>(-1));
+        if (root) {
+            EXPECT_EQ(::chown(shared.constData(), 0, static_cast<gid_t>(-1)), 0);
+        }
     }
     if (skipped > 0)
         GTEST_SKIP() << skipped
@@ -341,7 +342,7 @@ TEST(AtomicFile, EveryWriterAppliesTheSharedFolderRuleToEveryNameOfThePath)
                     EXPECT_TRUE(error.contains(sharedDir.path())) << error.toStdString();
                 }
                 EXPECT_TRUE(QFileInfo(link).isSymLink());
-                ::chown(shared.constData(), 0, static_cast<gid_t>(-1));
+                EXPECT_EQ(::chown(shared.constData(), 0, static_cast<gid_t>(-1)), 0);
             }
 }
 
@@ -396,7 +397,7 @@ TEST(AtomicFile, AFileAnotherUserPlantedInASharedFolderIsNotWritten)
                 EXPECT_EQ(QDir(sharedDir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System),
                           QStringList{QStringLiteral("trend.csv")});
             }
-            ::chown(shared.constData(), 0, static_cast<gid_t>(-1));
+            EXPECT_EQ(::chown(shared.constData(), 0, static_cast<gid_t>(-1)), 0);
         }
 }
 
