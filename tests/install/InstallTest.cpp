@@ -426,11 +426,18 @@ TEST_F(Installed, BashCompletesEveryCommandAndOptionTheToolNames)
     for (const QString& command : commands)
         EXPECT_TRUE(offered.contains(command)) << command.toStdString();
     EXPECT_TRUE(offered.contains(QStringLiteral("normal")));
-    EXPECT_EQ(complete({QStringLiteral("orvanto-cli"), QStringLiteral("--")}),
-              (QStringList{"--help", "--lang", "--port"}));
+    // The options before a command, as the help lists them.
+    const QRegularExpression option(QStringLiteral("--[a-z][a-z-]*"));
+    const QStringList global = complete({QStringLiteral("orvanto-cli"), QStringLiteral("--")});
+    const QString optionList = usage.section(QStringLiteral("Options:"), 1).section(QStringLiteral("\n\n"), 0, 0);
+    int globalOptions = 0;
+    for (auto it = option.globalMatch(optionList); it.hasNext(); ++globalOptions) {
+        const QString name = it.next().captured();
+        EXPECT_TRUE(global.contains(name)) << name.toStdString();
+    }
+    EXPECT_GE(globalOptions, 3) << optionList.toStdString();
 
     // Each command's options, as its own help names them.
-    const QRegularExpression option(QStringLiteral("--[a-z][a-z-]*"));
     for (const QString& command : commands) {
         const RunResult commandHelp = RunInstalled("orvanto-cli", {QStringLiteral("help"), command});
         const QStringList options = complete({QStringLiteral("orvanto-cli"), command, QStringLiteral("--")});

@@ -1,6 +1,7 @@
 // ORVANTO as a user runs it: a child process with its own profile, against
 // orvanto-devsim of each type, ending with a picture of its main window.
 #include "MainWindowTestSupport.h"
+#include "support/SharedFolder.h"
 
 #include "platform/MessageFormat.h"
 #include <QCoreApplication>
@@ -158,34 +159,22 @@ TEST(ProgramRun, APictureIsNotWrittenThroughALinkAnotherUserPlantedInASharedFold
         GTEST_SKIP() << "links of other users can only be made by root here; "
                         "scripts/shared-link-check.sh takes a picture as an ordinary user next to another";
     Profile profile;
-    QTemporaryDir victimDir;
-    const QString notes = victimDir.filePath(QStringLiteral("notes.txt"));
-    {
-        QFile file(notes);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("my notes");
-    }
-    QTemporaryDir sharedDir;
-    ASSERT_EQ(::chmod(QFile::encodeName(sharedDir.path()).constData(), 01777), 0);
-    const QString picture = sharedDir.filePath(QStringLiteral("window.png"));
-    const QByteArray link = QFile::encodeName(picture);
+    const CSharedFolderScene scene;
+    ASSERT_TRUE(scene.IsValid());
     for (const uid_t owner : {uid_t(4241), ::geteuid()}) {
         SCOPED_TRACE(owner == 0 ? "own link" : "another user's link");
-        ::unlink(link.constData());
-        ASSERT_EQ(::symlink(QFile::encodeName(notes).constData(), link.constData()), 0);
-        ASSERT_EQ(::lchown(link.constData(), owner, static_cast<gid_t>(-1)), 0);
-        const RunResult result = RunProgram({QStringLiteral("--port"), victimDir.filePath(QStringLiteral("no-port")),
+        const QString picture = scene.PlantLink(QStringLiteral("window.png"), scene.Notes(), owner);
+        ASSERT_FALSE(picture.isEmpty());
+        const RunResult result = RunProgram({QStringLiteral("--port"), scene.Victim() + QStringLiteral("/no-port"),
                                              QStringLiteral("--connect"), QStringLiteral("--screenshot"), picture},
                                             profile);
         if (owner != 0) {
             EXPECT_EQ(result.nExitCode, 4) << result.strErr.toStdString();
-            EXPECT_TRUE(result.strErr.contains(sharedDir.path())) << result.strErr.toStdString();
-            QFile file(notes);
-            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-            EXPECT_EQ(file.readAll(), QByteArray("my notes"));
+            EXPECT_TRUE(result.strErr.contains(scene.Shared())) << result.strErr.toStdString();
+            EXPECT_EQ(scene.NotesText(), QByteArray("my notes"));
         } else {
             EXPECT_EQ(result.nExitCode, 3) << result.strErr.toStdString();
-            EXPECT_FALSE(QImage(notes).isNull());
+            EXPECT_FALSE(QImage(scene.Notes()).isNull());
         }
         EXPECT_TRUE(QFileInfo(picture).isSymLink());
     }

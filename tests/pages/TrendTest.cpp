@@ -2,6 +2,7 @@
 // stand in for the status polls' snapshots.
 #include "PageTestSupport.h"
 #include "PictureCheck.h"
+#include "support/SharedFolder.h"
 
 #include "device/LiveRecord.h"
 #include "pages/TrendPage.h"
@@ -239,22 +240,9 @@ TEST(TrendRecorder, StartsNoRecordingThroughWhatAnotherUserPlantedInASharedFolde
         GTEST_SKIP() << "files of other users can only be made by root here; "
                         "scripts/shared-link-check.sh records as an ordinary user next to another";
     const uid_t stranger = 4231;
-    QTemporaryDir victimDir;
-    const QString notes = victimDir.filePath(QStringLiteral("notes.txt"));
-    {
-        QFile file(notes);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("my notes");
-    }
-    QTemporaryDir sharedDir;
-    ASSERT_EQ(::chmod(QFile::encodeName(sharedDir.path()).constData(), 01777), 0);
-    auto plantLink = [&](const char* name, const QString& target, uid_t owner) {
-        const QByteArray link = QFile::encodeName(sharedDir.filePath(QLatin1String(name)));
-        EXPECT_EQ(::symlink(QFile::encodeName(target).constData(), link.constData()), 0);
-        EXPECT_EQ(::lchown(link.constData(), owner, static_cast<gid_t>(-1)), 0);
-        return sharedDir.filePath(QLatin1String(name));
-    };
-    const QString planted = sharedDir.filePath(QStringLiteral("planted.csv"));
+    const CSharedFolderScene scene;
+    ASSERT_TRUE(scene.IsValid());
+    const QString planted = scene.Shared() + QStringLiteral("/planted.csv");
     {
         QFile file(planted);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -264,25 +252,27 @@ TEST(TrendRecorder, StartsNoRecordingThroughWhatAnotherUserPlantedInASharedFolde
     }
     ASSERT_EQ(::chown(QFile::encodeName(planted).constData(), stranger, static_cast<gid_t>(-1)), 0);
 
-    const QString refused[] = {plantLink("trend.csv", notes, stranger),
-                               plantLink("docs", victimDir.path(), stranger) + QStringLiteral("/notes.txt"), planted};
+    const QString refused[] = {
+        scene.PlantLink(QStringLiteral("trend.csv"), scene.Notes(), stranger),
+        scene.PlantLink(QStringLiteral("docs"), scene.Victim(), stranger) + QStringLiteral("/notes.txt"), planted};
     for (const QString& path : refused) {
         CTrendRecorder recorder;
         QString error;
         EXPECT_FALSE(recorder.Start(path, QStringLiteral("timestamp,value"), &error)) << path.toStdString();
         EXPECT_FALSE(recorder.IsRecording());
-        EXPECT_TRUE(error.contains(sharedDir.path())) << error.toStdString();
+        EXPECT_TRUE(error.contains(scene.Shared())) << error.toStdString();
     }
-    EXPECT_EQ(Lines(notes), QStringList{QStringLiteral("my notes")});
+    EXPECT_EQ(scene.NotesText(), QByteArray("my notes"));
     EXPECT_EQ(Lines(planted), QStringList{QStringLiteral("theirs")});
 
-    const QString own = plantLink("mine.csv", victimDir.filePath(QStringLiteral("mine.csv")), ::geteuid());
+    const QString mine = scene.Victim() + QStringLiteral("/mine.csv");
+    const QString own = scene.PlantLink(QStringLiteral("mine.csv"), mine, ::geteuid());
     CTrendRecorder recorder;
     QString error;
     ASSERT_TRUE(recorder.Start(own, QStringLiteral("timestamp,value"), &error)) << error.toStdString();
     ASSERT_TRUE(recorder.Append(QStringLiteral("t0,1"), &error)) << error.toStdString();
     recorder.Stop();
-    EXPECT_EQ(Lines(victimDir.filePath(QStringLiteral("mine.csv"))), (QStringList{"timestamp,value", "t0,1"}));
+    EXPECT_EQ(Lines(mine), (QStringList{"timestamp,value", "t0,1"}));
 }
 
 TEST(TrendPage, RecordsThePollsInTheColumnsOfTheMonitor)

@@ -2,8 +2,8 @@
 // trend page's recorder, as the page's Record... does, so that a script
 // can try the recording as one user among others (scripts/shared-link-check.sh).
 // Exit code 0 when recorded, 4 with the reason on standard error otherwise.
-#include "language/ResourceDatabase.h"
 #include "pages/TrendRecorder.h"
+#include "support/TestSupport.h"
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -19,13 +19,7 @@ int main(int argc, char** argv)
     }
     // The English texts beside the program, so a refusal reads as it does
     // in the window.
-    CResourceDatabase texts;
-    texts.Create();
-    try {
-        texts.Load(QStringLiteral("English.lng"));
-    } catch (...) {
-    }
-    g_pResourceDatabase = &texts;
+    TestSupport::InstallEnglishTexts();
     CTrendRecorder recorder;
     QString error;
     if (!recorder.Start(args[1], QStringLiteral("timestamp,input_value"), &error) ||
