@@ -15,7 +15,8 @@ constexpr int kLanguageCount = 2;
 // "Can't load language module" appears and the built-in texts stay, while
 // the index is kept. Japanese also loads Qt's own Japanese texts (qtbase_ja
 // from Qt's translations folder: the standard buttons of message boxes, the
-// file dialogs, the context menus), silently skipped when not installed;
+// file dialogs, the context menus); when they are not installed the program
+// stays usable with Qt's English and says so once (TakeMissingQtTextsNotice);
 // English unloads them. The index is written to the profile ("Lang"/"Number").
 void LoadLanguageModule(int index);
 

@@ -3,7 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
-// Every file the program writes goes through these functions.
+// Every file the program writes goes through these functions (all but the
+// profile, which Qt's settings write in the user's own folder).
 //
 // A path is opened folder by folder, never by the system's lookup of the
 // whole path, so that one rule holds for every name on the way: a symbolic
