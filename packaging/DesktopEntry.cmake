@@ -1,7 +1,7 @@
-# Run when installing: writes the desktop entry with the path the program is
-# installed at (ORV_DESKTOP_OUTPUT from ORV_DESKTOP_TEMPLATE). The prefix is
-# the one of this install (CMAKE_INSTALL_PREFIX: --prefix, or /usr in the
-# package).
+# Run when installing: writes the desktop entry (from ORV_DESKTOP_TEMPLATE)
+# into the install tree's ORV_DESKTOP_DATADIR, with the path the program is
+# installed at. The prefix is the one of this install (CMAKE_INSTALL_PREFIX:
+# --prefix, or /usr in the package; DESTDIR in front when staged).
 set(_command "${CMAKE_INSTALL_PREFIX}/${ORV_DESKTOP_BINDIR}/orvanto")
 get_filename_component(_command "${_command}" ABSOLUTE)
 # The desktop entry format: a percent sign is doubled; a path with a blank or
@@ -17,4 +17,7 @@ if(_exec MATCHES "[ \t\n\"'\\\\><~|&;$*?#()`]")
 endif()
 # In the entry's text a backslash is itself escaped once more.
 string(REPLACE "\\" "\\\\" ORV_DESKTOP_EXEC "${_exec}")
-configure_file("${ORV_DESKTOP_TEMPLATE}" "${ORV_DESKTOP_OUTPUT}" @ONLY)
+set(_output "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/${ORV_DESKTOP_DATADIR}/orvanto.desktop")
+message(STATUS "Installing: ${_output}")
+configure_file("${ORV_DESKTOP_TEMPLATE}" "${_output}" @ONLY)
+list(APPEND CMAKE_INSTALL_MANIFEST_FILES "${_output}")
