@@ -47,13 +47,13 @@ void CSimLink::Start(CSimOptions options)
         std::abort();
     }
     AppProfile::WriteString(QStringLiteral("ComSettings"), QStringLiteral("COMPortName"), m_pSim->PortPath());
-    // Each read the link sends once more is marked in the wire trace,
-    // between the bad answer and the second attempt.
+    // Each command the link sends once more is marked in the wire trace,
+    // between the bad or missing answer and the second attempt.
     CDeviceSimulator* sim = m_pSim.get();
     m_comm.m_onRetry = [sim](const QString& command, const QString& failure) {
         QString shown = command;
         shown.replace(QLatin1Char('\r'), QStringLiteral("\\r"));
-        sim->NoteInTrace("read sent once more: " + shown.toLatin1() + " (" + failure.toUtf8() + ")");
+        sim->NoteInTrace("sent once more: " + shown.toLatin1() + " (" + failure.toUtf8() + ")");
     };
     m_comm.Connect();
 }
