@@ -24,21 +24,21 @@ namespace
 constexpr int kAllChannels = 0x0F00;
 const QString kNoFailure = QStringLiteral("<no failure>");
 
-std::unique_ptr<CParBase> UploadNow(CCommInterface& comm)
+std::unique_ptr<CParBase> UploadNow(CCommInterface& comm, int selection = kAllChannels)
 {
     CDeviceInterface device;
     device.m_pComm = &comm;
-    device.UploadSettings(kAllChannels);
+    device.UploadSettings(selection);
     std::unique_ptr<CParBase> set = std::move(device.m_pParSet);
     set->SetProgressSink(nullptr);
     return set;
 }
 
 // What the device holds, read over the same port with its faults off.
-std::unique_ptr<CParBase> TrueSettings(CSimLink& link)
+std::unique_ptr<CParBase> TrueSettings(CSimLink& link, int selection = kAllChannels)
 {
     link.Sim().SetFaults(false);
-    std::unique_ptr<CParBase> set = UploadNow(link.Comm());
+    std::unique_ptr<CParBase> set = UploadNow(link.Comm(), selection);
     link.Sim().SetFaults(true);
     return set;
 }
@@ -100,6 +100,10 @@ struct LossyCase
     EOperation eOperation;
     char type;
     int nDropEvery;
+    // What an upload or a compare reads: every channel, or one.
+    int nSelection = kAllChannels;
+    // A poll goes first on the same line, as in the window.
+    bool bPolledFirst = false;
 };
 
 void PrintTo(const LossyCase& c, std::ostream* os)
@@ -168,13 +172,19 @@ TEST_P(LossyLine, EndsWithWhatTheDeviceHolds)
     }
     case EOperation::Upload:
     case EOperation::Compare: {
+        if (c.bPolledFirst) {
+            CDeviceInterface device;
+            device.m_pComm = &link.Comm();
+            ASSERT_EQ(FailureOf([&] { device.PollDevice(); }), kNoFailure);
+            ASSERT_TRUE(device.m_bOnline);
+        }
         std::unique_ptr<CParBase> read;
         const LossCount loss{link, c.nDropEvery};
-        ASSERT_EQ(FailureOf([&] { read = UploadNow(link.Comm()); }), kNoFailure);
+        ASSERT_EQ(FailureOf([&] { read = UploadNow(link.Comm(), c.nSelection); }), kNoFailure);
         expectEachLossSentOnceMore(loss);
         const quint64 lossyCommands = loss.Commands();
         const quint64 before = link.Sim().CommandCount();
-        const std::unique_ptr<CParBase> truth = TrueSettings(link);
+        const std::unique_ptr<CParBase> truth = TrueSettings(link, c.nSelection);
         EXPECT_EQ(lossyCommands, link.Sim().CommandCount() - before + loss.Cost());
         if (c.eOperation == EOperation::Upload) {
             EXPECT_EQ(Rows(*read), Rows(*truth));
@@ -183,8 +193,8 @@ TEST_P(LossyLine, EndsWithWhatTheDeviceHolds)
         // The compare lists the same rows, with the same texts, as a
         // compare of what the device holds.
         const std::unique_ptr<CParBase> file = FileFor(*truth);
-        const COMPARERESULT got = CompareParameterSets(*read, *file, kAllChannels);
-        const COMPARERESULT want = CompareParameterSets(*truth, *file, kAllChannels);
+        const COMPARERESULT got = CompareParameterSets(*read, *file, c.nSelection);
+        const COMPARERESULT want = CompareParameterSets(*truth, *file, c.nSelection);
         EXPECT_GT(want.nDiffering, 0);
         EXPECT_EQ(got.nDiffering, want.nDiffering);
         ASSERT_EQ(got.vecRows.size(), want.vecRows.size());
@@ -237,16 +247,18 @@ TEST_P(LossyLine, EndsWithWhatTheDeviceHolds)
 // and one in 200 for a whole download behind its backup.
 INSTANTIATE_TEST_SUITE_P(
     Cases, LossyLine,
-    ::testing::Values(
-        LossyCase{"PollV10", EOperation::Poll, 'V', 10}, LossyCase{"PollV30", EOperation::Poll, 'V', 30},
-        LossyCase{"PollV50", EOperation::Poll, 'V', 50}, LossyCase{"PollM10", EOperation::Poll, 'M', 10},
-        LossyCase{"UploadT10", EOperation::Upload, 'T', 10}, LossyCase{"UploadS30", EOperation::Upload, 'S', 30},
-        LossyCase{"UploadV50", EOperation::Upload, 'V', 50}, LossyCase{"CompareR10", EOperation::Compare, 'R', 10},
-        LossyCase{"CompareM30", EOperation::Compare, 'M', 30}, LossyCase{"CompareV50", EOperation::Compare, 'V', 50},
-        LossyCase{"DownloadM10", EOperation::Download, 'M', 10},
-        LossyCase{"DownloadT30", EOperation::Download, 'T', 30},
-        LossyCase{"DownloadV50", EOperation::Download, 'V', 50},
-        LossyCase{"DownloadWithBackupV200", EOperation::DownloadWithBackup, 'V', 200}),
+    ::testing::Values(LossyCase{"PollV10", EOperation::Poll, 'V', 10}, LossyCase{"PollV30", EOperation::Poll, 'V', 30},
+                      LossyCase{"PollV50", EOperation::Poll, 'V', 50}, LossyCase{"PollM10", EOperation::Poll, 'M', 10},
+                      LossyCase{"UploadT10", EOperation::Upload, 'T', 10},
+                      LossyCase{"UploadAfterAPollM30", EOperation::Upload, 'M', 30, kAllChannels, true},
+                      LossyCase{"UploadV50", EOperation::Upload, 'V', 50},
+                      LossyCase{"CompareR10", EOperation::Compare, 'R', 10},
+                      LossyCase{"CompareChannel1V30", EOperation::Compare, 'V', 30, 0x0100},
+                      LossyCase{"CompareV50", EOperation::Compare, 'V', 50},
+                      LossyCase{"DownloadM10", EOperation::Download, 'M', 10},
+                      LossyCase{"DownloadT30", EOperation::Download, 'T', 30},
+                      LossyCase{"DownloadV50", EOperation::Download, 'V', 50},
+                      LossyCase{"DownloadWithBackupV200", EOperation::DownloadWithBackup, 'V', 200}),
     [](const ::testing::TestParamInfo<LossyCase>& info) { return std::string(info.param.name); });
 
 namespace
