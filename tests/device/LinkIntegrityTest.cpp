@@ -73,16 +73,6 @@ std::unique_ptr<CParBase> NewSet(char type)
     return types.SelectType(number)->Clone();
 }
 
-std::unique_ptr<CParBase> Upload(CCommInterface& comm)
-{
-    CDeviceInterface device;
-    device.m_pComm = &comm;
-    device.UploadSettings(kAllChannels);
-    std::unique_ptr<CParBase> set = std::move(device.m_pParSet);
-    set->SetProgressSink(nullptr);
-    return set;
-}
-
 int Differences(const CParBase& a, const CParBase& b)
 {
     return CompareParameterSets(a, b, kAllChannels).nDiffering;
@@ -133,7 +123,7 @@ TEST_P(GarbageReads, AnAnswerThatIsNotAValueFailsEveryKindOfRead)
         std::function<void(CCommInterface&)> run;
     };
     const Operation operations[] = {
-        {"upload", [](CCommInterface& comm) { Upload(comm); }},
+        {"upload", [](CCommInterface& comm) { UploadedSettings(comm); }},
         {"poll",
          [](CCommInterface& comm) {
              CDeviceInterface device;
@@ -174,7 +164,7 @@ TEST(LinkIntegrity, AnAnswerWithoutANumberLeavesTheValueAsItWas)
     CSimLink link('V');
     link.Sim().SetValue(1, 81, "x");
     std::unique_ptr<CParBase> set;
-    ASSERT_NO_THROW(set = Upload(link.Comm()));
+    ASSERT_NO_THROW(set = UploadedSettings(link.Comm()));
     EXPECT_EQ(set->GetItemString(10000), NewSet('V')->GetItemString(10000));
 }
 
@@ -183,7 +173,7 @@ TEST(LinkIntegrity, ALateAnswerDoesNotShiftTheAnswersAfterIt)
     std::unique_ptr<CParBase> reference;
     {
         CSimLink clean('V');
-        reference = Upload(clean.Comm());
+        reference = UploadedSettings(clean.Comm());
     }
     // Command 12 is a value read inside the first poll; its answer comes
     // 1.3 s late, after the read has given up.
@@ -202,7 +192,7 @@ TEST(LinkIntegrity, ALateAnswerDoesNotShiftTheAnswersAfterIt)
     EXPECT_TRUE(device.m_bOnline);
     EXPECT_LE(failures, 1);
     // And every answer belongs to its command again.
-    std::unique_ptr<CParBase> after = Upload(link.Comm());
+    std::unique_ptr<CParBase> after = UploadedSettings(link.Comm());
     EXPECT_EQ(Differences(*after, *reference), 0);
     EXPECT_EQ(device.m_pParSet->GetItemString(61005).isEmpty(), false);
 }
@@ -379,7 +369,7 @@ TEST(LinkIntegrity, AnUploadOnANoisyLineCompletesWithEachBadReadSentOnceMore)
     quint64 cleanCommands = 0;
     {
         CSimLink clean('V');
-        reference = Upload(clean.Comm());
+        reference = UploadedSettings(clean.Comm());
         cleanCommands = clean.Sim().CommandCount();
         EXPECT_EQ(clean.Comm().RetryCount(), 0u);
     }
@@ -392,7 +382,7 @@ TEST(LinkIntegrity, AnUploadOnANoisyLineCompletesWithEachBadReadSentOnceMore)
             o.m_strTrace = trace;
         }));
         std::unique_ptr<CParBase> set;
-        const QString failure = FailureOf([&] { set = Upload(link.Comm()); });
+        const QString failure = FailureOf([&] { set = UploadedSettings(link.Comm()); });
         ASSERT_EQ(failure, QStringLiteral("<no failure>"));
         EXPECT_EQ(Differences(*set, *reference), 0);
         const unsigned long retries = link.Comm().RetryCount();

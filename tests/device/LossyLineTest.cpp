@@ -24,21 +24,11 @@ namespace
 constexpr int kAllChannels = 0x0F00;
 const QString kNoFailure = QStringLiteral("<no failure>");
 
-std::unique_ptr<CParBase> UploadNow(CCommInterface& comm, int selection = kAllChannels)
-{
-    CDeviceInterface device;
-    device.m_pComm = &comm;
-    device.UploadSettings(selection);
-    std::unique_ptr<CParBase> set = std::move(device.m_pParSet);
-    set->SetProgressSink(nullptr);
-    return set;
-}
-
 // What the device holds, read over the same port with its faults off.
 std::unique_ptr<CParBase> TrueSettings(CSimLink& link, int selection = kAllChannels)
 {
     link.Sim().SetFaults(false);
-    std::unique_ptr<CParBase> set = UploadNow(link.Comm(), selection);
+    std::unique_ptr<CParBase> set = UploadedSettings(link.Comm(), selection);
     link.Sim().SetFaults(true);
     return set;
 }
@@ -180,7 +170,7 @@ TEST_P(LossyLine, EndsWithWhatTheDeviceHolds)
         }
         std::unique_ptr<CParBase> read;
         const LossCount loss{link, c.nDropEvery};
-        ASSERT_EQ(FailureOf([&] { read = UploadNow(link.Comm(), c.nSelection); }), kNoFailure);
+        ASSERT_EQ(FailureOf([&] { read = UploadedSettings(link.Comm(), c.nSelection); }), kNoFailure);
         expectEachLossSentOnceMore(loss);
         const quint64 lossyCommands = loss.Commands();
         const quint64 before = link.Sim().CommandCount();
@@ -280,7 +270,7 @@ void Identify(CCommInterface& comm)
 
 void Upload(CCommInterface& comm)
 {
-    UploadNow(comm);
+    UploadedSettings(comm);
 }
 
 void DownloadDefaults(CCommInterface& comm)
@@ -318,15 +308,6 @@ struct SilentCase
 void PrintTo(const SilentCase& c, std::ostream* os)
 {
     *os << c.name;
-}
-
-// Commands, one a line, for a readable difference.
-std::string Lines(const std::vector<QByteArray>& lines)
-{
-    QByteArray text;
-    for (const QByteArray& line : lines)
-        text += line + '\n';
-    return text.toStdString();
 }
 
 class SilentDevice : public ::testing::TestWithParam<SilentCase>
@@ -472,7 +453,7 @@ TEST_P(LateAnswer, IsNotTakenForTheNextCommandsAnswer)
                   if (c.download)
                       DownloadDefaults(link.Comm());
                   else
-                      read = UploadNow(link.Comm());
+                      read = UploadedSettings(link.Comm());
               }),
               kNoFailure);
     EXPECT_EQ(link.Comm().RetryCount(), 1u);

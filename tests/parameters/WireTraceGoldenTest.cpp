@@ -372,15 +372,6 @@ bool IsIdentityRequest(const CWireCommand& c)
     return (c.text == "D2" || c.text == "D0") && ((c.group == "G05" && c.item == "I00") || c.item == "I90");
 }
 
-// Commands or trace lines, one a line, for a readable difference.
-std::string Lines(const std::vector<QByteArray>& lines)
-{
-    QByteArray text;
-    for (const QByteArray& line : lines)
-        text += line + '\n';
-    return text.toStdString();
-}
-
 class SecondAttempts : public ::testing::TestWithParam<RetryCase>
 {
 };

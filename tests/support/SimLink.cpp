@@ -1,5 +1,6 @@
 #include "support/SimLink.h"
 
+#include "device/DeviceInterface.h"
 #include "platform/AppProfile.h"
 
 #include <cstdio>
@@ -70,4 +71,22 @@ std::vector<QByteArray> CSimLink::TakeCommands()
     std::vector<QByteArray> commands = Sim().Commands();
     Sim().ClearCommands();
     return commands;
+}
+
+std::unique_ptr<CParBase> UploadedSettings(CCommInterface& comm, int selection)
+{
+    CDeviceInterface device;
+    device.m_pComm = &comm;
+    device.UploadSettings(selection);
+    std::unique_ptr<CParBase> set = std::move(device.m_pParSet);
+    set->SetProgressSink(nullptr);
+    return set;
+}
+
+std::string Lines(const std::vector<QByteArray>& lines)
+{
+    QByteArray text;
+    for (const QByteArray& line : lines)
+        text += line + '\n';
+    return text.toStdString();
 }

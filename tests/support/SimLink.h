@@ -5,6 +5,10 @@
 
 #include <QTemporaryDir>
 #include <memory>
+#include <string>
+#include <vector>
+
+class CParBase;
 
 // A simulated transmitter and a connected CCommInterface on its port, as
 // the program opens a real one (the profile names the port). When the
@@ -33,3 +37,10 @@ private:
     std::unique_ptr<CDeviceSimulator> m_pSim;
     CCommInterface m_comm;
 };
+
+// Every setting the device on comm holds (selection: the upload's channel
+// bits), read as an upload does, into a set of the device's type.
+std::unique_ptr<CParBase> UploadedSettings(CCommInterface& comm, int selection = 0x0F00);
+
+// Commands (or trace lines), one a line, for a readable difference.
+std::string Lines(const std::vector<QByteArray>& lines);
