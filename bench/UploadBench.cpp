@@ -54,19 +54,19 @@ double PtyRoundTripSeconds()
     ::tcsetattr(slave, TCSANOW, &tio);
     std::thread echo([master] {
         char c = 0;
-        while (::read(master, &c, 1) == 1 && c != 'q')
-            ::write(master, &c, 1);
+        while (::read(master, &c, 1) == 1 && c != 'q' && ::write(master, &c, 1) == 1) {
+        }
     });
     std::vector<double> trips;
     for (int i = 0; i < 2000; ++i) {
         QElapsedTimer clock;
         clock.start();
         char c = 'x';
-        ::write(slave, &c, 1);
-        ::read(slave, &c, 1);
+        if (::write(slave, &c, 1) != 1 || ::read(slave, &c, 1) != 1)
+            break;
         trips.push_back(clock.nsecsElapsed() / 1e9);
     }
-    ::write(slave, "q", 1);
+    [[maybe_unused]] const ssize_t quit = ::write(slave, "q", 1);
     echo.join();
     ::close(slave);
     ::close(master);
