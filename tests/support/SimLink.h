@@ -10,8 +10,6 @@
 
 class CParBase;
 
-class CParBase;
-
 // A simulated transmitter and a connected CCommInterface on its port, as
 // the program opens a real one (the profile names the port). When the
 // environment names a real transmitter's port (ORVANTO_TEST_PORT), the link
