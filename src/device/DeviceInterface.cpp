@@ -3,6 +3,7 @@
 #include "device/AsFoundBackup.h"
 #include "link/CommInterface.h"
 #include "parameters/ValueConversion.h"
+#include "platform/WaitTimes.h"
 
 #include <mutex>
 #include <thread>
@@ -11,7 +12,7 @@ namespace
 {
 void Pause()
 {
-    std::this_thread::sleep_for(std::chrono::milliseconds(CDeviceInterface::kRetryPauseMs));
+    std::this_thread::sleep_for(std::chrono::milliseconds(CWaitTimes::Current().nPollPauseMs));
 }
 } // namespace
 

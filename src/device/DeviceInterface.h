@@ -86,9 +86,6 @@ public:
     // (the set itself may be replaced meanwhile).
     CTransferProgress m_progress;
 
-    // Pause after a failed or impossible poll.
-    static constexpr int kRetryPauseMs = 200;
-
 private:
     void ReplaceSet(std::unique_ptr<CParBase> set);
     // The identity the last poll read: another one means another device.

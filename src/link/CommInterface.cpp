@@ -2,6 +2,7 @@
 
 #include "platform/CodePage.h"
 #include "platform/KeyedException.h"
+#include "platform/WaitTimes.h"
 
 #include <chrono>
 #include <thread>
@@ -87,7 +88,7 @@ void CCommInterface::SendOnceMore(const QString& command, const CException& firs
         // let pass. (A second attempt that begins with a selection of its
         // own meets no such answer: the late one fails the selection.)
         if (unanswered && sameCommandFirst)
-            m_serial.WaitForQuietLine(kLateAnswerQuietMs, m_serial.m_nReadTimeout);
+            m_serial.WaitForQuietLine(CWaitTimes::Current().nLateAnswerQuietMs, m_serial.m_nReadTimeout);
     } catch (const CException&) {
         m_nRetryCommandCount += m_nCommandCount - before;
         m_nCurrentGroup = -1;
@@ -205,7 +206,7 @@ bool CCommInterface::RestoreNormalMode() noexcept
     try {
         // An adapter that dropped off (a loose plug, a hub reset) is often
         // back within a moment: the attempt waits a little for it.
-        if (m_serial.PortLost() && !ReopenWithin(kPortReturnMs))
+        if (m_serial.PortLost() && !ReopenWithin(CWaitTimes::Current().nPortReturnMs))
             return false;
         // A late answer would otherwise be taken for the group selection's.
         if (m_bLastUnanswered)
@@ -238,7 +239,7 @@ bool CCommInterface::ReopenWithin(int milliseconds)
         }
         if (CSerialIO::AbortRequested() || Clock::now() >= end)
             return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        std::this_thread::sleep_for(std::chrono::milliseconds(CWaitTimes::Current().nPortRetryMs));
     }
 }
 

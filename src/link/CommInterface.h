@@ -67,7 +67,7 @@ public:
     // One attempt to put the device back into normal operation (operating
     // mode 0) after a sequence that switched it to the setting or adjustment
     // mode failed. A port that was lost is opened again first (for up to
-    // three seconds); after an unanswered command a late answer is let pass.
+    // three seconds, CWaitTimes); after an unanswered command a late answer is let pass.
     // Its selection and write are sent once more as any are. Its own failure
     // is swallowed: the caller reports the first one. True when the device
     // answered the write of mode 0.
@@ -108,12 +108,8 @@ private:
     // second attempt begins with command itself, not with a selection.
     void SendOnceMore(const QString& command, const CException& first, bool sameCommandFirst,
                       const std::function<void()>& selectAndSend);
-    // How long the line must stay quiet after a second attempt that may have
-    // taken a late answer for its own.
-    static constexpr int kLateAnswerQuietMs = 200;
     // Opens the lost port again, trying for up to milliseconds.
     bool ReopenWithin(int milliseconds);
-    static constexpr int kPortReturnMs = 3000;
 
     // Commands written since construction: what second attempts cost.
     std::atomic<unsigned long> m_nCommandCount{0};

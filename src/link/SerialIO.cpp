@@ -3,6 +3,7 @@
 #include "platform/CodePage.h"
 #include "platform/KeyedException.h"
 #include "platform/MessageFormatter.h"
+#include "platform/WaitTimes.h"
 
 #include <cerrno>
 #include <chrono>
@@ -22,7 +23,7 @@ void CSerialIO::SetThreadAbortFlag(const std::atomic<bool>* flag)
     t_pAbortReads = flag;
 }
 
-CSerialIO::CSerialIO()
+CSerialIO::CSerialIO() : m_nReadTimeout(CWaitTimes::Current().nReadTimeoutMs)
 {
     m_settings.Load();
 }
@@ -91,7 +92,7 @@ void CSerialIO::RestoreState()
 
 void CSerialIO::ResetReadTimeout()
 {
-    m_nReadTimeout = 1000;
+    m_nReadTimeout = CWaitTimes::Current().nReadTimeoutMs;
     if (!m_hComm.SetReadTimeout(m_nReadTimeout)) {
         m_bPortLost = true;
         throw CKeyedException(QStringLiteral("IDS_MSG_CANNOT_COM_SETTING"));

@@ -64,7 +64,7 @@ public:
     bool PortLost() const { return m_bPortLost; }
 
     CSerialPort m_hComm;
-    int m_nReadTimeout = 1000; // ms without a byte that ends a read
+    int m_nReadTimeout; // ms without a byte that ends a read (CWaitTimes)
     QString m_strPortName;
     LineState m_dcb;
     CComSettings m_settings;

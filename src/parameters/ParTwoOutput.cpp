@@ -4,6 +4,7 @@
 #include "link/CommInterface.h"
 #include "parameters/ValueConversion.h"
 #include "platform/ProfileFile.h"
+#include "platform/WaitTimes.h"
 
 #include <algorithm>
 #include <thread>
@@ -58,7 +59,7 @@ void CParTwoOutput::Download(CCommInterface& comm, int selection)
         InOperatingMode(comm, 3, [&] {
             for (int section = 0; section <= last; ++section)
                 CParTypeV::Download(comm, section);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+            std::this_thread::sleep_for(std::chrono::milliseconds(CWaitTimes::Current().nSettleMs));
         });
     } else if (selection >= 0 && selection <= last) {
         CParTypeV::Download(comm, selection);

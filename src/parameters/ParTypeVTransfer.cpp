@@ -5,6 +5,7 @@
 
 #include "link/CommInterface.h"
 #include "parameters/ValueConversion.h"
+#include "platform/WaitTimes.h"
 
 #include <algorithm>
 #include <thread>
@@ -317,7 +318,7 @@ void CParTypeV::Download(CCommInterface& comm, int selection)
             if (IsSectionSelected(selection, 6 + t, false))
                 DownloadTableSection(comm, t);
         // The device stores the settings before it leaves the setting mode.
-        std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+        std::this_thread::sleep_for(std::chrono::milliseconds(CWaitTimes::Current().nSettleMs));
     });
 }
 

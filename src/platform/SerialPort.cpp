@@ -4,6 +4,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <grp.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -143,6 +144,10 @@ bool CSerialPort::SetReadTimeout(int milliseconds)
 {
     if (m_fd < 0)
         return false;
+    m_nReadTimeoutMs = milliseconds < 1 ? 1 : milliseconds;
+    // The wait itself is poll()'s, to the millisecond; the line's own
+    // time-out (in tenths, at least one) only bounds a read that poll()
+    // let through.
     termios tio{};
     if (::tcgetattr(m_fd, &tio) != 0)
         return false;
@@ -159,11 +164,18 @@ int CSerialPort::ReadByte(unsigned char* byte)
 {
     if (m_fd < 0)
         return -1;
+    pollfd ready{m_fd, POLLIN, 0};
+    const int polled = ::poll(&ready, 1, m_nReadTimeoutMs);
+    // A signal that interrupts the wait (a tool being stopped) ends it like
+    // the time-out; the reader then sees its abort flag.
+    if (polled == 0 || (polled < 0 && errno == EINTR))
+        return 0;
+    if (polled < 0 || (ready.revents & POLLNVAL))
+        return -1;
+    // Readable, hung up or failed: the read tells which.
     const ssize_t n = ::read(m_fd, byte, 1);
     if (n == 1)
         return 1;
-    // A signal that interrupts the wait (a tool being stopped) ends it like
-    // the time-out; the reader then sees its abort flag.
     if (n == 0 || errno == EINTR)
         return 0;
     return -1;

@@ -4,7 +4,8 @@
 #include <QString>
 
 // A serial port on a plain POSIX file descriptor with termios. Blocking use
-// only: reads of one byte that end after the read time-out without a byte.
+// only: reads of one byte that end after the read time-out without a byte
+// (waited for with poll(), so a time-out may be any number of milliseconds).
 class CSerialPort
 {
 public:
@@ -27,7 +28,7 @@ public:
     // supports modem lines (a pseudo-terminal does not).
     bool SetLine(int baudRate, int dataBits, int parity, int stopBits);
 
-    // Time-out of one read in milliseconds (tenths of a second on the wire).
+    // Time-out of one read in milliseconds.
     bool SetReadTimeout(int milliseconds);
 
     // 1: a byte was read; 0: none within the time-out; -1: the port failed
@@ -43,6 +44,7 @@ public:
 
 private:
     int m_fd = -1;
+    int m_nReadTimeoutMs = 1000;
 };
 
 // The system path of a port name. Absolute paths are used as they stand;

@@ -5,6 +5,7 @@
 #include "language/ResourceDatabase.h"
 #include "platform/AtomicFile.h"
 #include "platform/MessageFormat.h"
+#include "platform/WaitTimes.h"
 
 #include <QBuffer>
 #include <QPixmap>
@@ -17,14 +18,14 @@ constexpr int kExitPort = 3;
 constexpr int kExitFile = 4;
 } // namespace
 
-CScreenshotRun::CScreenshotRun(CNVXDlg& window, const QString& path, bool connectAsked, int waitMs)
+CScreenshotRun::CScreenshotRun(CNVXDlg& window, const QString& path, bool connectAsked)
     : m_window(window), m_strPath(path), m_bConnectAsked(connectAsked)
 {
     m_window.m_onPolled = [this] { OnPolled(); };
     m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this,
             [this] { Take(m_bConnectAsked && !m_window.IsConnected() ? kExitPort : kExitOk); });
-    m_timer.start(waitMs);
+    m_timer.start(CWaitTimes::Current().nPictureWaitMs);
 }
 
 void CScreenshotRun::OnPolled()

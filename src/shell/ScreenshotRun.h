@@ -8,13 +8,14 @@ class CNVXDlg;
 
 // A run that ends with a picture of the main window: once two status polls
 // in a row have found the device online and the window shows them, or when
-// the port could not be opened, or at the latest after the wait, the
-// window's picture is written to the file and the run ends.
+// the port could not be opened, or at the latest after the wait (ten
+// seconds, CWaitTimes), the window's picture is written to the file and the
+// run ends.
 class CScreenshotRun : public QObject
 {
     Q_OBJECT
 public:
-    CScreenshotRun(CNVXDlg& window, const QString& path, bool connectAsked, int waitMs = 10000);
+    CScreenshotRun(CNVXDlg& window, const QString& path, bool connectAsked);
 
     // 0 when the picture was written, 3 when the port could not be opened
     // (the picture is written all the same), 4 when the picture could not

@@ -4,6 +4,7 @@
 #include "parameters/ParTypeV.h"
 #include "platform/Exception.h"
 #include "support/SimLink.h"
+#include "support/TestTimes.h"
 
 #include <QElapsedTimer>
 #include <gtest/gtest.h>
@@ -41,7 +42,7 @@ TEST(DeviceInterface, PollWithTheLinkClosedWaitsAndStaysOffline)
     QElapsedTimer clock;
     clock.start();
     EXPECT_NO_THROW(device.PollDevice());
-    EXPECT_GE(clock.elapsed(), 190);
+    EXPECT_GE(clock.elapsed(), TestTimes::Now().nPollPauseMs * 95 / 100);
     EXPECT_FALSE(device.m_bOnline);
     EXPECT_EQ(device.m_pParSet.get(), before);
 }

@@ -10,6 +10,7 @@
 #include "support/NotificationCounter.h"
 #include "support/SimLink.h"
 #include "support/TestSupport.h"
+#include "support/TestTimes.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -176,10 +177,10 @@ TEST(LinkIntegrity, ALateAnswerDoesNotShiftTheAnswersAfterIt)
         reference = UploadedSettings(clean.Comm());
     }
     // Command 12 is a value read inside the first poll; its answer comes
-    // 1.3 s late, after the read has given up.
+    // 1.3 read time-outs late, after the read has given up.
     CSimLink link(Faulty('V', [](CSimOptions& o) {
         o.m_nLateAnswer = 12;
-        o.m_nLateAnswerMs = 1300;
+        o.m_nLateAnswerMs = TestTimes::ReadTimeouts(1.3);
     }));
     CDeviceInterface device;
     device.m_pComm = &link.Comm();
@@ -235,7 +236,7 @@ TEST(LinkIntegrity, TheReturnToNormalOperationWaitsForALateAnswerToPass)
     // together.
     CSimLink link(Faulty('V', [&](CSimOptions& o) {
         o.m_nLateAnswer = static_cast<int>(number);
-        o.m_nLateAnswerMs = 2300;
+        o.m_nLateAnswerMs = TestTimes::ReadTimeouts(2.3);
     }));
     EXPECT_EQ(FailureOf([&] { DownloadDefaults(link.Comm(), 'V'); }),
               TestSupport::Message("IDS_MSG_GICOMMAND_NOT_RESPONDING"));
@@ -249,7 +250,8 @@ TEST(LinkIntegrity, AnAdapterThatDropsOffAndReturnsDuringADownloadGetsTheDeviceB
         [](const QByteArray& c) { return c.startsWith("DX20D"); });
     CSimLink link(Faulty('V', [&](CSimOptions& o) {
         o.m_nHangupAfter = static_cast<int>(number);
-        o.m_nReturnAfterMs = 800;
+        // Back well within the time a lost port is tried again.
+        o.m_nReturnAfterMs = TestTimes::Now().nPortReturnMs * 4 / 15;
     }));
     EXPECT_FALSE(FailureOf([&] { DownloadDefaults(link.Comm(), 'V'); }).startsWith(QLatin1String("<no")));
     EXPECT_TRUE(link.Sim().IsPresent());

@@ -12,6 +12,7 @@
 #include "platform/Exception.h"
 #include "support/SimLink.h"
 #include "support/TestSupport.h"
+#include "support/TestTimes.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -233,7 +234,7 @@ TEST_P(LossyLine, EndsWithWhatTheDeviceHolds)
 }
 
 // One command in 10, 30 and 50 lost for each operation (the types spread so
-// that a case stays short: each loss costs the one-second read time-out),
+// that a case stays short: each loss costs a read time-out),
 // and one in 200 for a whole download behind its backup.
 INSTANTIATE_TEST_SUITE_P(
     Cases, LossyLine,
@@ -315,9 +316,9 @@ class SilentDevice : public ::testing::TestWithParam<SilentCase>
 };
 } // namespace
 
-// Each unanswered command costs the one-second read time-out. A device that
-// stops answering is reported after at most two of them, the command and
-// the first of its second attempt, so within 2.5 seconds.
+// Each unanswered command costs a read time-out (a second in normal use). A
+// device that stops answering is reported after at most two of them, the
+// command and the first of its second attempt, so within 2.5 seconds.
 TEST_P(SilentDevice, IsGivenUpAfterTwoUnansweredCommands)
 {
     const SilentCase& c = GetParam();
@@ -440,7 +441,7 @@ TEST_P(LateAnswer, IsNotTakenForTheNextCommandsAnswer)
     options.m_nBaud = 38400;
     options.m_bWholeAnswers = true;
     options.m_nLateAnswer = static_cast<int>(number);
-    options.m_nLateAnswerMs = 1300;
+    options.m_nLateAnswerMs = TestTimes::ReadTimeouts(1.3);
     CSimLink link(options);
     HoldStill(link);
     if (c.download) {

@@ -3,6 +3,7 @@
 #include "platform/Exception.h"
 #include "support/PtyPeer.h"
 #include "support/TestSupport.h"
+#include "support/TestTimes.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -36,15 +37,21 @@ TEST(SerialIO, SilentDeviceFailsAfterTheReadTimeout)
     QElapsedTimer clock;
     clock.start();
     EXPECT_EQ(FailureOf([&] { link.io.ReadLine(); }), TestSupport::Message("IDS_MSG_GICOMMAND_NOT_RESPONDING"));
-    EXPECT_GE(clock.elapsed(), 900);
+    EXPECT_GE(clock.elapsed(), TestTimes::ReadTimeouts(0.9));
 }
 
 TEST(SerialIO, SlowTrickleKeepsTheReadAlive)
 {
+    // A byte every half time-out, four in all: the answer takes twice the
+    // time-out. (Long enough that a late wake-up of the sender on a busy
+    // machine stays well inside it.)
+    CWaitTimes times = TestTimes::Now();
+    times.nReadTimeoutMs = 400;
+    const TestTimes::CScoped longer(times);
     OpenLink link;
     std::thread sender([&] {
         for (int i = 0; i < 4; ++i) {
-            std::this_thread::sleep_for(500ms);
+            std::this_thread::sleep_for(std::chrono::milliseconds(times.nReadTimeoutMs / 2));
             link.peer.Write("a");
         }
         link.peer.Write("\r");

@@ -1,5 +1,6 @@
 #include "parameters/ParTypeV.h"
 #include "support/SimLink.h"
+#include "support/TestTimes.h"
 
 #include <QElapsedTimer>
 #include <gtest/gtest.h>
@@ -84,7 +85,7 @@ TEST(TypeVTransfer, WholeDownloadCountsEveryRowAndEndsInNormalMode)
     EXPECT_EQ(link.Sim().OperatingMode(), 0);
 }
 
-TEST(TypeVTransfer, SettingModeIsLeftAboutOneSecondAfterTheLastWrite)
+TEST(TypeVTransfer, SettingModeIsLeftOnlyAfterTheSettlePauseThatFollowsTheLastWrite)
 {
     CSimLink link;
     CParTypeV set;
@@ -102,7 +103,8 @@ TEST(TypeVTransfer, SettingModeIsLeftAboutOneSecondAfterTheLastWrite)
         if (commands[i] == "I11")
             lastWrite = times[i + 1];
     ASSERT_GE(lastWrite, 0);
-    EXPECT_GE(modes.back().m_nTimeMs - lastWrite, 950);
+    // The pause is a second in normal use (WaitTimes.ProgramWaitsAreThoseTheDevicesNeed).
+    EXPECT_GE(modes.back().m_nTimeMs - lastWrite, TestTimes::Now().nSettleMs * 95 / 100);
 }
 
 TEST(TypeVTransfer, BrightnessAndDisplayScaleTakeTheirDeviceForms)

@@ -1,6 +1,7 @@
 // Test entry: an application object, a private profile folder and the
 // English texts, so that every test sees the same clean surroundings.
 #include "support/TestSupport.h"
+#include "support/TestTimes.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -52,6 +53,8 @@ int main(int argc, char** argv)
     QTemporaryDir dataDir;
     qputenv("XDG_DATA_HOME", dataDir.path().toLocal8Bit());
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Short waits, for the child processes too, before anything reads them.
+    TestTimes::Shorten();
     ::testing::InitGoogleTest(&argc, argv);
     // Against a real transmitter only the tests written for one run; the
     // others need the simulator's insides.

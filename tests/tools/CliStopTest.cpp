@@ -283,13 +283,16 @@ TEST(CliNormal, WritesOperatingModeZeroAndNothingElse)
 TEST(CliNormal, AStopSignalWaitsForTheDevicesAnswer)
 {
     for (const StopSignal& stop : kStopSignals) {
+        // Answers after 0.6 read time-outs: long enough for the signal to
+        // come first, short enough to be heard, on a busy machine too.
+        CliProfile profile;
+        profile.m_dTimeScale = 0.5;
         CSimOptions slow;
         slow.m_chType = 'R';
-        slow.m_nTurnaroundMs = 600;
+        slow.m_nTurnaroundMs = static_cast<int>(0.6 * CWaitTimes().Scaled(profile.m_dTimeScale).nReadTimeoutMs);
         auto sim = StartSimulator(slow);
         SetMode(*sim, 3);
         sim->ClearCommands();
-        const CliProfile profile;
         // The write of mode 0 has arrived; its answer is still to come.
         const CliResult run = RunAndStop({QStringLiteral("--port"), sim->PortPath(), QStringLiteral("normal")}, profile,
                                          stop.number, [&] { return sim->Commands().size() >= 3; });
