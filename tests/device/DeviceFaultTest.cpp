@@ -7,6 +7,7 @@
 #include "platform/Exception.h"
 #include "support/SimLink.h"
 #include "support/TestSupport.h"
+#include "support/TestTimes.h"
 
 #include <gtest/gtest.h>
 
@@ -151,7 +152,8 @@ TEST(DeviceFaults, PortThatDisappearsAndReturnsIsFoundAgain)
 {
     CSimOptions options;
     options.m_nHangupAfter = 110;
-    options.m_nReturnAfterMs = 600;
+    // Back after three of the pauses that follow a failed poll.
+    options.m_nReturnAfterMs = 3 * TestTimes::Now().nPollPauseMs;
     CSimLink link(options);
     CDeviceInterface device;
     device.m_pComm = &link.Comm();

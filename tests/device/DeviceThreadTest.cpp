@@ -3,6 +3,7 @@
 #include "parameters/ParTypeV.h"
 #include "support/SimLink.h"
 #include "support/TestSupport.h"
+#include "support/TestTimes.h"
 
 #include <QElapsedTimer>
 #include <condition_variable>
@@ -193,7 +194,8 @@ TEST(DeviceThread, PollsFindTheDeviceAgainAfterTheAdapterReturns)
 TEST(DeviceThread, StopEndsAPollStuckOnATricklingDevice)
 {
     CSimOptions options;
-    options.m_nSplitBytesMs = 400; // answers dribble in for seconds
+    // Answers dribble in for seconds, each byte well within the read time-out.
+    options.m_nSplitBytesMs = TestTimes::ReadTimeouts(0.4);
     CSimLink link(options);
     auto worker = std::make_unique<Worker>(&link.Comm());
     worker->thread.PostCommand(1);

@@ -64,12 +64,44 @@ void ShootBox(const QString& text, MessageIcon icon, MessageButtons buttons, con
 
 // A device that slows each answer a little, so that a test can act while
 // a transfer runs.
-CSimOptions Slow(int noAnswerAfter = -1)
+CSimOptions Slow()
 {
     CSimOptions options = Device::Options('V');
-    options.m_nTurnaroundMs = 2;
-    options.m_nNoAnswerAfter = noAnswerAfter;
+    options.m_nTurnaroundMs = 1;
     return options;
+}
+
+// A device that answers nothing while its faults are on.
+CSimOptions Silent()
+{
+    CSimOptions options = Device::Options('V');
+    options.m_nNoAnswerAfter = 0;
+    return options;
+}
+
+// Runs a download of the window's file set, answering its preview with
+// Write, and lets the device fall silent once the writing has begun: from
+// the preview on each answer is slowed, so that the test sees the setting
+// mode before the first setting is written; the device is quick before and
+// after (a silent device answers nothing anyway).
+bool DownloadUntilTheDeviceFallsSilent(Window& window, Device& device)
+{
+    bool previewed = false;
+    window.m_onModal = [&](QDialog&) {
+        previewed = true;
+        device.Sim().SetTurnaround(10);
+        return static_cast<int>(QDialog::Accepted);
+    };
+    window->EditingBox()->click();
+    window->Button(1046)->click();
+    if (!window->OperationThread())
+        return false;
+    const bool writing = WaitFor([&] { return !device.Sim().ModeHistory().empty(); }, 60000);
+    device.Sim().SetFaults(true);
+    device.Sim().SetTurnaround(0);
+    window.m_onModal = [](QDialog&) { return static_cast<int>(QDialog::Accepted); };
+    EXPECT_TRUE(previewed);
+    return writing && previewed && window.WaitForOperationEnd(60000);
 }
 } // namespace
 
@@ -149,21 +181,13 @@ TEST_P(LinkTruth, AFailedDownloadIsToldWithItsBackupAndAgainOnEachConnectionUnti
 {
     CAsFoundBackup::SetEnabled(true);
     Boxes boxes;
-    Device device(Slow(0));
+    Device device(Silent());
     device.Sim().SetFaults(false);
     auto set = CreateParameterSet(0);
     set->SetItemString(52, QStringLiteral("12.000"), true);
     Window window(std::move(set));
-    // Write, at the preview of the settings that will change.
-    window.m_onModal = [](QDialog&) { return static_cast<int>(QDialog::Accepted); };
     ASSERT_TRUE(window.ConnectTo(device));
-    window->EditingBox()->click();
-    window->Button(1046)->click();
-    ASSERT_NE(window->OperationThread(), nullptr);
-    // The device falls silent once the writing has begun.
-    ASSERT_TRUE(WaitFor([&] { return !device.Sim().ModeHistory().empty(); }, 60000));
-    device.Sim().SetFaults(true);
-    ASSERT_TRUE(window.WaitForOperationEnd(60000));
+    ASSERT_TRUE(DownloadUntilTheDeviceFallsSilent(window, device));
 
     std::vector<Box> shown = boxes.Take();
     ASSERT_EQ(shown.size(), 1u);
@@ -213,19 +237,14 @@ TEST_P(LinkTruth, ADownloadWithoutABackupSaysThatNoneWasTaken)
 {
     CAsFoundBackup::SetEnabled(false);
     Boxes boxes;
-    Device device(Slow(0));
+    Device device(Silent());
     device.Sim().SetFaults(false);
     // A file that differs from the device, so the preview has something to write.
     auto set = CreateParameterSet(0);
     set->SetItemString(52, QStringLiteral("12.000"), true);
     Window window(std::move(set));
-    window.m_onModal = [](QDialog&) { return static_cast<int>(QDialog::Accepted); };
     ASSERT_TRUE(window.ConnectTo(device));
-    window->EditingBox()->click();
-    window->Button(1046)->click();
-    ASSERT_TRUE(WaitFor([&] { return !device.Sim().ModeHistory().empty(); }, 60000));
-    device.Sim().SetFaults(true);
-    ASSERT_TRUE(window.WaitForOperationEnd(60000));
+    ASSERT_TRUE(DownloadUntilTheDeviceFallsSilent(window, device));
     CAsFoundBackup::SetEnabled(true);
     const std::vector<Box> shown = boxes.Take();
     ASSERT_EQ(shown.size(), 1u);

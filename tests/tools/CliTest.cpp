@@ -549,14 +549,14 @@ TEST(CliMonitor, RidesThroughAPulledCableAndGoesOnWhenItIsBack)
         CSimOptions options;
         options.m_chType = 'V';
         options.m_nHangupAfter = 200; // within the third reading
-        options.m_nReturnAfterMs = 1500;
+        options.m_nReturnAfterMs = 500;
         // The returning port is a new pseudo-terminal: the link keeps its name.
         QTemporaryDir dir;
         options.m_strLink = dir.filePath(QStringLiteral("port"));
         auto simulator = StartSimulator(options);
         QStringList args{QStringLiteral("--port"),  simulator->PortPath(), QStringLiteral("monitor"),
-                         QStringLiteral("--count"), QStringLiteral("30"),  QStringLiteral("--interval"),
-                         QStringLiteral("200")};
+                         QStringLiteral("--count"), QStringLiteral("20"),  QStringLiteral("--interval"),
+                         QStringLiteral("100")};
         if (csv)
             args << QStringLiteral("--csv");
         const CliResult run = RunCli(args);
@@ -565,7 +565,9 @@ TEST(CliMonitor, RidesThroughAPulledCableAndGoesOnWhenItIsBack)
         QStringList header;
         if (csv && !lines.isEmpty())
             header = CsvFields(lines.takeFirst());
-        ASSERT_EQ(lines.size(), 30) << run.strOut.toStdString();
+        // Twenty readings last two seconds at least: the port is back long
+        // before the last.
+        ASSERT_EQ(lines.size(), 20) << run.strOut.toStdString();
         int failed = 0;
         bool lastFailed = false;
         for (const QString& line : lines) {
@@ -588,7 +590,9 @@ TEST(CliMonitor, InterruptEndsAReadingOfASlowDeviceAtOnce)
 {
     CSimOptions options;
     options.m_chType = 'V';
-    options.m_nSplitBytesMs = 300; // a first reading takes far more than a minute
+    // Each byte well within the read time-out: a first reading takes far
+    // more than a minute.
+    options.m_nSplitBytesMs = TestTimes::ReadTimeouts(0.3);
     auto simulator = StartSimulator(options);
     const CliProfile profile;
     QProcess process;

@@ -31,7 +31,8 @@ QByteArray ErrnoText()
 } // namespace
 
 CDeviceSimulator::CDeviceSimulator(const CSimOptions& options)
-    : m_options(options), m_model(options.m_chType, options.m_bLocked), m_random(std::random_device{}())
+    : m_options(options), m_model(options.m_chType, options.m_bLocked), m_nTurnaroundMs(options.m_nTurnaroundMs),
+      m_random(std::random_device{}())
 {
     if (m_options.m_bIdentitySet)
         m_model.SetIdentity(m_options.m_baIdentity);
@@ -468,7 +469,7 @@ void CDeviceSimulator::Send(const QByteArray& answer, Clock::time_point commandE
     const Clock::duration byteTime = ByteTime();
     const auto split = std::chrono::milliseconds(m_bFaults ? m_options.m_nSplitBytesMs : 0);
     const Clock::time_point start =
-        std::max({commandEnd + std::chrono::milliseconds(m_options.m_nTurnaroundMs), m_tTxFree, Clock::now()});
+        std::max({commandEnd + std::chrono::milliseconds(m_nTurnaroundMs.load()), m_tTxFree, Clock::now()});
     if (m_options.m_bWholeAnswers && byteTime != Clock::duration::zero() && split == Clock::duration::zero()) {
         // One piece, when its last byte is through.
         const Clock::time_point end = start + byteTime * answer.size();

@@ -93,6 +93,9 @@ public:
     // Switches the fault options of the command line on (the default) or
     // off, so a test can read the device's true state through the same port.
     void SetFaults(bool bOn) { m_bFaults = bOn; }
+    // The pause before each answer from now on (at first the options'), so
+    // a test can slow the device for the moment it must act in alone.
+    void SetTurnaround(int nMs) { m_nTurnaroundMs = nMs; }
 
     // Unplugs the port (master closed, link removed) and plugs a new one in.
     // Both wait until done; the device keeps its state.
@@ -141,6 +144,7 @@ private:
     std::atomic<quint64> m_nBytesOut{0};
     std::atomic<quint64> m_nCommandCount{0};
     std::atomic<bool> m_bFaults{true};
+    std::atomic<int> m_nTurnaroundMs;
     std::atomic<bool> m_bClockFrozen{false};
     std::atomic<qint64> m_nFrozenMs{0};
     Clock::time_point m_tStart;
