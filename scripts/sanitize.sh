@@ -57,10 +57,13 @@ for kind in "${kinds[@]}"; do
   export LSAN_OPTIONS="log_path=$reports/lsan"
   export TSAN_OPTIONS="halt_on_error=0:exitcode=66:second_deadlock_stack=1:ignore_noninstrumented_modules=1:die_after_fork=0:suppressions=$root/scripts/tsan.supp:log_path=$reports/tsan"
 
+  # The program's own waits: the instrumented code runs several times slower,
+  # and the tests' shortened time-outs leave too little room for that.
+  export ORVANTO_TEST_TIME_SCALE=1
   echo "== $label: running the tests" >&2
   ctest --test-dir "$dir" --output-on-failure -j "$(nproc)" --timeout 900 >"$dir/ctest.log" 2>&1
   ctest_status=$?
-  unset ASAN_OPTIONS UBSAN_OPTIONS LSAN_OPTIONS TSAN_OPTIONS
+  unset ASAN_OPTIONS UBSAN_OPTIONS LSAN_OPTIONS TSAN_OPTIONS ORVANTO_TEST_TIME_SCALE
 
   total=$(sed -n 's/.*tests passed, [0-9]* tests\{0,1\} failed out of \([0-9]*\).*/\1/p' "$dir/ctest.log" | tail -1)
   failed=$(sed -n 's/.*tests passed, \([0-9]*\) tests\{0,1\} failed out of.*/\1/p' "$dir/ctest.log" | tail -1)

@@ -58,13 +58,13 @@ TEST(WaitTimes, TheEnvironmentsScaleIsANumberAboveNoughtUpToOne)
 
 TEST(WaitTimes, TheTestsRunWithTheShortWaitsAndHandThemToTheirChildren)
 {
-    EXPECT_TRUE(Of(CWaitTimes::Current()) == Of(CWaitTimes().Scaled(TestTimes::kScale)));
-    EXPECT_DOUBLE_EQ(CWaitTimes::ScaleOf(qgetenv(CWaitTimes::kTimeScaleVariable).constData()), TestTimes::kScale);
+    EXPECT_TRUE(Of(CWaitTimes::Current()) == Of(CWaitTimes().Scaled(TestTimes::Scale())));
+    EXPECT_DOUBLE_EQ(CWaitTimes::ScaleOf(qgetenv(CWaitTimes::kTimeScaleVariable).constData()), TestTimes::Scale());
     {
         CWaitTimes other;
         other.nReadTimeoutMs = 321;
         const TestTimes::CScoped scoped(other);
         EXPECT_EQ(CWaitTimes::Current().nReadTimeoutMs, 321);
     }
-    EXPECT_TRUE(Of(CWaitTimes::Current()) == Of(CWaitTimes().Scaled(TestTimes::kScale)));
+    EXPECT_TRUE(Of(CWaitTimes::Current()) == Of(CWaitTimes().Scaled(TestTimes::Scale())));
 }

@@ -5,15 +5,20 @@
 // The tests run with every wait of the program (CWaitTimes) a fraction as
 // long as in normal use, so that a time-out, a settle pause or a poll pause
 // costs them little; their child processes (the tool, the program) inherit
-// the same through the environment. Against a real transmitter the
-// program's own times hold.
+// the same through the environment. A run may choose another fraction by
+// setting ORVANTO_TEST_TIME_SCALE itself (1 for the program's own times, as
+// the sanitizer builds do). Against a real transmitter the program's own
+// times hold.
 namespace TestTimes
 {
-constexpr double kScale = 0.2;
+constexpr double kDefaultScale = 0.2;
 
 // Sets the scale for this process and the children it starts. Called once
 // by the test entry, before anything reads the waits.
 void Shorten();
+
+// The fraction in force.
+double Scale();
 
 // The waits in force.
 inline CWaitTimes Now()

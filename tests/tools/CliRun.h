@@ -42,7 +42,7 @@ class CliProfile
 public:
     // The child's waits, a fraction of the program's own as the tests' are;
     // a test whose device is slow on purpose gives its child longer ones.
-    double m_dTimeScale = TestTimes::kScale;
+    double m_dTimeScale = TestTimes::Scale();
 
     CliProfile() { EXPECT_TRUE(m_dir.isValid()); }
     QString Folder() const { return m_dir.path(); }
@@ -80,8 +80,7 @@ inline void StartCli(QProcess& process, const QStringList& args, const CliProfil
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), profile.Folder());
     env.insert(QStringLiteral("XDG_DATA_HOME"), profile.DataFolder());
-    if (env.contains(QLatin1String(CWaitTimes::kTimeScaleVariable)))
-        env.insert(QLatin1String(CWaitTimes::kTimeScaleVariable), QString::number(profile.m_dTimeScale));
+    env.insert(QLatin1String(CWaitTimes::kTimeScaleVariable), QString::number(profile.m_dTimeScale));
     process.setProcessEnvironment(env);
     process.start(CliExecutable(), args);
 }

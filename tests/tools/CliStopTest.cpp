@@ -286,7 +286,7 @@ TEST(CliNormal, AStopSignalWaitsForTheDevicesAnswer)
         // Answers after 0.6 read time-outs: long enough for the signal to
         // come first, short enough to be heard, on a busy machine too.
         CliProfile profile;
-        profile.m_dTimeScale = 0.5;
+        profile.m_dTimeScale = std::max(0.5, TestTimes::Scale());
         CSimOptions slow;
         slow.m_chType = 'R';
         slow.m_nTurnaroundMs = static_cast<int>(0.6 * CWaitTimes().Scaled(profile.m_dTimeScale).nReadTimeoutMs);

@@ -380,6 +380,30 @@ TEST(CliDevice, UnknownIdentityIsADeviceFailure)
     EXPECT_TRUE(run.OutLines().first().endsWith(QStringLiteral("  ") + unknown)) << run.strOut.toStdString();
 }
 
+TEST(CliDevice, TheTestTimeScaleInItsEnvironmentShortensTheReadTimeOut)
+{
+    // Each answer comes half a second after its command: within the
+    // program's own read time-out of a second, beyond a fifth of it. (The
+    // normal command sends three commands.)
+    CSimOptions options;
+    options.m_nTurnaroundMs = 500;
+    auto simulator = StartSimulator(options);
+    const QString silent = LangMessage(QStringLiteral("IDS_MSG_GICOMMAND_NOT_RESPONDING"));
+    for (const double scale : {1.0, 0.2}) {
+        CliProfile profile;
+        profile.m_dTimeScale = scale;
+        const CliResult run =
+            RunCli({QStringLiteral("--port"), simulator->PortPath(), QStringLiteral("normal")}, profile);
+        if (scale == 1.0) {
+            EXPECT_EQ(run.nExitCode, 0) << run.strErr.toStdString();
+            EXPECT_EQ(run.strOut.trimmed(), English("IDS_CLI_NORMAL_DONE"));
+        } else {
+            EXPECT_EQ(run.nExitCode, 3);
+            EXPECT_TRUE(run.strErr.startsWith(silent)) << run.strErr.toStdString();
+        }
+    }
+}
+
 TEST(CliDevice, PortThatCannotBeOpenedIsADeviceFailure)
 {
     QTemporaryDir dir;
