@@ -67,10 +67,10 @@ public:
     // One attempt to put the device back into normal operation (operating
     // mode 0) after a sequence that switched it to the setting or adjustment
     // mode failed. A port that was lost is opened again first (for up to
-    // three seconds, CWaitTimes); after an unanswered command a late answer is let pass.
-    // Its selection and write are sent once more as any are. Its own failure
-    // is swallowed: the caller reports the first one. True when the device
-    // answered the write of mode 0.
+    // three seconds, CWaitTimes); after an unanswered command a late answer
+    // is let pass. Its selection and write are sent once more as any are.
+    // Its own failure is swallowed: the caller reports the first one. True
+    // when the device answered the write of mode 0.
     bool RestoreNormalMode() noexcept;
 
     // Connect opens the port of the profile's settings; Close and Reopen

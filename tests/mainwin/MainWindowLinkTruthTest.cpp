@@ -94,9 +94,8 @@ bool DownloadUntilTheDeviceFallsSilent(Window& window, Device& device)
     };
     window->EditingBox()->click();
     window->Button(1046)->click();
-    if (!window->OperationThread())
-        return false;
-    const bool writing = WaitFor([&] { return !device.Sim().ModeHistory().empty(); }, 60000);
+    const bool writing =
+        window->OperationThread() && WaitFor([&] { return !device.Sim().ModeHistory().empty(); }, 60000);
     device.Sim().SetFaults(true);
     device.Sim().SetTurnaround(0);
     window.m_onModal = [](QDialog&) { return static_cast<int>(QDialog::Accepted); };
