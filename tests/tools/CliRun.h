@@ -239,6 +239,45 @@ inline std::vector<QStringList> ParseCsv(const QString& text)
     return rows;
 }
 
+// Position of the first write of the operating mode (group 0, the register
+// every download starts its writing with) in commands, or their count when
+// there is none.
+inline size_t FirstModeWrite(const std::vector<QByteArray>& commands)
+{
+    int group = -1;
+    for (size_t i = 0; i < commands.size(); ++i) {
+        const QByteArray& c = commands[i];
+        if (c.startsWith('G'))
+            group = c.mid(1).toInt();
+        else if (c.startsWith('D') && c.size() > 1 && group == 0)
+            return i;
+    }
+    return commands.size();
+}
+
+// What a download sends to a fresh simulated transmitter: the commands
+// before its writing begins, and all of them.
+struct DownloadCommands
+{
+    size_t nBeforeWriting = 0;
+    size_t nTotal = 0;
+};
+
+// Runs "download OPTIONS FILE" into a fresh simulated transmitter of type
+// and counts its commands, so a test can make a device fall silent inside
+// a chosen step.
+inline DownloadCommands CountDownloadCommands(char type, const QString& file, const QStringList& options = {})
+{
+    auto simulator = StartSimulator(type);
+    const CliProfile profile;
+    const CliResult run = RunCli(QStringList{QStringLiteral("--port"), simulator->PortPath(), QStringLiteral("download")} +
+                                     options + QStringList{file},
+                                 profile);
+    EXPECT_EQ(run.nExitCode, 0) << run.strErr.toStdString();
+    const std::vector<QByteArray> commands = simulator->Commands();
+    return {FirstModeWrite(commands), commands.size()};
+}
+
 // Splits one CSV line with quoted fields.
 inline QStringList CsvFields(const QString& line)
 {

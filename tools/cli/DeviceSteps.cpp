@@ -164,6 +164,7 @@ int CDeviceSteps::Download(const CParBase& file, const QString& filePath, const 
     case EDownloadEnd::AlreadyHeld:
         // As the window does: nothing written, the operating mode left alone.
         m_out << LangText(QStringLiteral("IDS_DLPREVIEW_NOTHING_WRITTEN")) << '\n';
+        PrintUntransferred(file);
         if (!done.strBackupPath.isEmpty())
             m_out << CliText("IDS_CLI_BACKUP_DONE", {done.strBackupPath}) << '\n';
         m_out.flush();
@@ -176,9 +177,16 @@ int CDeviceSteps::Download(const CParBase& file, const QString& filePath, const 
 void CDeviceSteps::PrintWritten(const CParBase& file, const QString& filePath)
 {
     m_out << CliText("IDS_CLI_DOWNLOAD_DONE", {filePath}) << '\n';
+    PrintUntransferred(file);
+    m_out.flush(); // before the progress of the verification
+}
+
+void CDeviceSteps::PrintUntransferred(const CParBase& file)
+{
+    // The settings of a two-output type that no download transfers, named
+    // once: the file may differ from the device there whatever was written.
     if (const QString note = UntransferredText(file); !note.isEmpty())
         m_out << note << '\n';
-    m_out.flush(); // before the progress of the verification
 }
 
 void CDeviceSteps::ThrowEnd(const DOWNLOADOUTCOME& done, const QString& filePath) const

@@ -132,6 +132,7 @@ private:
     [[noreturn]] void ThrowEnd(const DOWNLOADOUTCOME& done, const QString& filePath) const;
     // The lines after a completed writing.
     void PrintWritten(const CParBase& file, const QString& filePath);
+    void PrintUntransferred(const CParBase& file);
     // A text for the command line that gives word to the shell as one word.
     static QString ShellWord(const QString& word);
 
