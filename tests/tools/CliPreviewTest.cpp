@@ -62,9 +62,9 @@ TEST(CliPreview, DryRunListsWhatCompareListsAndWritesNothing)
     const std::vector<QByteArray> dryCommands = simulator->Commands();
     ASSERT_GT(dryCommands.size(), compareCommands.size());
     const size_t extra = dryCommands.size() - compareCommands.size();
-    const size_t at = static_cast<size_t>(
-        std::mismatch(compareCommands.begin(), compareCommands.end(), dryCommands.begin()).first -
-        compareCommands.begin());
+    const size_t at =
+        static_cast<size_t>(std::mismatch(compareCommands.begin(), compareCommands.end(), dryCommands.begin()).first -
+                            compareCommands.begin());
     std::vector<QByteArray> withoutStatus(dryCommands.begin(), dryCommands.begin() + static_cast<qsizetype>(at));
     withoutStatus.insert(withoutStatus.end(), dryCommands.begin() + static_cast<qsizetype>(at + extra),
                          dryCommands.end());
@@ -279,8 +279,8 @@ TEST(CliPreview, ADeviceThatHoldsTheFileIsNeitherWrittenNorSwitched)
 {
     QTemporaryDir dir;
     for (char type : {'V', 'T', 'R', 'M', 'S'}) {
-        for (const QStringList& options : {QStringList{}, QStringList{QStringLiteral("--no-backup")},
-                                           QStringList{QStringLiteral("--verify")}}) {
+        for (const QStringList& options :
+             {QStringList{}, QStringList{QStringLiteral("--no-backup")}, QStringList{QStringLiteral("--verify")}}) {
             const std::string name = std::string(1, type) + " " + options.join(QLatin1Char(' ')).toStdString();
             auto simulator = StartSimulator(type);
             const CliProfile profile;
@@ -336,7 +336,8 @@ TEST(CliPreview, ATableWhoseXFallsIsWarnedOfAndTheCommandsGoOn)
     const QString point3 = FormatMessageText(LangMessage(QStringLiteral("IDS_TFE_NOT_RISING")),
                                              {3, QStringLiteral("40.00"), 2, QStringLiteral("50.00")});
 
-    const CliResult good = RunCli({QStringLiteral("table"), QStringLiteral("import"), path, QStringLiteral("0"), rising});
+    const CliResult good =
+        RunCli({QStringLiteral("table"), QStringLiteral("import"), path, QStringLiteral("0"), rising});
     EXPECT_EQ(good.nExitCode, 0) << good.strErr.toStdString();
     EXPECT_TRUE(good.strErr.isEmpty()) << good.strErr.toStdString();
     const CliResult imported =
@@ -352,11 +353,11 @@ TEST(CliPreview, ATableWhoseXFallsIsWarnedOfAndTheCommandsGoOn)
         if (lines[i].startsWith(QStringLiteral("P%1=40.00").arg(CParTypeV::TablePointItem(0, 2, false))))
             line = static_cast<int>(i + 1);
     ASSERT_GT(line, 0);
-    const QString warning = English(
-        "IDS_CLI_TABLE_NOT_RISING",
-        {line, path,
-         FormatMessageText(LangMessage(QStringLiteral("IDS_MSG_TABLE_NOT_RISING")),
-                           {LangText(QStringLiteral("IDS_SEC7")), 3, QStringLiteral("40.00"), 2, QStringLiteral("50.00")})});
+    const QString warning =
+        English("IDS_CLI_TABLE_NOT_RISING", {line, path,
+                                             FormatMessageText(LangMessage(QStringLiteral("IDS_MSG_TABLE_NOT_RISING")),
+                                                               {LangText(QStringLiteral("IDS_SEC7")), 3,
+                                                                QStringLiteral("40.00"), 2, QStringLiteral("50.00")})});
 
     auto simulator = StartSimulator('V');
     const QStringList port{QStringLiteral("--port"), simulator->PortPath()};
@@ -366,8 +367,8 @@ TEST(CliPreview, ATableWhoseXFallsIsWarnedOfAndTheCommandsGoOn)
     EXPECT_EQ(dry.nExitCode, 1);
     EXPECT_EQ(dry.strErr.trimmed(), warning);
     EXPECT_EQ(dry.OutLines(), compare.OutLines());
-    const CliResult json = RunCli(port + QStringList{QStringLiteral("download"), QStringLiteral("--dry-run"),
-                                                     QStringLiteral("--json"), path});
+    const CliResult json = RunCli(
+        port + QStringList{QStringLiteral("download"), QStringLiteral("--dry-run"), QStringLiteral("--json"), path});
     EXPECT_EQ(json.nExitCode, 1);
     EXPECT_EQ(json.strErr.trimmed(), warning);
     EXPECT_TRUE(QJsonDocument::fromJson(json.strOut.toUtf8()).isObject());

@@ -334,8 +334,8 @@ TEST(CliReport, ValuesAsFoundComeOnlyFromTheBackupTheUserNames)
                                       QStringLiteral("--as-found"), other, dir.filePath(QStringLiteral("x.csv"))},
                                      profile);
     EXPECT_EQ(refused.nExitCode, 4);
-    EXPECT_EQ(refused.strErr.trimmed(), English("IDS_CLI_AS_FOUND_OTHER_MODEL", {other, CreateParameterSet(3)->m_strModel,
-                                                                                  QStringLiteral("ZN4KV-1")}));
+    EXPECT_EQ(refused.strErr.trimmed(), English("IDS_CLI_AS_FOUND_OTHER_MODEL",
+                                                {other, CreateParameterSet(3)->m_strModel, QStringLiteral("ZN4KV-1")}));
     EXPECT_LE(b->Commands().size(), 3u); // the identification alone
     EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("x.csv"))));
 }

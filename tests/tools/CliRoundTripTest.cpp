@@ -74,8 +74,8 @@ TEST_P(CliNotTransferred, SettingsTheTypeNeverTransfersAreNoChangeAndAreNamedOnc
     const QString backup = BackupNamedIn(run);
     ASSERT_FALSE(backup.isEmpty()) << run.strOut.toStdString();
     const QString note = UntransferredText(*file);
-    EXPECT_EQ(run.OutLines(), (QStringList{English("IDS_DLPREVIEW_NOTHING_WRITTEN"), note,
-                                           English("IDS_CLI_BACKUP_DONE", {backup})}));
+    EXPECT_EQ(run.OutLines(),
+              (QStringList{English("IDS_DLPREVIEW_NOTHING_WRITTEN"), note, English("IDS_CLI_BACKUP_DONE", {backup})}));
     EXPECT_EQ(run.strOut.count(note), 1);
     EXPECT_TRUE(simulator->ModeHistory().empty());
     EXPECT_EQ(FirstModeWrite(simulator->Commands()), simulator->Commands().size());

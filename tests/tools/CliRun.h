@@ -270,9 +270,10 @@ inline DownloadCommands CountDownloadCommands(char type, const QString& file, co
 {
     auto simulator = StartSimulator(type);
     const CliProfile profile;
-    const CliResult run = RunCli(QStringList{QStringLiteral("--port"), simulator->PortPath(), QStringLiteral("download")} +
-                                     options + QStringList{file},
-                                 profile);
+    const CliResult run =
+        RunCli(QStringList{QStringLiteral("--port"), simulator->PortPath(), QStringLiteral("download")} + options +
+                   QStringList{file},
+               profile);
     EXPECT_EQ(run.nExitCode, 0) << run.strErr.toStdString();
     const std::vector<QByteArray> commands = simulator->Commands();
     return {FirstModeWrite(commands), commands.size()};

@@ -355,8 +355,8 @@ TEST(CliRefusal, LockedAndFixedDevicesOfEveryTypeAreLeftAsTheyAre)
             EXPECT_TRUE(run.strOut.isEmpty()) << name << run.strOut.toStdString();
             // The dry run says the download would be refused, and why, as
             // the download's exit code does.
-            const CliResult dry = RunCli(
-                {QStringLiteral("--port"), sim->PortPath(), QStringLiteral("download"), QStringLiteral("--dry-run"), path});
+            const CliResult dry = RunCli({QStringLiteral("--port"), sim->PortPath(), QStringLiteral("download"),
+                                          QStringLiteral("--dry-run"), path});
             EXPECT_EQ(dry.nExitCode, 3) << name;
             EXPECT_EQ(ErrLines(dry), QStringList{English("IDS_CLI_DRY_RUN_REFUSED", {reason})}) << name;
             EXPECT_TRUE(dry.strOut.isEmpty()) << name << dry.strOut.toStdString();

@@ -678,11 +678,11 @@ TEST(CliBatch, EachDeviceTellsItsStepsAndChangesAndOneThatHoldsItsFileIsLeftUnch
         if (tableText[i].startsWith(QStringLiteral("P%1=").arg(CParTypeV::TablePointItem(0, 2, false))))
             tableLine = static_cast<int>(i + 1);
     ASSERT_GT(tableLine, 0);
-    const QString warning = English(
-        "IDS_CLI_TABLE_NOT_RISING",
-        {tableLine, table,
-         FormatMessageText(LangMessage(QStringLiteral("IDS_MSG_TABLE_NOT_RISING")),
-                           {LangText(QStringLiteral("IDS_SEC7")), 3, QStringLiteral("40.00"), 2, QStringLiteral("50.00")})});
+    const QString warning =
+        English("IDS_CLI_TABLE_NOT_RISING", {tableLine, table,
+                                             FormatMessageText(LangMessage(QStringLiteral("IDS_MSG_TABLE_NOT_RISING")),
+                                                               {LangText(QStringLiteral("IDS_SEC7")), 3,
+                                                                QStringLiteral("40.00"), 2, QStringLiteral("50.00")})});
 
     const QStringList tableLines = run.OutLines().mid(1);
     for (size_t i = 0; i < sims.size(); ++i) {
