@@ -19,20 +19,7 @@ namespace
 {
 constexpr int kAllChannels = 0x0F00;
 
-// Position of the first write of the operating mode (group 0) among the
-// commands the device received, or their count when there is none.
-size_t FirstModeWrite(const std::vector<QByteArray>& commands)
-{
-    int group = -1;
-    for (size_t i = 0; i < commands.size(); ++i) {
-        const QByteArray& c = commands[i];
-        if (c.startsWith('G'))
-            group = c.mid(1).toInt();
-        else if (c.startsWith('D') && c.size() > 1 && group == 0)
-            return i;
-    }
-    return commands.size();
-}
+using TestSupport::FirstModeWrite;
 
 // A type V file that differs from a fresh device in two settings.
 std::unique_ptr<CParBase> EditedFile()

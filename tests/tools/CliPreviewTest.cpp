@@ -347,17 +347,9 @@ TEST(CliPreview, ATableWhoseXFallsIsWarnedOfAndTheCommandsGoOn)
     EXPECT_EQ(imported.strErr.trimmed(), English("IDS_CLI_TABLE_FILE_NOT_RISING", {5, falling, point3}));
 
     // The parameter file's line that holds the X of the third point.
-    int line = 0;
-    const QStringList lines = QString::fromUtf8(ReadFile(path)).split(QLatin1Char('\n'));
-    for (qsizetype i = 0; i < lines.size(); ++i)
-        if (lines[i].startsWith(QStringLiteral("P%1=40.00").arg(CParTypeV::TablePointItem(0, 2, false))))
-            line = static_cast<int>(i + 1);
+    const int line = LineStartingWith(path, QStringLiteral("P%1=40.00").arg(CParTypeV::TablePointItem(0, 2, false)));
     ASSERT_GT(line, 0);
-    const QString warning =
-        English("IDS_CLI_TABLE_NOT_RISING", {line, path,
-                                             FormatMessageText(LangMessage(QStringLiteral("IDS_MSG_TABLE_NOT_RISING")),
-                                                               {LangText(QStringLiteral("IDS_SEC7")), 3,
-                                                                QStringLiteral("40.00"), 2, QStringLiteral("50.00")})});
+    const QString warning = FallingTableWarning(line, path);
 
     auto simulator = StartSimulator('V');
     const QStringList port{QStringLiteral("--port"), simulator->PortPath()};

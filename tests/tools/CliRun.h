@@ -11,6 +11,7 @@
 #include "parameters/SetComparison.h"
 #include "platform/AppProfile.h"
 #include "platform/MessageFormat.h"
+#include "support/TestSupport.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -239,21 +240,7 @@ inline std::vector<QStringList> ParseCsv(const QString& text)
     return rows;
 }
 
-// Position of the first write of the operating mode (group 0, the register
-// every download starts its writing with) in commands, or their count when
-// there is none.
-inline size_t FirstModeWrite(const std::vector<QByteArray>& commands)
-{
-    int group = -1;
-    for (size_t i = 0; i < commands.size(); ++i) {
-        const QByteArray& c = commands[i];
-        if (c.startsWith('G'))
-            group = c.mid(1).toInt();
-        else if (c.startsWith('D') && c.size() > 1 && group == 0)
-            return i;
-    }
-    return commands.size();
-}
+using TestSupport::FirstModeWrite;
 
 // What a download sends to a fresh simulated transmitter: the commands
 // before its writing begins, and all of them.
@@ -277,6 +264,27 @@ inline DownloadCommands CountDownloadCommands(char type, const QString& file, co
     EXPECT_EQ(run.nExitCode, 0) << run.strErr.toStdString();
     const std::vector<QByteArray> commands = simulator->Commands();
     return {FirstModeWrite(commands), commands.size()};
+}
+
+// The line (from 1) of the text file path that starts with start; 0 when
+// none does.
+inline int LineStartingWith(const QString& path, const QString& start)
+{
+    const QStringList lines = QString::fromUtf8(ReadFile(path)).split(QLatin1Char('\n'));
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        if (lines[i].startsWith(start))
+            return static_cast<int>(i + 1);
+    return 0;
+}
+
+// The warning of a table of a type V parameter file whose third point
+// (40 %) lies below its second (50 %), the X of that point at line of path.
+inline QString FallingTableWarning(int line, const QString& path)
+{
+    const QString point = FormatMessageText(
+        LangMessage(QStringLiteral("IDS_MSG_TABLE_NOT_RISING")),
+        {LangText(QStringLiteral("IDS_SEC7")), 3, QStringLiteral("40.00"), 2, QStringLiteral("50.00")});
+    return English("IDS_CLI_TABLE_NOT_RISING", {line, path, point});
 }
 
 // Splits one CSV line with quoted fields.

@@ -672,17 +672,9 @@ TEST(CliBatch, EachDeviceTellsItsStepsAndChangesAndOneThatHoldsItsFileIsLeftUnch
     ASSERT_EQ(summary.size(), 3u);
 
     // The line of the file that holds the X of the table's third point.
-    int tableLine = 0;
-    const QStringList tableText = QString::fromUtf8(ReadFile(table)).split(QLatin1Char('\n'));
-    for (qsizetype i = 0; i < tableText.size(); ++i)
-        if (tableText[i].startsWith(QStringLiteral("P%1=").arg(CParTypeV::TablePointItem(0, 2, false))))
-            tableLine = static_cast<int>(i + 1);
+    const int tableLine = LineStartingWith(table, QStringLiteral("P%1=").arg(CParTypeV::TablePointItem(0, 2, false)));
     ASSERT_GT(tableLine, 0);
-    const QString warning =
-        English("IDS_CLI_TABLE_NOT_RISING", {tableLine, table,
-                                             FormatMessageText(LangMessage(QStringLiteral("IDS_MSG_TABLE_NOT_RISING")),
-                                                               {LangText(QStringLiteral("IDS_SEC7")), 3,
-                                                                QStringLiteral("40.00"), 2, QStringLiteral("50.00")})});
+    const QString warning = FallingTableWarning(tableLine, table);
 
     const QStringList tableLines = run.OutLines().mid(1);
     for (size_t i = 0; i < sims.size(); ++i) {
