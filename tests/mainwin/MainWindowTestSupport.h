@@ -9,6 +9,7 @@
 #include "platform/FileDialog.h"
 #include "platform/MessageBox.h"
 #include "platform/ProgramFolder.h"
+#include "shell/IncompleteDownload.h"
 #include "shell/NVXDlg.h"
 #include "shell/StaticBuffer.h"
 #include "views/DownloadPreviewDialog.h"
@@ -218,6 +219,17 @@ struct NoDownloadPreview
     ~NoDownloadPreview() { CDownloadPreviewDialog::SetEnabled(true); }
     NoDownloadPreview(const NoDownloadPreview&) = delete;
     NoDownloadPreview& operator=(const NoDownloadPreview&) = delete;
+};
+
+// The profile keeps a download that failed part-way for the next run: a
+// test that may leave one starts and ends without it, so that no later test
+// meets a reminder of it.
+struct NoIncompleteDownload
+{
+    NoIncompleteDownload() { CIncompleteDownload().Clear(); }
+    ~NoIncompleteDownload() { CIncompleteDownload().Clear(); }
+    NoIncompleteDownload(const NoIncompleteDownload&) = delete;
+    NoIncompleteDownload& operator=(const NoIncompleteDownload&) = delete;
 };
 
 // Where a picture goes: the build folder's screenshots, never the sources.
