@@ -183,7 +183,9 @@ public:
     // Stand-ins for the person at the modal windows.
     std::function<int(QDialog&)> m_runModal;
     std::function<QAction*(QMenu&, const QPoint&)> m_runMenu;
-    // Called after every status poll the window has shown.
+    // Called after every status poll the window has shown, and after one it
+    // holds back to return the device to normal operation first (before
+    // that return is sent).
     std::function<void()> m_onPolled;
 
     CCommInterface m_CommInterface;

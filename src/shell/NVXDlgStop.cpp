@@ -55,6 +55,9 @@ bool CNVXDlg::ReturnToNormalFirst(const CParBase& polled)
     if (!m_incompleteDownload.IsFor(polled.m_strModel) || m_aoTestPage.IsOutputFixed())
         return false;
     m_bReturningToNormal = true;
+    // The poll was taken in, though not shown.
+    if (m_onPolled)
+        m_onPolled();
     const int generation = m_nLinkGeneration;
     auto state = std::make_shared<std::atomic<int>>(-1);
     m_runStatusJob(this, NormalModeJob(state, [this, generation](int returned) {

@@ -3,8 +3,6 @@
 // edited nor downloads, however the editing box was reached.
 #include "MainWindowTestSupport.h"
 
-#include "link/ComSettings.h"
-#include "link/CommInterface.h"
 #include "shell/Templates.h"
 
 #include <QCheckBox>
@@ -30,20 +28,6 @@ std::string CaseName(const ::testing::TestParamInfo<RefusalCase>& info)
     return std::string(1, info.param.type) + hold;
 }
 
-// The outputs held fixed as another program leaves them: operating mode 2,
-// written before the window connects.
-void FixOutputs(Device& device)
-{
-    CComSettings settings;
-    settings.m_strCOMPortName = device.Port();
-    settings.m_strCOMPortDisplayName = device.Port();
-    CCommInterface comm;
-    comm.Connect(settings);
-    std::scoped_lock lock(comm.m_mutex);
-    comm.SelectGroup(0);
-    comm.WriteItem(0, QStringLiteral("2"));
-}
-
 void Hold(Device& device, EHold hold)
 {
     switch (hold) {
@@ -51,7 +35,7 @@ void Hold(Device& device, EHold hold)
         device.Sim().SetLocked(true);
         break;
     case EHold::FixedByMode:
-        FixOutputs(device);
+        HoldOutputsFixed(device);
         break;
     case EHold::FixedByStatus:
         device.Sim().SetStatusBits(CParBase::kStatusOutputFixed);

@@ -5,6 +5,8 @@
 // that let the window's event loop run.
 #include "devsim/DeviceSimulator.h"
 #include "language/ResourceDatabase.h"
+#include "link/ComSettings.h"
+#include "link/CommInterface.h"
 #include "parameters/ParBase.h"
 #include "platform/FileDialog.h"
 #include "platform/MessageBox.h"
@@ -22,6 +24,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <mutex>
 #include <ostream>
 #include <vector>
 
@@ -60,6 +63,20 @@ private:
     QTemporaryDir m_dir;
     std::unique_ptr<CDeviceSimulator> m_sim;
 };
+
+// The outputs held fixed as another program leaves them: operating mode 2,
+// written before a window connects.
+inline void HoldOutputsFixed(Device& device)
+{
+    CComSettings settings;
+    settings.m_strCOMPortName = device.Port();
+    settings.m_strCOMPortDisplayName = device.Port();
+    CCommInterface comm;
+    comm.Connect(settings);
+    std::scoped_lock lock(comm.m_mutex);
+    comm.SelectGroup(0);
+    comm.WriteItem(0, QStringLiteral("2"));
+}
 
 struct Box
 {
