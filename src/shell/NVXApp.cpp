@@ -162,9 +162,13 @@ int CNVXApp::RunMainWindow(const CAppOptions& options, const std::function<void(
         result = window.exec();
         if (run)
             code = run->ExitCode() < 0 ? 0 : run->ExitCode();
-        // Ended by a stop signal: as a shell reports a program it ended.
-        if (window.StopSignal()) {
-            code = 128 + window.StopSignal();
+        // Ended by a stop signal (or one came as it closed, as for a
+        // language switch): as a shell reports a program a signal ended.
+        const int signal = window.StopSignal()                     ? window.StopSignal()
+                           : CStopSignals::NotifyDescriptor() >= 0 ? CStopSignals::Received()
+                                                                   : 0;
+        if (signal) {
+            code = 128 + signal;
             break;
         }
     } while (result == QDialog::Accepted);

@@ -278,8 +278,6 @@ void CNVXDlg::OnOperationEnded()
     } else if (result.bFailed) {
         if (!m_nStopSignal)
             ShowMessageBox(result.strFailure, MessageIcon::Error);
-    } else if (m_nStopSignal) {
-        // Finished as the signal came: nothing more follows.
     } else if (step != EDownloadStep::None) {
         if (step == EDownloadStep::Write) {
             if (m_pDownloadSet)
@@ -289,7 +287,8 @@ void CNVXDlg::OnOperationEnded()
                             : FormatMessageText(LangMessage(QStringLiteral("IDS_MSG_DOWNLOAD_DONE_BACKUP")),
                                                 {QDir::toNativeSeparators(backup)}));
         }
-        if (ContinueDownload(result, step)) {
+        // After a stop signal no step follows.
+        if (!m_nStopSignal && ContinueDownload(result, step)) {
             // The writing after the preview is still the download's.
             m_bDownloadRunning = m_eDownloadStep == EDownloadStep::Write;
             return;
@@ -310,7 +309,7 @@ void CNVXDlg::OnOperationEnded()
             ResetFileTabs();
             RefreshFileView();
             MarkFileSaved();
-        } else {
+        } else if (!m_nStopSignal) {
             CCompareDialog dialog(result.pSet.get(), m_pFileSet.get(), kAllChannels, this);
             m_runModal(dialog);
         }

@@ -18,6 +18,7 @@
 
 #include <QCheckBox>
 #include <QFileInfo>
+#include <QLabel>
 #include <QPushButton>
 #include <csignal>
 
@@ -215,6 +216,103 @@ TEST_F(StopSignalIn, ThePreviewWritesNothingAndTheWindowCloses)
     EXPECT_TRUE(m_boxes.Take().empty());
     EXPECT_TRUE(device->Sim().ModeHistory().empty());
     EXPECT_EQ(window->StopReport(), StoppedBy(SIGHUP) + QLatin1Char('\n') + Msg("IDS_MSG_STOP_NOTHING_WRITTEN"));
+}
+
+namespace
+{
+// A download stopped before or after its writing: nothing to return.
+struct PhaseCase
+{
+    const char* name;
+    // When the signal comes.
+    std::function<bool(Window&, Device&)> due;
+    bool nothingWritten;
+    std::vector<int> modes;
+    // Windows shown before the signal (the preview); none after it.
+    int modals;
+};
+
+class StopSignalInDownload : public ::testing::TestWithParam<PhaseCase>
+{
+protected:
+    void SetUp() override { CAsFoundBackup::SetEnabled(true); }
+
+    const NoIncompleteDownload m_noRecord;
+    CStopSignals m_stops;
+    Boxes m_boxes;
+};
+} // namespace
+
+TEST_P(StopSignalInDownload, EndsWithoutWritingAndSaysWhatWasDone)
+{
+    const PhaseCase& c = GetParam();
+    const std::unique_ptr<Device> device = QuietDevice(Slow());
+    Window window(ChangedFile());
+    AcceptThePreview(window);
+    ASSERT_TRUE(window.ConnectTo(*device));
+    StartDownload(window);
+    ASSERT_TRUE(WaitFor([&] { return c.due(window, *device); }, 60000));
+    CStopSignals::Raise(SIGTERM);
+    ASSERT_TRUE(WaitFor([&] { return !window->isVisible(); }, 20000));
+    EXPECT_TRUE(m_boxes.Take().empty());
+    EXPECT_EQ(window.m_nModals, c.modals);
+    std::vector<int> modes;
+    for (const CModeChange& change : device->Sim().ModeHistory())
+        modes.push_back(change.m_nMode);
+    EXPECT_EQ(modes, c.modes);
+    EXPECT_EQ(device->Sim().OperatingMode(), 0);
+    EXPECT_EQ(window->StopReport(), c.nothingWritten
+                                        ? StoppedBy(SIGTERM) + QLatin1Char('\n') + Msg("IDS_MSG_STOP_NOTHING_WRITTEN")
+                                        : StoppedBy(SIGTERM));
+    // Neither has a download left to put right.
+    EXPECT_TRUE(AppProfile::GetString(QStringLiteral("Settings"), QStringLiteral("IncompleteDownloadModel")).isEmpty());
+}
+
+namespace
+{
+// The download reads the device for its backup.
+bool Reading(Window& window, Device& device)
+{
+    return window->OperationThread() && window->OperationThread()->DownloadPhase() == 1 &&
+           device.Sim().CommandCount() > 0;
+}
+
+// The download has written everything and reads it back.
+bool Verifying(Window& window, Device&)
+{
+    return window->StatusLine()->text() == LangText(QStringLiteral("IDS_VERIFYING"));
+}
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(Phases, StopSignalInDownload,
+                         ::testing::Values(PhaseCase{"Reading", Reading, true, {}, 0},
+                                           PhaseCase{"Verifying", Verifying, false, {3, 0}, 1}),
+                         [](const ::testing::TestParamInfo<PhaseCase>& info) { return std::string(info.param.name); });
+
+TEST_F(StopSignalIn, AQuestionOpenWhenTheSignalComesDoesNotDecide)
+{
+    const std::unique_ptr<Device> device = QuietDevice(Device::Options('V'));
+    Window window(nullptr, 5);
+    ASSERT_TRUE(window.ConnectTo(*device));
+    window->m_aoTestPage.OnFixedOutput();
+    ASSERT_TRUE(WaitFor([&] { return device->Sim().OperatingMode() == 2; }));
+    ASSERT_TRUE(WaitForPolls(*window, 2));
+    // Closing asks whether the outputs go back to normal; the signal comes
+    // while the question is open, and No is clicked after it.
+    int questions = 0;
+    const MessageBoxHandler previous =
+        SetMessageBoxHandler([&](const QString&, const QString&, MessageIcon, MessageButtons) {
+            ++questions;
+            CStopSignals::Raise(SIGTERM);
+            EXPECT_TRUE(WaitFor([&] { return window->StopSignal() != 0; }));
+            return static_cast<int>(IDNO);
+        });
+    window->close();
+    ASSERT_TRUE(WaitFor([&] { return !window->isVisible(); }, 20000));
+    SetMessageBoxHandler(previous);
+    EXPECT_EQ(questions, 1);
+    EXPECT_EQ(device->Sim().OperatingMode(), 0);
+    EXPECT_EQ(window->StopReport(), StoppedBy(SIGTERM) + QLatin1Char('\n') + Msg("IDS_MSG_STOP_RETURNED_TO_NORMAL"));
 }
 
 TEST_F(StopSignalIn, ADeviceThatWasNotWrittenOrHeldIsLeftAlone)
