@@ -81,7 +81,17 @@ std::unique_ptr<CParBase> ChangedFile()
     return set;
 }
 
-class StopSignal : public ::testing::TestWithParam<int>
+// Connects, and downloads the changed file with Write at its preview.
+void BeginDownload(Window& window, Device& device)
+{
+    AcceptThePreview(window);
+    ASSERT_TRUE(window.ConnectTo(device));
+    StartDownload(window);
+}
+
+// Each test catches the stop signals itself and leaves no record of an
+// incomplete download behind.
+class StopSignalIn : public ::testing::Test
 {
 protected:
     void SetUp() override { CAsFoundBackup::SetEnabled(true); }
@@ -90,6 +100,10 @@ protected:
     CStopSignals m_stops;
     Boxes m_boxes;
 };
+
+class StopSignal : public StopSignalIn, public ::testing::WithParamInterface<int>
+{
+};
 } // namespace
 
 TEST_P(StopSignal, DuringTheWritingTheDownloadIsCutShortAndTheDeviceReturnedToNormal)
@@ -97,9 +111,7 @@ TEST_P(StopSignal, DuringTheWritingTheDownloadIsCutShortAndTheDeviceReturnedToNo
     const int signal = GetParam();
     const std::unique_ptr<Device> device = QuietDevice(Slow());
     Window window(ChangedFile());
-    AcceptThePreview(window);
-    ASSERT_TRUE(window.ConnectTo(*device));
-    StartDownload(window);
+    ASSERT_NO_FATAL_FAILURE(BeginDownload(window, *device));
     ASSERT_TRUE(WaitFor([&] { return !device->Sim().ModeHistory().empty(); }, 60000));
     const size_t writtenBefore = device->Sim().Commands().size();
 
@@ -165,26 +177,11 @@ INSTANTIATE_TEST_SUITE_P(EachSignal, StopSignal, ::testing::Values(SIGINT, SIGTE
                              return CStopSignals::Name(info.param).toStdString();
                          });
 
-namespace
-{
-class StopSignalIn : public ::testing::Test
-{
-protected:
-    void SetUp() override { CAsFoundBackup::SetEnabled(true); }
-
-    const NoIncompleteDownload m_noRecord;
-    CStopSignals m_stops;
-    Boxes m_boxes;
-};
-} // namespace
-
 TEST_F(StopSignalIn, ASecondSignalEndsAtOnceAndTheDeviceIsStillReturnedToNormal)
 {
     const std::unique_ptr<Device> device = QuietDevice(Slow());
     Window window(ChangedFile());
-    AcceptThePreview(window);
-    ASSERT_TRUE(window.ConnectTo(*device));
-    StartDownload(window);
+    ASSERT_NO_FATAL_FAILURE(BeginDownload(window, *device));
     ASSERT_TRUE(WaitFor([&] { return !device->Sim().ModeHistory().empty(); }, 60000));
     CStopSignals::Raise(SIGTERM);
     CStopSignals::Raise(SIGINT);
@@ -232,14 +229,8 @@ struct PhaseCase
     int modals;
 };
 
-class StopSignalInDownload : public ::testing::TestWithParam<PhaseCase>
+class StopSignalInDownload : public StopSignalIn, public ::testing::WithParamInterface<PhaseCase>
 {
-protected:
-    void SetUp() override { CAsFoundBackup::SetEnabled(true); }
-
-    const NoIncompleteDownload m_noRecord;
-    CStopSignals m_stops;
-    Boxes m_boxes;
 };
 } // namespace
 
@@ -248,9 +239,7 @@ TEST_P(StopSignalInDownload, EndsWithoutWritingAndSaysWhatWasDone)
     const PhaseCase& c = GetParam();
     const std::unique_ptr<Device> device = QuietDevice(Slow());
     Window window(ChangedFile());
-    AcceptThePreview(window);
-    ASSERT_TRUE(window.ConnectTo(*device));
-    StartDownload(window);
+    ASSERT_NO_FATAL_FAILURE(BeginDownload(window, *device));
     ASSERT_TRUE(WaitFor([&] { return c.due(window, *device); }, 60000));
     CStopSignals::Raise(SIGTERM);
     ASSERT_TRUE(WaitFor([&] { return !window->isVisible(); }, 20000));
