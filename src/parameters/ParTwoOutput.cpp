@@ -42,6 +42,15 @@ QString CParTwoOutput::GetSectionTitle(int section) const
     return LangText(QStringLiteral("IDS_SEC_%1%2").arg(QLatin1Char(kLetters[m_nType])).arg(section));
 }
 
+bool CParTwoOutput::IsTransferred(int item) const
+{
+    const int index = FindCatalogIndex(item);
+    if (index < 0)
+        return true;
+    const int section = m_pCatalogue[index].nSection;
+    return section < kFirstUntransferredSection || section > LastSettingSection();
+}
+
 void CParTwoOutput::Download(CCommInterface& comm, int selection)
 {
     const int last = LastSettingSection();
@@ -58,6 +67,8 @@ void CParTwoOutput::Download(CCommInterface& comm, int selection)
 
 void CParTwoOutput::Upload(CCommInterface& comm, int selection)
 {
+    // A set that reads a device mirrors it: it holds only what was read.
+    m_bDeviceSide = true;
     if (selection == kLiveInputSection) {
         UploadLiveReadings(comm);
         return;
@@ -112,9 +123,10 @@ void CParTwoOutput::UploadOutputsAndInput(CCommInterface& comm, bool readInputSc
         if (ReadPair(comm, 1, &m_nInScale0, &m_nInScale100))
             MarkLive(kLiveInputRange);
     }
+    // Requests whose answers are not kept: sent once more only when lost.
     comm.SelectItem(90);
-    comm.Transact(QStringLiteral("D2\r"));
-    comm.Transact(QStringLiteral("D0\r"));
+    comm.WriteSelected(QStringLiteral("D2\r"));
+    comm.WriteSelected(QStringLiteral("D0\r"));
 }
 
 void CParTwoOutput::ReadOutputValue(CCommInterface& comm, int k)

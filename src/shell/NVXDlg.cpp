@@ -35,6 +35,7 @@
 #include <QTimerEvent>
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <utility>
 
 namespace
@@ -296,6 +297,13 @@ void CNVXDlg::LoadLanguageTexts()
     m_database.LoadOrBuiltIn(QString::fromLatin1(LanguageFileName()), &failure);
     if (!failure.isEmpty())
         ShowMessageBox(failure, MessageIcon::Error);
+    // Said once, in the language's own words, where the user started it.
+    QString qtTexts;
+    if (TakeMissingQtTextsNotice(&qtTexts))
+        std::fprintf(stderr, "%s\n",
+                     FormatMessageText(LangText(QStringLiteral("IDS_APP_QT_TEXTS_MISSING")), {qtTexts})
+                         .toLocal8Bit()
+                         .constData());
     ApplyDialogTexts(102, this);
     // The service pages were built with the window, before its language
     // file was read.

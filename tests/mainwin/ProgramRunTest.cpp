@@ -1,12 +1,14 @@
 // ORVANTO as a user runs it: a child process with its own profile, against
 // orvanto-devsim of each type, ending with a picture of its main window.
 #include "MainWindowTestSupport.h"
+#include "support/SharedFolder.h"
 
 #include "platform/MessageFormat.h"
 #include "platform/StopSignals.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
@@ -14,6 +16,8 @@
 #include <QSettings>
 #include <csignal>
 #include <cstdio>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -154,6 +158,36 @@ TEST(ProgramRun, APortThatCannotBeOpenedEndsWithThree)
     // The reason goes to stderr instead of a box nobody would answer.
     EXPECT_TRUE(result.strErr.contains(QLatin1String("no-port"))) << result.strErr.toStdString();
     EXPECT_FALSE(QImage(picture).isNull());
+}
+
+TEST(ProgramRun, APictureIsNotWrittenThroughALinkAnotherUserPlantedInASharedFolder)
+{
+    // A sticky, world-writable folder like /tmp, where another user has put
+    // window.png -> the user's notes: the picture is refused (exit code 4)
+    // and the notes stay. The same name as the user's own link is followed.
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "links of other users can only be made by root here; "
+                        "scripts/shared-link-check.sh takes a picture as an ordinary user next to another";
+    Profile profile;
+    const CSharedFolderScene scene;
+    ASSERT_TRUE(scene.IsValid());
+    for (const uid_t owner : {uid_t(4241), ::geteuid()}) {
+        SCOPED_TRACE(owner == 0 ? "own link" : "another user's link");
+        const QString picture = scene.PlantLink(QStringLiteral("window.png"), scene.Notes(), owner);
+        ASSERT_FALSE(picture.isEmpty());
+        const RunResult result = RunProgram({QStringLiteral("--port"), scene.Victim() + QStringLiteral("/no-port"),
+                                             QStringLiteral("--connect"), QStringLiteral("--screenshot"), picture},
+                                            profile);
+        if (owner != 0) {
+            EXPECT_EQ(result.nExitCode, 4) << result.strErr.toStdString();
+            EXPECT_TRUE(result.strErr.contains(scene.Shared())) << result.strErr.toStdString();
+            EXPECT_EQ(scene.NotesText(), QByteArray("my notes"));
+        } else {
+            EXPECT_EQ(result.nExitCode, 3) << result.strErr.toStdString();
+            EXPECT_FALSE(QImage(scene.Notes()).isNull());
+        }
+        EXPECT_TRUE(QFileInfo(picture).isSymLink());
+    }
 }
 
 TEST(ProgramRun, WithoutADeviceThePictureComesAfterTheWait)

@@ -5,6 +5,10 @@
 
 #include <QTemporaryDir>
 #include <memory>
+#include <string>
+#include <vector>
+
+class CParBase;
 
 // A simulated transmitter and a connected CCommInterface on its port, as
 // the program opens a real one (the profile names the port). When the
@@ -26,10 +30,22 @@ public:
     // Commands the device received since the last call, without CR.
     std::vector<QByteArray> TakeCommands();
 
+    // Every setting of the device, read as an upload reads them into a new
+    // set of the simulated type.
+    std::unique_ptr<CParBase> ReadSettings();
+
 private:
     void Start(CSimOptions options);
 
     QTemporaryDir m_dir;
+    char m_chType = 'V';
     std::unique_ptr<CDeviceSimulator> m_pSim;
     CCommInterface m_comm;
 };
+
+// Every setting the device on comm holds (selection: the upload's channel
+// bits), read as an upload does, into a set of the device's type.
+std::unique_ptr<CParBase> UploadedSettings(CCommInterface& comm, int selection = 0x0F00);
+
+// Commands (or trace lines), one a line, for a readable difference.
+std::string Lines(const std::vector<QByteArray>& lines);

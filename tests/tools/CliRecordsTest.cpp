@@ -145,7 +145,8 @@ TEST(CliBackup, BackupFolderThatCannotBeMadeStopsTheDownloadBeforeAnyWrite)
     EXPECT_EQ(run.nExitCode, 4);
     EXPECT_EQ(run.strErr.trimmed(),
               FormatMessageText(LangMessage(QStringLiteral("IDS_MSG_BACKUP_FAILED")),
-                                {backups + QStringLiteral("/ZN4KV-1"), CMessageFormatter(ENOTDIR).m_strMessage}));
+                                {backups + QStringLiteral("/ZN4KV-1"), CMessageFormatter(ENOTDIR).m_strMessage}) +
+                  QLatin1Char('\n') + English("IDS_CLI_NOTHING_WRITTEN"));
     EXPECT_TRUE(run.strOut.isEmpty()) << run.strOut.toStdString();
     EXPECT_TRUE(simulator->ModeHistory().empty());
     EXPECT_EQ(simulator->Value(1, 71), kept);
@@ -165,7 +166,8 @@ TEST(CliBackup, ADeviceThatFallsSilentDuringTheBackupIsLeftUntouched)
     EXPECT_EQ(run.nExitCode, 3);
     EXPECT_EQ(run.strErr.trimmed(),
               FormatMessageText(LangMessage(QStringLiteral("IDS_MSG_BACKUP_READ_FAILED")),
-                                {LangMessage(QStringLiteral("IDS_MSG_GICOMMAND_NOT_RESPONDING"))}));
+                                {LangMessage(QStringLiteral("IDS_MSG_GICOMMAND_NOT_RESPONDING"))}) +
+                  QLatin1Char('\n') + English("IDS_CLI_NOTHING_WRITTEN"));
     EXPECT_TRUE(simulator->ModeHistory().empty());
     EXPECT_TRUE(FilesIn(profile.BackupFolder(QStringLiteral("ZN4KV-1"))).isEmpty());
 }
@@ -228,7 +230,11 @@ TEST(CliReport, CsvHoldsOneRowPerSettingWithTheValuesTheListsShow)
         const int item = row[1].toInt();
         items.insert(item);
         EXPECT_EQ(row[2], device->GetItemCaption(item)) << item;
-        EXPECT_EQ(row[3], device->FormatItemValue(item, device->GetItemValue(item), true)) << item;
+        // A value with a sign and a unit ("-5.00 (%)") is no number, so it
+        // is kept from running as a formula (a leading apostrophe).
+        const QString value = device->FormatItemValue(item, device->GetItemValue(item), true);
+        const bool signedText = value.startsWith(QLatin1Char('-')) || value.startsWith(QLatin1Char('+'));
+        EXPECT_EQ(row[3], signedText ? QLatin1Char('\'') + value : value) << item;
         EXPECT_EQ(row[4], QStringLiteral("ZN4KV-1"));
         EXPECT_EQ(row[5], QStringLiteral("ZN4KV-1 Ver1.05"));
         EXPECT_EQ(row[7], simulator->PortPath());
@@ -542,7 +548,6 @@ TEST(CliBackup, ADownloadThatFailsHalfWayNamesTheBackupThatPutsTheDeviceBack)
     const CliResult run =
         RunCli({QStringLiteral("--port"), simulator->PortPath(), QStringLiteral("download"), path}, profile);
     EXPECT_EQ(run.nExitCode, 3);
-    EXPECT_EQ(run.strErr.trimmed(), LangMessage(QStringLiteral("IDS_MSG_GICOMMAND_NOT_RESPONDING")));
     EXPECT_FALSE(simulator->ModeHistory().empty()); // the writing had begun
     const QString folder = profile.BackupFolder(QStringLiteral("ZN4KV-1"));
     ASSERT_EQ(FilesIn(folder).size(), 1);
@@ -551,11 +556,16 @@ TEST(CliBackup, ADownloadThatFailsHalfWayNamesTheBackupThatPutsTheDeviceBack)
     file->LoadFile(path);
     // The settings about to change were printed before the writing began.
     EXPECT_EQ(run.OutLines(), (ChangeLines(*before, *file) + QStringList{English("IDS_CLI_BACKUP_DONE", {backup})}));
+    // The failure says what the silent device may hold, and names the
+    // backup and the command that restores it.
+    const QStringList lines = run.strErr.trimmed().split(QLatin1Char('\n'));
+    ASSERT_EQ(lines, QStringList{LangMessage(QStringLiteral("IDS_MSG_GICOMMAND_NOT_RESPONDING"))} +
+                         PartWrittenLines(path, simulator->PortPath(), backup, false));
 
+    // That command, word for word, once the device answers again.
     simulator->SetFaults(false);
-    const CliResult restore = RunCli({QStringLiteral("--port"), simulator->PortPath(), QStringLiteral("download"),
-                                      QStringLiteral("--no-backup"), backup},
-                                     profile);
+    const QString command = lines.last().mid(lines.last().indexOf(QStringLiteral("orvanto-cli")));
+    const CliResult restore = RunCli(command.split(QLatin1Char(' ')).mid(1), profile);
     ASSERT_EQ(restore.nExitCode, 0) << restore.strErr.toStdString();
     EXPECT_EQ(SettingStrings(*UploadDirectly(*simulator)), SettingStrings(*before));
 }

@@ -175,6 +175,29 @@ inline QStringList ChangeLines(const CParBase& device, const CParBase& file)
     return lines;
 }
 
+// The command line a message gives for the device on port ("orvanto-cli
+// --port PORT" and the command's words).
+inline QString ToolCommand(const QString& port, const QString& words)
+{
+    return QStringLiteral("orvanto-cli --port ") + port + QLatin1Char(' ') + words;
+}
+
+// The lines that end the message of a download cut short while it wrote
+// file into the device on port: it may hold part of the file, whether it is
+// back in normal operation, and its backup (empty: none was taken).
+inline QStringList PartWrittenLines(const QString& file, const QString& port, const QString& backup,
+                                    bool backInNormalOperation)
+{
+    QStringList lines{English("IDS_CLI_PART_WRITTEN", {file})};
+    lines << (backInNormalOperation
+                  ? English("IDS_CLI_BACK_IN_NORMAL_OPERATION")
+                  : English("IDS_CLI_MAY_BE_IN_SETTING_MODE", {ToolCommand(port, QStringLiteral("normal"))}));
+    lines << (backup.isEmpty() ? English("IDS_CLI_NO_BACKUP_TAKEN")
+                               : English("IDS_CLI_RESTORE_FROM_BACKUP",
+                                         {backup, ToolCommand(port, QStringLiteral("download ") + backup)}));
+    return lines;
+}
+
 // The rows of a CSV text (CR LF between rows), quoted line breaks kept in
 // their fields; a last row without a line end counts too.
 inline std::vector<QStringList> ParseCsv(const QString& text)

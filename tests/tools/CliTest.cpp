@@ -20,6 +20,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
@@ -106,13 +107,14 @@ TEST(CliTransfer, VerifyReportsSettingsTheDeviceDidNotTake)
     file->SetItemString(58, QStringLiteral("7"), true);
     file->SaveFile(path);
 
-    // A locked device answers every write but keeps its settings. (A type V
-    // device reports the lock in its status word and is refused before;
-    // type T reports no status word.)
+    // A locked device answers every write but keeps its settings. (One that
+    // reports the lock in its status word is refused before; this one
+    // answers the status word with no value.)
     CSimOptions options;
     options.m_chType = 'T';
     options.m_bLocked = true;
     auto simulator = StartSimulator(options);
+    simulator->SetEmptyAnswer(0, 1, true);
     const QByteArray kept = simulator->Value(1, 71);
     const QStringList changes = ChangeLines(*UploadDirectly(*simulator), *file);
     const CliResult run = RunCli({QStringLiteral("--port"), simulator->PortPath(), QStringLiteral("download"),
@@ -121,11 +123,12 @@ TEST(CliTransfer, VerifyReportsSettingsTheDeviceDidNotTake)
     // The settings about to change come first.
     ASSERT_EQ(run.OutLines().mid(0, changes.size()), changes);
     const QStringList lines = run.OutLines().mid(changes.size());
-    ASSERT_EQ(lines.size(), 4) << run.strOut.toStdString();
+    ASSERT_EQ(lines.size(), 5) << run.strOut.toStdString();
     EXPECT_TRUE(lines[0].startsWith(English("IDS_CLI_BACKUP_DONE", {QString()}).section(QLatin1Char('"'), 0, 0)));
     EXPECT_EQ(lines[1], English("IDS_CLI_DOWNLOAD_DONE", {path}));
-    EXPECT_TRUE(lines[2].contains(file->GetItemCaption(58))) << lines[2].toStdString();
-    EXPECT_EQ(lines[3], FormatMessageText(LangMessage(QStringLiteral("IDS_CMP_MSG02")), {1}));
+    EXPECT_EQ(lines[2], UntransferredText(*file));
+    EXPECT_TRUE(lines[3].contains(file->GetItemCaption(58))) << lines[3].toStdString();
+    EXPECT_EQ(lines[4], FormatMessageText(LangMessage(QStringLiteral("IDS_CMP_MSG02")), {1}));
     EXPECT_EQ(simulator->Value(1, 71), kept);
 }
 
@@ -196,7 +199,11 @@ TEST(CliTransfer, FileOfAnotherModelIsRefusedBeforeAnythingIsSent)
         const CliResult run =
             RunCli({QStringLiteral("--port"), simulator->PortPath(), QString::fromLatin1(c.command), path});
         EXPECT_EQ(run.nExitCode, 4) << c.command;
-        EXPECT_EQ(run.strErr.trimmed(), LangMessage(QString::fromLatin1(c.message))) << c.command;
+        // A download also says that the device was left as it was.
+        QString message = LangMessage(QString::fromLatin1(c.message));
+        if (QByteArrayView(c.command) == "download")
+            message += QLatin1Char('\n') + English("IDS_CLI_NOTHING_WRITTEN");
+        EXPECT_EQ(run.strErr.trimmed(), message) << c.command;
         EXPECT_TRUE(run.strOut.isEmpty()) << c.command;
         // Only the identification reached the device: no mode change, no write.
         EXPECT_TRUE(simulator->ModeHistory().empty()) << c.command;
@@ -260,7 +267,8 @@ TEST(CliTransfer, DownloadRefusesALockedDeviceOrOneWithFixedOutputs)
         EXPECT_EQ(run.nExitCode, 3) << c.status;
         EXPECT_EQ(run.strErr.trimmed(),
                   English("IDS_CLI_DEVICE_REFUSES_SETTINGS",
-                          {LangParameterText(QStringLiteral("STATUS"), QString::fromLatin1(c.status))}));
+                          {LangParameterText(QStringLiteral("STATUS"), QString::fromLatin1(c.status))}) +
+                      QLatin1Char('\n') + English("IDS_CLI_NOTHING_WRITTEN"));
         EXPECT_TRUE(run.strOut.isEmpty()) << run.strOut.toStdString();
         // Nothing was written: the operating mode was never touched.
         EXPECT_TRUE(simulator->ModeHistory().empty()) << c.status;
@@ -318,10 +326,15 @@ TEST(CliTransfer, DeviceThatStopsAnsweringHalfWayFailsTheDownload)
     const CliResult run = RunCli({QStringLiteral("--port"), simulator->PortPath(), QStringLiteral("download"),
                                   QStringLiteral("--verify"), QStringLiteral("--no-backup"), path});
     EXPECT_EQ(run.nExitCode, 3);
-    EXPECT_EQ(run.strErr.trimmed(), LangMessage(QStringLiteral("IDS_MSG_GICOMMAND_NOT_RESPONDING")));
+    // The device went silent in setting mode: the message says so, and how
+    // to return it.
+    EXPECT_EQ(run.strErr.trimmed().split(QLatin1Char('\n')),
+              QStringList{LangMessage(QStringLiteral("IDS_MSG_GICOMMAND_NOT_RESPONDING"))} +
+                  PartWrittenLines(path, simulator->PortPath(), QString(), false));
     EXPECT_TRUE(run.strOut.isEmpty()) << run.strOut.toStdString();
     EXPECT_GT(simulator->CommandCount(), 40u); // it failed inside the download, not at the identification
-    // One attempt to return to normal operation followed the failure.
+    EXPECT_EQ(simulator->OperatingMode(), 3);
+    // The attempts to return to normal operation followed the failure.
     EXPECT_EQ(simulator->Commands().back(), QByteArray("G00"));
 }
 
@@ -676,8 +689,9 @@ TEST(CliLanguage, JapaneseTextsByOptionOrByTheProfile)
 }
 
 // As the settings dialog lists them: the ports that exist, then each of the
-// sixteen defaults that none of them stands for.
-TEST(CliPorts, ListsEveryDefaultPortOnce)
+// sixteen defaults that none of them stands for, every one by its device
+// file and with its name in one form.
+TEST(CliPorts, ListsEveryDefaultPortOnceByItsDeviceFile)
 {
     const CliResult run = RunCli({QStringLiteral("ports")});
     ASSERT_EQ(run.nExitCode, 0) << run.strErr.toStdString();
@@ -689,12 +703,18 @@ TEST(CliPorts, ListsEveryDefaultPortOnce)
         ASSERT_EQ(fields.size(), 3) << lines[n].toStdString();
         EXPECT_EQ(fields[0], QString::number(n));
         EXPECT_FALSE(fields[2].isEmpty());
+        EXPECT_TRUE(fields[1].startsWith(QStringLiteral("/dev/"))) << lines[n].toStdString();
+        const QRegularExpressionMatch builtIn =
+            QRegularExpression(QStringLiteral("^/dev/ttyS(\\d+)$")).match(fields[1]);
+        if (builtIn.hasMatch()) {
+            EXPECT_EQ(fields[2],
+                      QStringLiteral("COM%1 (ttyS%2)").arg(builtIn.captured(1).toInt() + 1).arg(builtIn.captured(1)))
+                << lines[n].toStdString();
+        }
         paths << fields[1];
     }
-    for (int n = 1; n <= 16; ++n) {
-        const QString name = n < 10 ? QStringLiteral("COM%1").arg(n) : QStringLiteral("\\\\.\\COM%1").arg(n);
-        EXPECT_EQ(paths.count(name) + paths.count(QStringLiteral("/dev/ttyS%1").arg(n - 1)), 1) << n;
-    }
+    for (int n = 1; n <= 16; ++n)
+        EXPECT_EQ(paths.count(QStringLiteral("/dev/ttyS%1").arg(n - 1)), 1) << n;
 }
 
 TEST(Cli, ABrokenLanguageFileIsNamedWithItsReasonOnStandardErrorAndEndsWithFour)

@@ -12,9 +12,9 @@
 #include <QTemporaryDir>
 #include <cstdio>
 #include <gtest/gtest.h>
-#include <thread>
 #include <memory>
 #include <signal.h>
+#include <thread>
 
 namespace
 {
@@ -699,9 +699,22 @@ TEST(DevSimProgram, HelpNamesEveryOption)
     EXPECT_TRUE(help.startsWith(QLatin1String("Usage: orvanto-devsim")));
     for (const char* option : {"--type", "--link", "--trace", "--baud", "--turnaround", "--no-answer-after",
                                "--drop-every", "--garbage-every", "--lowercase-g", "--split-bytes", "--hangup-after",
-                               "--return-after", "--identity", "--locked", "--help", "Examples:"}) {
+                               "--return-after", "--identity", "--locked", "--help", "--version", "Examples:"}) {
         EXPECT_TRUE(help.contains(QLatin1String(option))) << option;
     }
+}
+
+TEST(DevSimProgram, VersionIsOneLineAndCodeZero)
+{
+    QProcess process;
+    process.start(DevSimExecutable(), {QStringLiteral("--version")});
+    ASSERT_TRUE(process.waitForFinished(10000));
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 0);
+    const QString version = QString::fromLocal8Bit(process.readAllStandardOutput());
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^orvanto-devsim \\d+\\.\\d+\\.\\d+\n$")).match(version).hasMatch())
+        << version.toStdString();
+    EXPECT_TRUE(process.readAllStandardError().isEmpty());
 }
 
 TEST(DevSimProgram, UnknownOptionGivesUsageAndCode2)

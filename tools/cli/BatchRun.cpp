@@ -12,76 +12,19 @@
 #include "parameters/ParBase.h"
 #include "platform/AtomicFile.h"
 #include "platform/SerialPort.h"
+#include "platform/StopSignals.h"
 #include "report/ReportWriter.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <csignal>
 #include <future>
 #include <map>
-#include <pthread.h>
 #include <thread>
 
 namespace
 {
-// Set by SIGINT and SIGTERM while a batch runs.
-std::atomic<bool> g_bInterrupted{false};
-
-void OnInterrupt(int)
-{
-    g_bInterrupted = true;
-}
-
-// Takes SIGINT and SIGTERM for the run and gives them back afterwards. No
-// SA_RESTART: the main thread's wait ends at once.
-class CInterruptHandler
-{
-public:
-    CInterruptHandler()
-    {
-        g_bInterrupted = false;
-        struct sigaction action = {};
-        action.sa_handler = OnInterrupt;
-        sigemptyset(&action.sa_mask);
-        sigaction(SIGINT, &action, &m_oldInt);
-        sigaction(SIGTERM, &action, &m_oldTerm);
-    }
-    ~CInterruptHandler()
-    {
-        sigaction(SIGINT, &m_oldInt, nullptr);
-        sigaction(SIGTERM, &m_oldTerm, nullptr);
-    }
-    CInterruptHandler(const CInterruptHandler&) = delete;
-    CInterruptHandler& operator=(const CInterruptHandler&) = delete;
-
-private:
-    struct sigaction m_oldInt = {};
-    struct sigaction m_oldTerm = {};
-};
-
-// The threads of the devices leave both signals to the main thread, so a
-// blocking read is never cut short by one (the abort flag ends it instead).
-class CSignalsBlocked
-{
-public:
-    CSignalsBlocked()
-    {
-        sigset_t set;
-        sigemptyset(&set);
-        sigaddset(&set, SIGINT);
-        sigaddset(&set, SIGTERM);
-        pthread_sigmask(SIG_BLOCK, &set, &m_old);
-    }
-    ~CSignalsBlocked() { pthread_sigmask(SIG_SETMASK, &m_old, nullptr); }
-    CSignalsBlocked(const CSignalsBlocked&) = delete;
-    CSignalsBlocked& operator=(const CSignalsBlocked&) = delete;
-
-private:
-    sigset_t m_old;
-};
-
 // The same port under two names (a link, a by-id name) is one port.
 QString PortIdentity(const QString& port)
 {
@@ -135,7 +78,6 @@ CBatchRun::~CBatchRun() = default;
 
 int CBatchRun::Run()
 {
-    const CInterruptHandler interrupts;
     const QString planPath = m_options.m_strArgument;
     QFile file(planPath);
     if (!QFileInfo(planPath).isFile() || !file.open(QIODevice::ReadOnly))
@@ -186,7 +128,7 @@ bool CBatchRun::Prepare(const CBatchPlan& plan, const QString& planPath)
     const bool reports = !m_options.m_strReportDir.isEmpty();
     const QString reportDir = reports ? QDir(m_options.m_strReportDir).absolutePath() : QString();
     m_strReportDir = reportDir;
-    if (reports && (!QDir().mkpath(reportDir) || !QFileInfo(reportDir).isDir() || !QFileInfo(reportDir).isWritable()))
+    if (reports && (!MakeFolders(reportDir, nullptr) || !QFileInfo(reportDir).isWritable()))
         problem(0, CliText("IDS_CLI_BATCH_REPORT_DIR", {m_options.m_strReportDir}));
 
     std::map<QString, int> ports, tags, reportNames;
@@ -263,7 +205,7 @@ bool CBatchRun::CheckModels(const QString& planPath)
         if (!m_vecDevices[i]->bDone)
             open.push_back(i);
     RunEach(open, [this](DEVICE& device) { Identify(device); });
-    if (g_bInterrupted)
+    if (CStopSignals::Received() != 0)
         return true; // nothing more starts; the summary says where it stopped
 
     std::vector<PLANPROBLEM> problems;
@@ -288,7 +230,7 @@ void CBatchRun::Identify(DEVICE& device)
         std::scoped_lock lock(m_mutex);
         device.strStep = CliText("IDS_CLI_BATCH_STEP_IDENTIFY");
     }
-    CDeviceSteps steps(*device.pComm, device.out, {});
+    CDeviceSteps steps(*device.pComm, device.out, {}, device.row.strPort, &m_bAbortReads);
     try {
         QString identity;
         device.nType = steps.Identify(&identity);
@@ -298,8 +240,9 @@ void CBatchRun::Identify(DEVICE& device)
         std::scoped_lock lock(m_mutex);
         device.strStep.clear();
     } catch (const CCliFailure& failure) {
-        const bool stopped = m_bAbortReads;
-        const QString text = stopped ? CliText("IDS_CLI_BATCH_STOPPED") : failure.m_strText;
+        const bool stopped = steps.Stopped();
+        const QString text = (stopped ? CDeviceSteps::StopText() : failure.m_strText) + QLatin1Char('\n') +
+                             CliText("IDS_CLI_NOTHING_WRITTEN");
         device.result.dSeconds += clock.elapsed() / 1000.0;
         Post(device.nIndex, false, text);
         Finish(device, stopped ? EBatchResult::Interrupted : EBatchResult::Failed, text);
@@ -312,7 +255,7 @@ void CBatchRun::RunEach(const std::vector<size_t>& devices, const std::function<
 {
     if (devices.empty())
         return;
-    NoticeInterrupt(); // Ctrl+C while the plan was read: nothing starts
+    NoticeInterrupt(); // a stop signal while the plan was read: nothing starts
     const size_t jobs =
         m_options.m_nJobs > 0 ? std::min(static_cast<size_t>(m_options.m_nJobs), devices.size()) : devices.size();
     std::atomic<size_t> next{0};
@@ -322,7 +265,7 @@ void CBatchRun::RunEach(const std::vector<size_t>& devices, const std::function<
     }
     std::vector<std::thread> threads;
     {
-        const CSignalsBlocked blocked; // inherited by the threads only
+        const CStopSignals::CBlocked blocked; // inherited by the threads only
         for (size_t t = 0; t < jobs; ++t)
             threads.emplace_back([&] {
                 CSerialIO::SetThreadAbortFlag(&m_bAbortReads);
@@ -380,7 +323,7 @@ void CBatchRun::Commission(DEVICE& device)
 {
     QElapsedTimer clock;
     clock.start();
-    // The transfers run on this thread, where the abort flag of Ctrl+C is;
+    // The transfers run on this thread, where the abort flag of a stop is;
     // the main thread reads their progress for the status line.
     const CDeviceSteps::TransferRunner runner = [&](CDeviceInterface& transfer, const char* labelKey,
                                                     const std::function<void()>& operation) {
@@ -399,51 +342,38 @@ void CBatchRun::Commission(DEVICE& device)
     };
 
     SetStep(device, CliText("IDS_CLI_BATCH_STEP_IDENTIFY"), nullptr);
-    CDeviceSteps steps(*device.pComm, device.out, runner);
+    CDeviceSteps steps(*device.pComm, device.out, runner, device.row.strPort, &m_bAbortReads);
     DOWNLOADOUTCOME outcome;
     EBatchResult result = EBatchResult::Done;
     QString message;
+    bool downloaded = false;
     try {
+        // A failure or a stop of the download says itself what the device
+        // holds now (and has returned it to normal operation).
         steps.Download(*device.pFile, device.row.strFilePath, m_options.m_bVerify, m_bWithBackup, &outcome);
+        downloaded = true;
         device.result.nDiffering = outcome.nDiffering;
         if (!device.strReportPath.isEmpty())
             WriteReport(device, steps, outcome);
         result = device.result.nDiffering > 0 ? EBatchResult::Differences : EBatchResult::Done;
     } catch (const CCliFailure& failure) {
         PostOutput(device);
-        if (m_bAbortReads) {
-            result = EBatchResult::Interrupted;
-            if (outcome.bWritingStarted && !outcome.bWritten) {
-                ReturnToNormalOperation(device);
-                message = CliText("IDS_CLI_BATCH_STOPPED_WRITING");
-            } else {
-                message = CliText(outcome.bWritten ? "IDS_CLI_BATCH_STOPPED_AFTER" : "IDS_CLI_BATCH_STOPPED");
-            }
-        } else {
-            result = EBatchResult::Failed;
-            message = failure.m_strText;
-        }
+        const bool stopped = steps.Stopped();
+        result = stopped ? EBatchResult::Interrupted : EBatchResult::Failed;
+        message = failure.m_strText;
+        // The report's own reading failed or was stopped: the file is in the
+        // device all the same. (A report that cannot be saved says so alone.)
+        if (downloaded && (stopped || failure.m_nExitCode == kCliExitDevice))
+            message = steps.OutcomeText(stopped ? CDeviceSteps::StopText() : failure.m_strText, outcome,
+                                        device.row.strFilePath);
     }
     PostOutput(device);
     if (!message.isEmpty())
         Post(device.nIndex, false, message);
+    device.result.bPartlyWritten = outcome.bWritingStarted && !outcome.bWritten;
     device.result.strBackup = outcome.strBackupPath;
     device.result.dSeconds += clock.elapsed() / 1000.0;
     Finish(device, result, message);
-}
-
-void CBatchRun::ReturnToNormalOperation(DEVICE& device)
-{
-    // The download's own failure path made its attempt while the reads
-    // were cut short by the stop, so it could not hear the device: the same
-    // attempt once more, with the reads on (it is bounded by its own
-    // time-outs).
-    CSerialIO::SetThreadAbortFlag(nullptr);
-    {
-        std::scoped_lock lock(device.pComm->m_mutex);
-        device.pComm->RestoreNormalMode();
-    }
-    CSerialIO::SetThreadAbortFlag(&m_bAbortReads);
 }
 
 void CBatchRun::WriteReport(DEVICE& device, CDeviceSteps& steps, DOWNLOADOUTCOME& outcome)
@@ -507,7 +437,7 @@ void CBatchRun::Post(size_t device, bool step, const QString& text)
 
 void CBatchRun::NoticeInterrupt()
 {
-    if (g_bInterrupted && !m_bStop) {
+    if (CStopSignals::Received() != 0 && !m_bStop) {
         m_bStop = true;
         m_bAbortReads = true;
     }
@@ -575,6 +505,12 @@ void CBatchRun::WriteSummary(int* exitCode)
         results.push_back(device->result);
     *exitCode = BatchExitCode(results);
     m_out << BatchSummaryTable(results);
+    // Below the table, once more, what each device left with part of its
+    // file needs: whether it is back in normal operation, and its backup.
+    for (const auto& device : m_vecDevices)
+        if (device->result.bPartlyWritten)
+            for (const QString& line : device->result.strMessage.split(QLatin1Char('\n')))
+                m_out << CliText("IDS_CLI_BATCH_LINE", {PrintableText(device->strName), PrintableText(line)}) << '\n';
     m_out.flush();
     if (m_strReportDir.isEmpty())
         return;

@@ -34,9 +34,10 @@ struct DOWNLOADOUTCOME;
 // single-device download's own steps and messages (CDeviceSteps), its
 // report, when asked, is written, and the summary follows.
 //
-// Ctrl+C (SIGINT, SIGTERM) stops every device: reads end at once, a device
-// whose writing had begun is returned to normal operation, and the summary
-// so far is printed.
+// A stop signal (SIGINT, SIGTERM, SIGHUP; the caller catches them with
+// CStopSignals for the run) stops every device: reads end at once, a device
+// whose writing had begun is returned to normal operation, its lines say
+// what it holds and where its backup is, and the summary so far is printed.
 class CBatchRun
 {
 public:
@@ -75,7 +76,7 @@ private:
 
     // Runs work for each device whose index is given, on up to --jobs
     // threads, while this thread shows the status, writes the reports and
-    // watches for Ctrl+C.
+    // watches for a stop signal.
     void RunEach(const std::vector<size_t>& devices, const std::function<void(DEVICE&)>& work);
     void Identify(DEVICE& device);
     void Commission(DEVICE& device);
@@ -86,14 +87,11 @@ private:
     void PostOutput(DEVICE& device);
     // The step a device is at, and the progress of its transfer (null: none).
     void SetStep(DEVICE& device, const QString& text, const CTransferProgress* progress);
-    // Puts the device's device back into normal operation after a download
-    // stopped by Ctrl+C.
-    void ReturnToNormalOperation(DEVICE& device);
     void Finish(DEVICE& device, EBatchResult result, const QString& message);
 
-    // Main thread: Ctrl+C, the events, the reports, the status lines.
+    // Main thread: a stop signal, the events, the reports, the status lines.
     void Pump();
-    // After Ctrl+C: no device starts any more and every read ends at once.
+    // After a stop signal: no device starts any more and every read ends at once.
     void NoticeInterrupt();
     void Post(size_t device, bool step, const QString& text);
     std::vector<DEVICESTATUS> StatusSnapshot();
@@ -112,7 +110,7 @@ private:
     std::deque<EVENT> m_queEvents;
     std::deque<REPORTJOB*> m_queReports;
     int m_nRunning = 0; // worker threads not yet done
-    // Set on Ctrl+C: no device starts any more, and every read ends at once.
+    // Set on a stop signal: no device starts any more, and every read ends at once.
     std::atomic<bool> m_bStop{false};
     std::atomic<bool> m_bAbortReads{false};
 };

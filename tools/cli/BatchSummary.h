@@ -10,7 +10,7 @@ enum class EBatchResult {
     Done,        // written (and verified without a difference, when asked)
     Differences, // written, but the read-back differs from the file
     Failed,      // a step failed; its message says which
-    Interrupted, // stopped by Ctrl+C while its steps ran
+    Interrupted, // stopped by a signal (Ctrl+C, a kill, a closed terminal) while its steps ran
 };
 
 struct BATCHRESULT
@@ -24,7 +24,9 @@ struct BATCHRESULT
     double dSeconds = 0; // time spent on the device
     QString strBackup;   // the backup file written, if any
     QString strReport;   // the report written, if any
-    QString strMessage;  // why it failed or stopped
+    QString strMessage;  // why it failed or stopped, and what the device holds then
+    // Its writing began and did not end: it may hold part of its file.
+    bool bPartlyWritten = false;
 };
 
 // The result as the summary table shows it (the language of the run).

@@ -57,6 +57,7 @@ const CommandRow kCommands[] = {
     {"monitor", kOptCsv | kOptCount | kOptInterval, 0},
     {"upload", 0, 1},
     {"download", kOptVerify | kOptNoBackup | kOptDryRun | kOptJson, 1},
+    {"normal", 0, 0},
     {"compare", kOptJson | kOptWith, 1},
     {"report", kOptFile | kOptCompare, 1},
     {"table", 0, 4},
@@ -86,6 +87,15 @@ bool ParseNumber(const QString& text, int minimum, int* out)
 QString CliText(const char* key, std::initializer_list<CFormatArg> args)
 {
     return FormatMessageText(LangText(QString::fromLatin1(key)), args);
+}
+
+bool CommandWritesToDevice(const CCliOptions& options)
+{
+    const QString& command = options.m_strCommand;
+    if (options.m_bHelp)
+        return false;
+    return command == QLatin1String("normal") || command == QLatin1String("batch") ||
+           (command == QLatin1String("download") && !options.m_bDryRun);
 }
 
 const QStringList& CliCommandNames()

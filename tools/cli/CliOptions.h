@@ -22,8 +22,8 @@ QString CliText(const char* key, std::initializer_list<CFormatArg> args = {});
 class CCliOptions
 {
 public:
-    QString m_strCommand;        // "ports", "identify", "monitor", "upload", "download", "compare", "report", "table",
-                                 // "batch", "help"
+    QString m_strCommand;        // "ports", "identify", "monitor", "upload", "download", "normal", "compare", "report",
+                                 // "table", "batch", "help"
     QString m_strArgument;       // FILE of a transfer, OUT of report, PLAN of batch, COMMAND of help
     QStringList m_listArguments; // every argument after the command
     QString m_strPort;           // --port; empty: the profile's port
@@ -42,6 +42,11 @@ public:
     int m_nJobs = 0;        // batch --jobs; 0: every device of the plan at once
     QString m_strReportDir; // batch --report-dir
 };
+
+// Whether the command writes into a device (download, normal, batch): such
+// a run is not ended by a stop signal or a closed output before it has
+// returned its devices to normal operation.
+bool CommandWritesToDevice(const CCliOptions& options);
 
 // The commands in the order the help lists them.
 const QStringList& CliCommandNames();

@@ -13,6 +13,8 @@
 #include "parameters/Catalogue.h"
 #include "parameters/SetComparison.h"
 #include "platform/Exception.h"
+#include "platform/SerialPort.h"
+#include "platform/StopSignals.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -24,6 +26,7 @@
 #include <csignal>
 #include <future>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 std::atomic<bool> CCliTool::s_bInterrupted{false};
@@ -46,6 +49,7 @@ const HelpRow kHelp[] = {
     {"monitor", "IDS_CLI_HELP_MONITOR"},
     {"upload", "IDS_CLI_HELP_UPLOAD"},
     {"download", "IDS_CLI_HELP_DOWNLOAD"},
+    {"normal", "IDS_CLI_HELP_NORMAL"},
     {"compare", "IDS_CLI_HELP_COMPARE"},
     {"report", "IDS_CLI_HELP_REPORT"},
     {"table", "IDS_CLI_HELP_TABLE"},
@@ -63,6 +67,16 @@ void ReadLiveValues(CCommInterface& comm, CParBase& set)
         set.Upload(comm, CParBase::kLiveOutputSection + k);
     set.Upload(comm, CParBase::kLiveInputSection);
 }
+
+// Restores the calling thread's abort flag when it goes.
+class CThreadAbortFlag
+{
+public:
+    explicit CThreadAbortFlag(const std::atomic<bool>* flag) { CSerialIO::SetThreadAbortFlag(flag); }
+    ~CThreadAbortFlag() { CSerialIO::SetThreadAbortFlag(nullptr); }
+    CThreadAbortFlag(const CThreadAbortFlag&) = delete;
+    CThreadAbortFlag& operator=(const CThreadAbortFlag&) = delete;
+};
 } // namespace
 
 QString TypeLetter(int type)
@@ -89,8 +103,21 @@ QString CCliTool::UsageText(const QString& command)
 int CCliTool::Run()
 {
     int code = kCliExitOk;
+    const QString& command = m_options.m_strCommand;
+    // A command that writes into a device is not ended by SIGINT, SIGTERM
+    // or SIGHUP: the signal ends its reads, and every device it was writing
+    // is returned to normal operation before the run ends and says so. The
+    // return itself (normal) runs to its end.
+    std::optional<CStopSignals> stopSignals;
+    std::optional<CThreadAbortFlag> abortFlag;
+    if (CommandWritesToDevice(m_options)) {
+        stopSignals.emplace();
+        if (command == QLatin1String("download")) {
+            m_pAbortFlag = &CStopSignals::Flag();
+            abortFlag.emplace(m_pAbortFlag);
+        }
+    }
     try {
-        const QString& command = m_options.m_strCommand;
         if (command == QLatin1String("help"))
             code = Help();
         else if (m_options.m_bHelp)
@@ -105,6 +132,8 @@ int CCliTool::Run()
             code = Upload();
         else if (command == QLatin1String("download"))
             code = Download();
+        else if (command == QLatin1String("normal"))
+            code = Normal();
         else if (command == QLatin1String("compare"))
             code = Compare();
         else if (command == QLatin1String("report"))
@@ -133,9 +162,20 @@ int CCliTool::Help()
 
 int CCliTool::Ports()
 {
+    // One form for every line: the device file to pass to --port, and the
+    // readable name. The default ports stand for built-in ports that may not
+    // exist; they are named as an existing built-in port is ("COM2 (ttyS1)").
     const CComPortList list;
-    for (int position = 0; position < list.GetCount(); ++position)
-        m_out << position << '\t' << list.GetPath(position) << '\t' << list.GetDisplayName(position) << '\n';
+    for (int position = 0; position < list.GetCount(); ++position) {
+        const QString file = SerialDevicePath(list.GetPath(position));
+        QString name = list.GetDisplayName(position);
+        if (position >= list.GetPresentCount()) {
+            QString number = list.GetPath(position);
+            number.remove(QStringLiteral("\\\\.\\"));
+            name = QStringLiteral("%1 (%2)").arg(number, QFileInfo(file).fileName());
+        }
+        m_out << position << '\t' << file << '\t' << name << '\n';
+    }
     return kCliExitOk;
 }
 
@@ -157,10 +197,12 @@ void CCliTool::OpenLink()
 
 CDeviceSteps CCliTool::Steps()
 {
-    return CDeviceSteps(*m_pComm, m_out,
-                        [this](CDeviceInterface& device, const char* labelKey, const std::function<void()>& operation) {
-                            RunTransfer(device, labelKey, operation);
-                        });
+    return CDeviceSteps(
+        *m_pComm, m_out,
+        [this](CDeviceInterface& device, const char* labelKey, const std::function<void()>& operation) {
+            RunTransfer(device, labelKey, operation);
+        },
+        m_strPortName, m_pAbortFlag);
 }
 
 int CCliTool::IdentifyLocked(QString* identity)
@@ -312,7 +354,16 @@ void CCliTool::WriteLine(const QString& line)
 void CCliTool::RunTransfer(CDeviceInterface& device, const char* labelKey, const std::function<void()>& operation)
 {
     const QString label = LangMessage(QString::fromLatin1(labelKey));
-    std::future<void> done = std::async(std::launch::async, operation);
+    std::future<void> done;
+    {
+        // The stop signals reach this thread, which shows the progress; the
+        // transfer's reads end on the abort flag instead.
+        const CStopSignals::CBlocked blocked;
+        done = std::async(std::launch::async, [&] {
+            const CThreadAbortFlag abort(m_pAbortFlag);
+            operation();
+        });
+    }
     int shown = -1;
     auto show = [&](int percent) {
         if (m_bShowProgress && percent != shown) {
@@ -370,6 +421,27 @@ int CCliTool::Download()
     // run or the profile says not to.
     const bool withBackup = !m_options.m_bNoBackup && CAsFoundBackup::IsEnabled();
     return Steps().Download(*file, m_options.m_strArgument, m_options.m_bVerify, withBackup, nullptr, true);
+}
+
+int CCliTool::Normal()
+{
+    OpenLink();
+    // Operating mode 0 and nothing else: no identification, so a device of
+    // any model is let go from the setting, adjustment or loop test mode.
+    // A stop signal waits until the write is answered: it would cut the
+    // read of the answer short.
+    try {
+        const CStopSignals::CBlocked blocked;
+        DevicePhase([&] {
+            std::scoped_lock lock(m_pComm->m_mutex);
+            m_pComm->SelectGroup(0);
+            m_pComm->WriteItem(0, QStringLiteral("0"));
+        });
+    } catch (const CCliFailure& failure) {
+        throw CCliFailure(kCliExitDevice, failure.m_strText + QLatin1Char('\n') + CliText("IDS_CLI_NORMAL_FAILED"));
+    }
+    m_out << CliText("IDS_CLI_NORMAL_DONE") << '\n';
+    return kCliExitOk;
 }
 
 int CCliTool::DryRun(const CParBase& file)

@@ -56,6 +56,8 @@ private:
     int Monitor();
     int Upload();
     int Download();
+    // normal: operating mode 0, nothing else.
+    int Normal();
     int Compare();
     // download --dry-run: what a download would change, nothing written.
     int DryRun(const CParBase& file);
@@ -107,6 +109,9 @@ private:
     std::unique_ptr<CCommInterface> m_pComm;
     // The port OpenLink opened.
     QString m_strPortName;
+    // The flag the device reads of this run end on when it is stopped by a
+    // signal; null for the commands a signal ends at once (nothing written).
+    const std::atomic<bool>* m_pAbortFlag = nullptr;
 };
 
 // The letter of a type number (0 V, 1 T, 2 R, 3 M, 4 S), or "?".

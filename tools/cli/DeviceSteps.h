@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QTextStream>
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -51,6 +52,9 @@ struct DOWNLOADOUTCOME
     bool bWritingStarted = false;
     // The download ended: the device holds the file's settings.
     bool bWritten = false;
+    // After a download cut short: whether the device answered the return
+    // to normal operation (false: it may still be in setting mode).
+    bool bBackInNormalOperation = false;
     // The settings read back by the verification; null without one.
     std::unique_ptr<CParBase> pReadBack;
     // Settings that differ from the file after the verification; -1 without one.
@@ -75,7 +79,12 @@ public:
     // Every setting the program transfers: the channel bits of all four channels.
     static constexpr int kAllChannels = 0x0F00;
 
-    CDeviceSteps(CCommInterface& comm, QTextStream& out, TransferRunner runner);
+    // port names the device in the commands a message gives (restoring a
+    // backup, returning it to normal operation). abortFlag is the flag the
+    // reads of the calling thread and of the runner's threads end on when
+    // the run is stopped (null: never stopped).
+    CDeviceSteps(CCommInterface& comm, QTextStream& out, TransferRunner runner, QString port = {},
+                 const std::atomic<bool>* abortFlag = nullptr);
 
     // Loads a parameter file into a new set of the type its model names.
     static std::unique_ptr<CParBase> LoadParameterFile(const QString& path);
@@ -86,7 +95,8 @@ public:
     int IdentifyLocked(QString* identity);
     int Identify(QString* identity);
     // Download refuses a device whose settings are locked or whose outputs
-    // are held fixed, as the window's editing lock does.
+    // are held fixed, as the window's editing lock does, from the status
+    // word of the device's own live reads (every type reports one).
     void RefuseIfDeviceTakesNoSettings(int type);
     // Uploads every setting of a device of the given type into a fresh set.
     std::unique_ptr<CParBase> UploadAll(int type);
@@ -100,13 +110,43 @@ public:
     // printChanges: once the backup has read the device and before anything
     // is written, the settings about to change are printed in compare's
     // line form, with their count (no extra command: the backup's reading).
+    //
+    // A download that fails or is stopped (the abort flag) throws a text
+    // that says why (the stop signal by name) and what the device holds
+    // now: nothing of the file, the whole file, or part of it. A device left
+    // with part of the file is first returned to normal operation (one
+    // attempt, which a stop cannot cut short); the text says whether it
+    // answered, where its backup is and the commands that restore it or
+    // return it to normal operation. A stop ends with exit code 3.
     int Download(const CParBase& file, const QString& filePath, bool verify, bool withBackup,
                  DOWNLOADOUTCOME* outcome = nullptr, bool printChanges = false);
     // The rows a download is about to change and their count.
     void PrintChanges(const COMPARERESULT& result);
 
+    // Whether the run was stopped (its abort flag is set).
+    bool Stopped() const;
+    // "Stopped by SIGTERM.": the first stop signal of the run, by name.
+    static QString StopText();
+    // reason (a failure's text, or StopText when stopped) followed by what a
+    // download that got as far as done left in the device; for a failure
+    // after Download itself has returned (the batch's report reading).
+    QString OutcomeText(const QString& reason, const DOWNLOADOUTCOME& done, const QString& filePath) const;
+
+    // One attempt to put the device into normal operation (operating mode
+    // 0), with the reads on even when the run is being stopped: a signal
+    // cannot be asked, and normal operation is the safe state. True when
+    // the device answered.
+    bool ReturnToNormalOperation();
+
 private:
+    int DownloadSteps(const CParBase& file, const QString& filePath, bool verify, bool withBackup,
+                      DOWNLOADOUTCOME& done, bool printChanges);
+    // A text for the command line that gives word to the shell as one word.
+    static QString ShellWord(const QString& word);
+
     CCommInterface& m_comm;
     QTextStream& m_out;
     TransferRunner m_runner;
+    QString m_strPort;
+    const std::atomic<bool>* m_pAbortFlag;
 };

@@ -101,6 +101,11 @@ int main(int argc, char** argv)
         err << error << '\n' << CliText("IDS_CLI_TRY_HELP") << '\n';
         code = kCliExitUsage;
     } else {
+        // A closed pipe or terminal fails the writes of a run that writes
+        // into devices, for the rest of the process, instead of ending it
+        // before it has returned them to normal operation and said so.
+        if (CommandWritesToDevice(options))
+            ::signal(SIGPIPE, SIG_IGN);
         CCliTool tool(options, out, err);
         tool.m_bShowProgress = ::isatty(STDERR_FILENO) == 1;
         tool.m_outputFailed = [] { return std::fflush(stdout) != 0 || std::ferror(stdout); };

@@ -130,6 +130,7 @@ bool ParseSimOptions(const QStringList& args, CSimOptions* out, QString* error)
         {QStringLiteral("--whole-answers"), &options.m_bWholeAnswers},
         {QStringLiteral("--help"), &options.m_bHelp},
         {QStringLiteral("-h"), &options.m_bHelp},
+        {QStringLiteral("--version"), &options.m_bVersion},
     };
 
     for (qsizetype i = 0; i < args.size(); ++i) {
@@ -227,6 +228,7 @@ QString SimUsageText()
                           "                          same link; the device keeps its settings\n"
                           "\n"
                           "  -h, --help              show this text and exit\n"
+                          "      --version           show the version and exit\n"
                           "\n"
                           "The port (and link) is printed on start; the counts of commands and bytes on exit\n"
                           "(SIGINT or SIGTERM). Exit codes: 0 done, 1 the port could not be made, 2 bad\n"

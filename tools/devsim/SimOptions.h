@@ -54,6 +54,7 @@ public:
     bool m_bLocked = false;
     // --help was given.
     bool m_bHelp = false;
+    bool m_bVersion = false;
 };
 
 // Parses the arguments that follow the program name. On failure returns false

@@ -24,6 +24,10 @@ int main(int argc, char** argv)
         std::fputs(qPrintable(SimUsageText()), stdout);
         return 0;
     }
+    if (options.m_bVersion) {
+        std::printf("orvanto-devsim %s\n", ORV_VERSION);
+        return 0;
+    }
 
     // The signals that end the simulator are taken by sigwait below; the
     // serving thread inherits the blocked mask.

@@ -5,10 +5,12 @@
 #include "parameters/SetComparison.h"
 #include "platform/ProfileFile.h"
 #include "tools/CliRun.h"
+#include "tools/DevSimLine.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <gtest/gtest.h>
@@ -171,8 +173,8 @@ TEST(CliBatch, EveryDeviceEndsWithItsFileAndABackup)
     EXPECT_TRUE(lines[0].startsWith(English("IDS_CLI_BATCH_COLUMN_TAG")));
     for (int i = 0; i < 3; ++i) {
         // Columns are padded to their longest entry (/dev/pts/9 beside /dev/pts/10).
-        const QRegularExpression portAndModel(QRegularExpression::escape(sims[i]->PortPath()) + QStringLiteral(" {2,}") +
-                                              QRegularExpression::escape(models[i]));
+        const QRegularExpression portAndModel(QRegularExpression::escape(sims[i]->PortPath()) +
+                                              QStringLiteral(" {2,}") + QRegularExpression::escape(models[i]));
         EXPECT_TRUE(lines[i + 1].contains(portAndModel)) << lines[i + 1].toStdString();
         EXPECT_TRUE(lines[i + 1].contains(English("IDS_CLI_BATCH_RESULT_DONE"))) << lines[i + 1].toStdString();
     }
@@ -196,7 +198,8 @@ TEST(CliBatch, AFaultyDeviceFailsAloneAndTheOthersFinish)
     for (const Case& c : cases) {
         CSimOptions faulty;
         faulty.m_nNoAnswerAfter = c.silentAfter;
-        // A locked type T answers every write and keeps its settings: the
+        // A locked type T answers every write and keeps its settings; it
+        // answers its status word with no value, so it is not refused: the
         // verification finds the difference.
         CSimOptions locked;
         locked.m_chType = 'T';
@@ -204,6 +207,7 @@ TEST(CliBatch, AFaultyDeviceFailsAloneAndTheOthersFinish)
         auto good = StartSimulator('V');
         auto bad = StartSimulator(faulty);
         auto kept = StartSimulator(locked);
+        kept->SetEmptyAnswer(0, 1, true);
         const QString plan = WritePlan(dir, QStringLiteral("port,file,tag\n%1,v.cfg,A\n%2,v.cfg,B\n%3,t.cfg,C\n")
                                                 .arg(good->PortPath(), bad->PortPath(), kept->PortPath()));
         const QString reports = dir.filePath(QStringLiteral("reports-%1").arg(c.silentAfter));
@@ -221,26 +225,37 @@ TEST(CliBatch, AFaultyDeviceFailsAloneAndTheOthersFinish)
         const CliResult reference = RunCli(single << v);
         ASSERT_EQ(reference.nExitCode, 3) << c.name;
 
+        // Its commands name its own port.
+        const QString message = reference.strErr.trimmed().replace(alone->PortPath(), bad->PortPath());
+        const QStringList lines = message.split(QLatin1Char('\n'));
+        const QString silent = LangMessage(QStringLiteral("IDS_MSG_GICOMMAND_NOT_RESPONDING"));
+        if (c.backup)
+            EXPECT_EQ(lines.last(), English("IDS_CLI_NOTHING_WRITTEN")) << c.name;
+        else
+            EXPECT_EQ(lines, QStringList{silent} + PartWrittenLines(v, bad->PortPath(), QString(), false)) << c.name;
+
         const auto summary = ReadSummary(reports);
         ASSERT_EQ(summary.size(), 3u) << c.name;
         EXPECT_EQ(summary[0].at(QStringLiteral("result")), QStringLiteral("ok")) << c.name;
         EXPECT_EQ(summary[1].at(QStringLiteral("result")), QStringLiteral("failed")) << c.name;
-        EXPECT_EQ(summary[1].at(QStringLiteral("message")), reference.strErr.trimmed()) << c.name;
+        EXPECT_EQ(summary[1].at(QStringLiteral("message")), message) << c.name;
+        for (const QString& line : lines)
+            EXPECT_TRUE(run.strErr.contains(DeviceLine(DeviceName(QStringLiteral("B"), bad->PortPath()), line)))
+                << line.toStdString() << "\n"
+                << run.strErr.toStdString();
         EXPECT_EQ(summary[2].at(QStringLiteral("result")), QStringLiteral("differences")) << c.name;
         EXPECT_EQ(summary[2].at(QStringLiteral("differences")), QStringLiteral("1")) << c.name;
-        EXPECT_TRUE(run.strErr.contains(DeviceLine(DeviceName(QStringLiteral("B"), bad->PortPath()),
-                                                   reference.strErr.trimmed().section('\n', 0, 0))))
-            << run.strErr.toStdString();
 
         EXPECT_EQ(CompareParameterSets(*UploadDirectly(*good), *LoadSet(v), kAllChannels).nDiffering, 0) << c.name;
         if (c.backup) {
             // Nothing was written: the backup could not be read.
             EXPECT_TRUE(bad->ModeHistory().empty()) << c.name;
         } else {
-            // As the single download's failure path: one attempt to return
-            // to normal operation.
+            // As the single download's failure path: attempts to return to
+            // normal operation, which the silent device did not answer.
             EXPECT_GT(bad->CommandCount(), static_cast<quint64>(c.silentAfter)) << c.name;
             EXPECT_EQ(bad->Commands().back(), QByteArray("G00")) << c.name;
+            EXPECT_EQ(bad->OperatingMode(), 3) << c.name;
         }
     }
 }
@@ -334,37 +349,55 @@ TEST(CliBatch, PlanProblemsAreFoundBeforeAnythingIsWritten)
     EXPECT_FALSE(QFileInfo::exists(reports + QStringLiteral("/summary.csv")));
 }
 
-TEST(CliBatch, CtrlCReturnsEveryDeviceToNormalOperation)
+TEST(CliBatch, AStopSignalReturnsEveryDeviceToNormalOperationAndNamesWhatEachHolds)
 {
     struct Case
     {
         const char* name;
+        int signal;
         QStringList options;
-        // When to press Ctrl+C: every simulator has seen this.
+        // When to send the signal: every simulator has seen this.
         std::function<bool(const CDeviceSimulator&, size_t)> ready;
         QStringList results;
-        QStringList messages;
+        bool writing; // the devices' writing had begun
     };
-    const QString writing = English("IDS_CLI_BATCH_STOPPED_WRITING");
-    const QString nothing = English("IDS_CLI_BATCH_STOPPED");
+    auto writing = [](const CDeviceSimulator& sim, size_t) {
+        const std::vector<CModeChange> history = sim.ModeHistory();
+        return std::any_of(history.begin(), history.end(), [](const CModeChange& m) { return m.m_nMode == 3; });
+    };
     const std::vector<Case> cases = {
-        {"while writing, every device at once",
+        {"SIGINT while writing, every device at once",
+         SIGINT,
          {QStringLiteral("--no-backup")},
-         [](const CDeviceSimulator& sim, size_t) { return !sim.ModeHistory().empty(); },
+         writing,
          {"interrupted", "interrupted", "interrupted"},
-         {writing, writing, writing}},
-        {"while backing up the first of one at a time",
+         true},
+        {"SIGTERM while writing after the backups",
+         SIGTERM,
+         {},
+         writing,
+         {"interrupted", "interrupted", "interrupted"},
+         true},
+        {"SIGHUP while writing after the backups",
+         SIGHUP,
+         {},
+         writing,
+         {"interrupted", "interrupted", "interrupted"},
+         true},
+        {"SIGHUP while backing up the first of one at a time",
+         SIGHUP,
          {QStringLiteral("--jobs"), QStringLiteral("1")},
-         [](const CDeviceSimulator& sim, size_t i) { return i > 0 || sim.CommandCount() > 20; },
+         [](const CDeviceSimulator& sim, size_t i) { return i > 0 || sim.CommandCount() > 100; },
          {"interrupted", "not-started", "not-started"},
-         {nothing, QString(), QString()}},
+         false},
     };
     QTemporaryDir dir;
-    SaveSet(dir, "v.cfg", 0, {{58, "7"}, {30009, "45"}});
+    const QString file = SaveSet(dir, "v.cfg", 0, {{58, "7"}, {30009, "45"}});
     for (const Case& c : cases) {
         // Paced as a real line, so the writing lasts a few seconds.
         CSimOptions paced;
         paced.m_nBaud = 38400;
+        paced.m_bWholeAnswers = true;
         std::vector<std::unique_ptr<CDeviceSimulator>> sims;
         for (int i = 0; i < 3; ++i)
             sims.push_back(StartSimulator(paced));
@@ -385,27 +418,96 @@ TEST(CliBatch, CtrlCReturnsEveryDeviceToNormalOperation)
                         return false;
                 return true;
             },
-            30000);
+            60000);
         ASSERT_TRUE(ready) << c.name << process.readAllStandardError().toStdString();
-        ::kill(static_cast<pid_t>(process.processId()), SIGINT);
-        ASSERT_TRUE(process.waitForFinished(30000)) << c.name;
+        ::kill(static_cast<pid_t>(process.processId()), c.signal);
+        ASSERT_TRUE(process.waitForFinished(60000)) << c.name;
         EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << c.name;
         EXPECT_EQ(process.exitCode(), 3) << c.name;
-        const QString out = QString::fromUtf8(process.readAllStandardOutput());
-        EXPECT_EQ(out.split(QLatin1Char('\n'), Qt::SkipEmptyParts).size(), 4) << c.name << out.toStdString();
+        const QString err = QString::fromUtf8(process.readAllStandardError());
+        const QStringList out =
+            QString::fromUtf8(process.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 
+        const char* signalName = c.signal == SIGINT ? "SIGINT" : c.signal == SIGTERM ? "SIGTERM" : "SIGHUP";
+        const QString stopped = English("IDS_CLI_STOPPED_BY_SIGNAL", {signalName});
         const auto summary = ReadSummary(reports);
         ASSERT_EQ(summary.size(), 3u) << c.name;
+        // The summary, then what each device left with part of its file needs.
+        ASSERT_GE(out.size(), 4) << c.name;
+        QStringList below = out.mid(4);
         for (size_t i = 0; i < sims.size(); ++i) {
-            EXPECT_EQ(sims[i]->OperatingMode(), 0) << c.name << " " << i;
-            EXPECT_EQ(summary[i].at(QStringLiteral("result")), c.results[static_cast<qsizetype>(i)]) << c.name << i;
-            EXPECT_EQ(summary[i].at(QStringLiteral("message")), c.messages[static_cast<qsizetype>(i)]) << c.name << i;
+            const CDeviceSimulator& sim = *sims[i];
+            const auto& row = summary[i];
+            EXPECT_EQ(sim.OperatingMode(), 0) << c.name << " " << i;
+            EXPECT_EQ(row.at(QStringLiteral("result")), c.results[static_cast<qsizetype>(i)]) << c.name << i;
+            QStringList message;
+            if (c.writing) {
+                EXPECT_EQ(sim.ModeHistory().back().m_nMode, 0) << c.name << i;
+                const QString backup = row.at(QStringLiteral("backup"));
+                EXPECT_EQ(backup.isEmpty(), c.options.contains(QStringLiteral("--no-backup"))) << c.name << i;
+                message = QStringList{stopped} + PartWrittenLines(file, sim.PortPath(), backup, true);
+                for (const QString& line : message)
+                    EXPECT_EQ(below.removeAll(DeviceLine(sim.PortPath(), line)), 1)
+                        << c.name << i << line.toStdString();
+            } else {
+                EXPECT_TRUE(sim.ModeHistory().empty()) << c.name << i;
+                if (i == 0)
+                    message = QStringList{stopped, English("IDS_CLI_NOTHING_WRITTEN")};
+            }
+            EXPECT_EQ(row.at(QStringLiteral("message")), message.join(QLatin1Char('\n'))) << c.name << i;
+            for (const QString& line : message)
+                EXPECT_TRUE(err.contains(DeviceLine(sim.PortPath(), line))) << c.name << i << line.toStdString();
         }
-        if (c.messages.first() == nothing) {
-            for (const auto& sim : sims)
-                EXPECT_TRUE(sim->ModeHistory().empty()) << c.name;
-        }
+        EXPECT_TRUE(below.isEmpty()) << c.name << below.join(QLatin1Char('\n')).toStdString();
         QFile::remove(reports + QStringLiteral("/summary.csv"));
+    }
+}
+
+TEST(CliBatch, LockedAndFixedDevicesOfEveryTypeAreRefusedAndLeftAsTheyAre)
+{
+    QTemporaryDir dir;
+    std::vector<std::unique_ptr<CDeviceSimulator>> sims;
+    std::vector<size_t> changes;
+    QString plan = QStringLiteral("port,file\n");
+    for (char type : {'V', 'T', 'R', 'M', 'S'}) {
+        const QString name = QStringLiteral("%1.cfg").arg(QLatin1Char(type));
+        SaveSet(dir, name.toLatin1().constData(), TypeOfLetter(type), {});
+        for (const bool locked : {true, false}) {
+            sims.push_back(StartSimulator(type));
+            CDeviceSimulator& sim = *sims.back();
+            if (locked) {
+                sim.SetLocked(true);
+            } else {
+                // The loop test holds the outputs.
+                CDevSimLine line(sim.PortPath());
+                ASSERT_TRUE(line.IsOpen());
+                for (const char* command : {"G00", "I00", "D2"})
+                    line.Ask(command);
+                ASSERT_EQ(sim.OperatingMode(), 2);
+            }
+            changes.push_back(sim.ModeHistory().size());
+            plan += sim.PortPath() + QLatin1Char(',') + name + QLatin1Char('\n');
+        }
+    }
+    const QString reports = dir.filePath(QStringLiteral("reports"));
+    const CliResult run =
+        RunCli({QStringLiteral("batch"), QStringLiteral("--report-dir"), reports, WritePlan(dir, plan)});
+    EXPECT_EQ(run.nExitCode, 3) << run.strErr.toStdString();
+    const auto summary = ReadSummary(reports);
+    ASSERT_EQ(summary.size(), sims.size());
+    for (size_t i = 0; i < sims.size(); ++i) {
+        const bool locked = i % 2 == 0;
+        const QString reason =
+            LangParameterText(QStringLiteral("STATUS"),
+                              locked ? QStringLiteral("IDS_STATUS_LOCK") : QStringLiteral("IDS_STATUS_AO_FIXED"));
+        EXPECT_EQ(summary[i].at(QStringLiteral("result")), QStringLiteral("failed")) << i;
+        EXPECT_EQ(summary[i].at(QStringLiteral("message")), English("IDS_CLI_DEVICE_REFUSES_SETTINGS", {reason}) +
+                                                                QLatin1Char('\n') + English("IDS_CLI_NOTHING_WRITTEN"))
+            << i;
+        EXPECT_TRUE(summary[i].at(QStringLiteral("backup")).isEmpty()) << i;
+        // No mode written: a hold of the outputs is not released.
+        EXPECT_EQ(sims[i]->ModeHistory().size(), changes[i]) << i;
+        EXPECT_EQ(sims[i]->OperatingMode(), locked ? 0 : 2) << i;
     }
 }
 
