@@ -254,8 +254,9 @@ TEST_P(InterruptedDownload, AFailedReturnSaysTheDeviceMayStillBeInSettingModeAnd
     EXPECT_EQ(Record("IncompleteDownloadModel"), QStringLiteral("ZN4KV-1"));
     ShootBox(seen[0].text, Name("download-interrupted-not-returned"));
 
-    // Answering again, it is returned after all, and told so in the
-    // window this time.
+    // Found silent, then answering again: it is returned after all, and
+    // told so in the window this time.
+    ASSERT_TRUE(WaitFor([&] { return window->State() == CNVXDlg::kStateNoAnswer; }, 20000));
     device.Sim().SetFaults(false);
     ASSERT_TRUE(WaitFor([&] { return window->State() == CNVXDlg::kStateOnline && window->OnlineRun() >= 2; }, 20000));
     ASSERT_FALSE(device.Sim().ModeHistory().empty());
