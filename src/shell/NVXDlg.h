@@ -369,6 +369,9 @@ private:
     // the next online poll (and the return is on its way).
     bool m_bNormalOwed = false;
     bool m_bReturningToNormal = false;
+    // The last return did not reach the device: it may still be in setting
+    // mode.
+    bool m_bNormalUncertain = false;
     bool m_bDownloadRunning = false;
     bool m_bDownloadBackup = false;
     // The as-found backup of the download under way (taken before its preview).

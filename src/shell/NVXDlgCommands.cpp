@@ -108,6 +108,7 @@ void CNVXDlg::SetConnection(bool on)
     } else {
         m_bOutputFixed = false;
         m_bNormalOwed = false;
+        m_bNormalUncertain = false;
         SetEditingBox(false);
         CloseLink();
         SetCaptionFromVersion();

@@ -12,7 +12,6 @@
 
 #include <QApplication>
 #include <QDialog>
-#include <QMenu>
 #include <cstdio>
 #include <unistd.h>
 
@@ -71,6 +70,8 @@ void CNVXDlg::OnReturnedToNormal(int generation, bool returned)
     m_bReturningToNormal = false;
     if (m_bClosing)
         return;
+    if (generation == m_nLinkGeneration)
+        m_bNormalUncertain = !returned;
     if (!m_nStopSignal && generation == m_nLinkGeneration && m_bConnect) {
         const QString text = m_incompleteDownload.ReminderText(returned, PortPath());
         if (std::exchange(m_bReminderOwed, false))
@@ -114,7 +115,8 @@ void CNVXDlg::CloseModalWindows()
 
 bool CNVXDlg::DeviceNeedsNormalMode() const
 {
-    return m_bConnect && (m_bOutputFixed || m_aoTestPage.IsOutputFixed() || m_bNormalOwed || m_bReturningToNormal);
+    return m_bConnect && (m_bOutputFixed || m_aoTestPage.IsOutputFixed() || m_bNormalOwed || m_bReturningToNormal ||
+                          m_bNormalUncertain);
 }
 
 void CNVXDlg::OnStopSignal(int signal)

@@ -350,3 +350,42 @@ TEST_F(StopSignalIn, ADeviceThatDoesNotAnswerIsNamedWithTheCommandThatReturnsIt)
     EXPECT_TRUE(
         window->StopReport().contains(QStringLiteral("orvanto-cli --port ") + port + QStringLiteral(" normal")));
 }
+
+TEST_F(StopSignalIn, ADeviceWhoseReturnFailedEarlierIsReturnedBeforeTheEnd)
+{
+    CSimOptions options = Device::Options('V');
+    options.m_nNoAnswerAfter = 0;
+    const std::unique_ptr<Device> device = QuietDevice(options);
+    device->Sim().SetFaults(false);
+    CIncompleteDownload().Failed(QStringLiteral("ZN4KV-1"), QString());
+    Window window;
+    // Silent for the return to normal operation after the first poll,
+    // answering again from the reminder on: the polls after it find the
+    // device at once, and nothing says it left setting mode.
+    window->m_onPolled = [&] {
+        if (device->Sim().CommandCount() > 0)
+            device->Sim().SetFaults(true);
+    };
+    int reminders = 0;
+    const MessageBoxHandler previous =
+        SetMessageBoxHandler([&](const QString&, const QString&, MessageIcon, MessageButtons) {
+            ++reminders;
+            window->m_onPolled = nullptr;
+            device->Sim().SetFaults(false);
+            return static_cast<int>(IDOK);
+        });
+    window->m_strPortOverride = device->Port();
+    window->OnConnect();
+    ASSERT_TRUE(WaitFor([&] { return window->State() == CNVXDlg::kStateOnline && window->OnlineRun() >= 2; }, 20000));
+    SetMessageBoxHandler(previous);
+    ASSERT_EQ(reminders, 1);
+    ASSERT_TRUE(device->Sim().ModeHistory().empty());
+
+    CStopSignals::Raise(SIGTERM);
+    ASSERT_TRUE(WaitFor([&] { return !window->isVisible(); }, 20000));
+    ASSERT_EQ(device->Sim().ModeHistory().size(), 1u);
+    EXPECT_EQ(device->Sim().ModeHistory().back().m_nMode, 0);
+    EXPECT_EQ(window->StopReport(), QStringList({StoppedBy(SIGTERM), Msg("IDS_MSG_STOP_RETURNED_TO_NORMAL"),
+                                                 Msg("IDS_MSG_DOWNLOAD_MIXED_NO_BACKUP")})
+                                        .join(QLatin1Char('\n')));
+}
