@@ -94,12 +94,12 @@ EDownloadRefusal CDownloadProcedure::ReadRefusal(CCommInterface& comm, int type)
     return EDownloadRefusal::None;
 }
 
-void CDownloadProcedure::Begin(EDownloadStep step, int percent)
+void CDownloadProcedure::Begin(EDownloadStep step)
 {
     CheckCancel();
     m_outcome.eStep = step;
     if (m_hooks.progress)
-        m_hooks.progress(step, percent);
+        m_hooks.progress(step, -1);
 }
 
 void CDownloadProcedure::CheckCancel()
@@ -154,11 +154,11 @@ void CDownloadProcedure::Steps(const CParBase& file, int selection)
             m_hooks.progress(transfer, percent);
     });
     auto beginTransfer = [&](EDownloadStep step) {
-        Begin(step, 0);
+        Begin(step);
         transfer = step;
     };
 
-    Begin(EDownloadStep::Identifying, -1);
+    Begin(EDownloadStep::Identifying);
     {
         std::scoped_lock lock(m_comm.m_mutex);
         m_outcome.strIdentity = CDeviceInterface::ReadIdentityText(m_comm);
@@ -177,7 +177,7 @@ void CDownloadProcedure::Steps(const CParBase& file, int selection)
         return;
     }
 
-    Begin(EDownloadStep::CheckingStatus, -1);
+    Begin(EDownloadStep::CheckingStatus);
     m_outcome.eRefusal = ReadRefusal(m_comm, m_outcome.nType);
     if (m_outcome.eRefusal != EDownloadRefusal::None) {
         m_outcome.eEnd = EDownloadEnd::Refused;
@@ -190,7 +190,7 @@ void CDownloadProcedure::Steps(const CParBase& file, int selection)
     CAsFoundBackup found(m_strBackupRoot);
     found.Read(m_comm, m_outcome.nType, &progress);
     if (m_options.bBackup) {
-        Begin(EDownloadStep::SavingBackup, -1);
+        Begin(EDownloadStep::SavingBackup);
         m_outcome.strBackupPath = found.SaveFound();
     }
     m_outcome.pFound = std::move(found.m_pFoundSet);
@@ -200,7 +200,7 @@ void CDownloadProcedure::Steps(const CParBase& file, int selection)
         return;
     }
     if (m_options.bPreview && m_hooks.preview) {
-        Begin(EDownloadStep::Previewing, -1);
+        Begin(EDownloadStep::Previewing);
         if (!m_hooks.preview(m_outcome)) {
             m_outcome.eEnd = EDownloadEnd::Declined;
             return;

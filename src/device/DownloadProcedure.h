@@ -143,8 +143,8 @@ public:
     // Asked once the device has been read (outcome holds pFound, the
     // changes, the backup) and something differs; false writes nothing.
     using Preview = std::function<bool(const DOWNLOADOUTCOME& outcome)>;
-    // A step begins (percent -1 for a step without a count, 0 for a
-    // transfer), and each step of a transfer (its percent of that step).
+    // A step begins (percent -1); then, for a step that transfers, each
+    // step of its transfer with its percent of that step (from 0 to 100).
     using Progress = std::function<void(EDownloadStep step, int percent)>;
     // The one attempt to put the device into normal operation after a
     // failure or a cancel once the writing began; true when the device
@@ -172,7 +172,7 @@ public:
     static EDownloadRefusal ReadRefusal(CCommInterface& comm, int type);
 
 private:
-    void Begin(EDownloadStep step, int percent);
+    void Begin(EDownloadStep step);
     void CheckCancel();
     // The steps in their order; a failure or a cancel throws out of them.
     void Steps(const CParBase& file, int selection);

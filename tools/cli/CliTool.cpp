@@ -69,19 +69,6 @@ void ReadLiveValues(CCommInterface& comm, CParBase& set)
     set.Upload(comm, CParBase::kLiveInputSection);
 }
 
-// Runs its function when it goes, on every path out.
-template <typename F> class CAtEnd
-{
-public:
-    explicit CAtEnd(F f) : m_f(std::move(f)) {}
-    ~CAtEnd() { m_f(); }
-    CAtEnd(const CAtEnd&) = delete;
-    CAtEnd& operator=(const CAtEnd&) = delete;
-
-private:
-    F m_f;
-};
-
 // Restores the calling thread's abort flag when it goes.
 class CThreadAbortFlag
 {
@@ -237,16 +224,6 @@ void CCliTool::ShowDownloadStep(EDownloadStep step, int percent)
     m_err << '\r' << CliText("IDS_CLI_PROGRESS", {label, percent});
     m_err.flush();
     m_nShownPercent = percent;
-}
-
-void CCliTool::EndDownloadSteps()
-{
-    if (m_nShownPercent >= 0) {
-        m_err << '\n';
-        m_err.flush();
-    }
-    m_eShownStep = EDownloadStep::None;
-    m_nShownPercent = -1;
 }
 
 int CCliTool::IdentifyLocked(QString* identity)
@@ -471,7 +448,6 @@ int CCliTool::Download()
     options.bBackup = options.bBackup && !m_options.m_bNoBackup;
     options.bPreview = true;
     options.bVerify = m_options.m_bVerify;
-    const CAtEnd end([this] { EndDownloadSteps(); });
     return Steps().Download(*file, m_options.m_strArgument, options);
 }
 
@@ -501,11 +477,7 @@ int CCliTool::DryRun(const CParBase& file)
     // The download's own steps up to its preview: a device it would refuse
     // is refused here too. Only reads: no operating mode, no backup.
     OpenLink();
-    DOWNLOADOUTCOME found;
-    {
-        const CAtEnd end([this] { EndDownloadSteps(); });
-        found = Steps().DryRun(file);
-    }
+    const DOWNLOADOUTCOME found = Steps().DryRun(file);
     if (m_options.m_bJson)
         PrintCompareJson(found.changes, *found.pFound, file);
     else

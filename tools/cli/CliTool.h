@@ -86,10 +86,9 @@ private:
     int IdentifyLocked(QString* identity);
     // Loads a parameter file into a new set of the type its model names.
     std::unique_ptr<CParBase> LoadParameterFile(const QString& path);
-    // On a terminal: the bar of the download's step under way.
+    // On a terminal: the bar of the download's step under way (step None:
+    // the download has ended).
     void ShowDownloadStep(EDownloadStep step, int percent);
-    // Ends the bar of the last step, if one is shown.
-    void EndDownloadSteps();
     // Runs a device operation on a worker thread while the progress of
     // device is shown.
     void RunTransfer(CDeviceInterface& device, const char* labelKey, const std::function<void()>& operation);

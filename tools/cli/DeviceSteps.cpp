@@ -139,13 +139,14 @@ int CDeviceSteps::Download(const CParBase& file, const QString& filePath, const 
         return true;
     };
     hooks.progress = [&](EDownloadStep step, int percent) {
-        // The writing is told before the reading back begins, which may fail.
+        if (m_steps)
+            m_steps(step, percent);
+        // The writing is told before the reading back, which may fail, shows
+        // its progress.
         if (step == EDownloadStep::ReadingBack && !writtenTold) {
             PrintWritten(file, filePath);
             writtenTold = true;
         }
-        if (m_steps)
-            m_steps(step, percent);
     };
     // A signal cannot be asked: the attempt runs with the reads on.
     hooks.returnToNormal = [this] { return ReturnToNormalOperation(); };
@@ -153,6 +154,7 @@ int CDeviceSteps::Download(const CParBase& file, const QString& filePath, const 
     DOWNLOADOUTCOME local;
     DOWNLOADOUTCOME& done = outcome ? *outcome : local;
     done = CDownloadProcedure(m_comm, options, hooks).Run(file, kAllChannels);
+    EndSteps();
     switch (done.eEnd) {
     case EDownloadEnd::Written:
         if (!writtenTold)
@@ -172,6 +174,13 @@ int CDeviceSteps::Download(const CParBase& file, const QString& filePath, const 
     default:
         ThrowEnd(done, filePath);
     }
+}
+
+void CDeviceSteps::EndSteps()
+{
+    // No step is under way any more: a bar shown for the last one ends.
+    if (m_steps)
+        m_steps(EDownloadStep::None, -1);
 }
 
 void CDeviceSteps::PrintWritten(const CParBase& file, const QString& filePath)
@@ -229,6 +238,7 @@ DOWNLOADOUTCOME CDeviceSteps::DryRun(const CParBase& file)
     hooks.preview = [](const DOWNLOADOUTCOME&) { return false; };
     hooks.progress = m_steps;
     DOWNLOADOUTCOME done = CDownloadProcedure(m_comm, options, hooks).Run(file, kAllChannels);
+    EndSteps();
     if (done.eEnd == EDownloadEnd::Declined || done.eEnd == EDownloadEnd::AlreadyHeld)
         return done;
     if (done.eEnd == EDownloadEnd::Refused)

@@ -64,7 +64,7 @@ public:
     // backup, returning it to normal operation). abortFlag is the flag the
     // reads of the calling thread and of the runner's threads end on when
     // the run is stopped (null: never stopped). steps hears each step of a
-    // download begin and its transfers' progress.
+    // download begin and its transfers' progress, and step None at its end.
     CDeviceSteps(CCommInterface& comm, QTextStream& out, TransferRunner runner, QString port = {},
                  const std::atomic<bool>* abortFlag = nullptr, CDownloadProcedure::Progress steps = {});
 
@@ -130,6 +130,8 @@ private:
     // What the device does not hold: the download's failure or stop as
     // this tool words it, with its exit code.
     [[noreturn]] void ThrowEnd(const DOWNLOADOUTCOME& done, const QString& filePath) const;
+    // Tells the step sink that the download has ended (step None).
+    void EndSteps();
     // The lines after a completed writing.
     void PrintWritten(const CParBase& file, const QString& filePath);
     void PrintUntransferred(const CParBase& file);
