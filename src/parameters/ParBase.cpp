@@ -5,6 +5,8 @@
 #include "platform/MessageFormat.h"
 #include "platform/ProfileFile.h"
 
+#include <limits>
+
 ITableEditor::~ITableEditor() = default;
 
 void ThrowMessage(const char* key)
@@ -105,6 +107,26 @@ void CParBase::LoadItemString(int item, const QString& text)
     SetItemString(item, text, true);
 }
 
+bool CParBase::IsTransferred(int) const
+{
+    return true;
+}
+
+QString CParBase::ShownValue(int item) const
+{
+    return HoldsValue(item) ? FormatItemValue(item, GetItemValue(item), true) : QString();
+}
+
+std::vector<int> CParBase::UntransferredRows() const
+{
+    std::vector<int> rows;
+    WalkRows([&](int item) {
+        if (GetCatalogKind(item) != PARKIND_HEADING && !IsTransferred(item))
+            rows.push_back(item);
+    });
+    return rows;
+}
+
 int CParBase::FindCatalogIndex(int item) const
 {
     return ::FindCatalogIndex(m_pCatalogue, item);
@@ -194,8 +216,11 @@ void CParBase::LoadFile(const QString& path)
 
 void CParBase::LoadItem(const CProfileFile& file, int item)
 {
+    // The user unit is the device's own text, whole in the file however
+    // long the device made it; every other value is a number.
+    const int limit = item == kUserUnitItem ? std::numeric_limits<int>::max() : 510;
     const QString value =
-        file.GetString(QStringLiteral("SETTING"), QStringLiteral("P%1").arg(item), QStringLiteral("\r"), 510);
+        file.GetString(QStringLiteral("SETTING"), QStringLiteral("P%1").arg(item), QStringLiteral("\r"), limit);
     if (value.startsWith(QLatin1Char('\r')))
         ThrowMessage("IDS_MSG_LOAD_PAR_DIF_MODEL");
     try {

@@ -73,6 +73,21 @@ public:
     // if typed (SetItemString with the check flag).
     virtual void LoadItemString(int item, const QString& text);
 
+    // Whether the whole-set transfers read the row from the device and write
+    // it back. Some types list, edit, save and load settings for which their
+    // device has no command: a download leaves them as the device holds
+    // them, and no reading gives them.
+    virtual bool IsTransferred(int item) const;
+    // Whether the set holds a value for the row: a set that mirrors a device
+    // holds only what a reading of the device gave, a file's set every row.
+    bool HoldsValue(int item) const { return !m_bDeviceSide || IsTransferred(item); }
+    // The row's value as the lists show it (with its unit), empty for a row
+    // the set holds no value for.
+    QString ShownValue(int item) const;
+    // The walked setting rows (no headings) the transfers leave out, in walk
+    // order.
+    std::vector<int> UntransferredRows() const;
+
     // Catalogue searches over m_pCatalogue.
     int FindCatalogIndex(int item) const;
     int CountSectionItems(int section) const;

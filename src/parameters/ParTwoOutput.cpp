@@ -42,6 +42,15 @@ QString CParTwoOutput::GetSectionTitle(int section) const
     return LangText(QStringLiteral("IDS_SEC_%1%2").arg(QLatin1Char(kLetters[m_nType])).arg(section));
 }
 
+bool CParTwoOutput::IsTransferred(int item) const
+{
+    const int index = FindCatalogIndex(item);
+    if (index < 0)
+        return true;
+    const int section = m_pCatalogue[index].nSection;
+    return section < kFirstUntransferredSection || section > LastSettingSection();
+}
+
 void CParTwoOutput::Download(CCommInterface& comm, int selection)
 {
     const int last = LastSettingSection();
@@ -58,6 +67,8 @@ void CParTwoOutput::Download(CCommInterface& comm, int selection)
 
 void CParTwoOutput::Upload(CCommInterface& comm, int selection)
 {
+    // A set that reads a device mirrors it: it holds only what was read.
+    m_bDeviceSide = true;
     if (selection == kLiveInputSection) {
         UploadLiveReadings(comm);
         return;

@@ -23,6 +23,10 @@ public:
     int LiveOutputCount() const override { return 2; }
     QString GetSectionTitle(int section) const override;
     bool IsOutputShown(int channel) const override { return CParBase::IsOutputShown(channel); }
+    // Only the input and output sections (0 and 1) travel: the display and
+    // linearizer rows after them have no device command of their own, so
+    // their section transfers send nothing but the group selection.
+    bool IsTransferred(int item) const override;
 
 protected:
     CParTwoOutput(const PARITEM* catalogue, const QString& model, int type);
@@ -32,6 +36,9 @@ protected:
 
     // Highest setting section: 2 for T and R, 4 for M and S.
     virtual int LastSettingSection() const = 0;
+    // The first setting section that no command reads or writes (the
+    // display); all setting sections after it are the same.
+    static constexpr int kFirstUntransferredSection = 2;
     // The device-information reads of section 10.
     virtual void UploadDeviceInfo(CCommInterface& comm) = 0;
 

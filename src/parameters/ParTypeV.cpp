@@ -504,7 +504,9 @@ void CParTypeV::SetUserUnit(const QString& text, bool fromFile)
                 FormatMessageText(LangMessage(QStringLiteral("IDS_MSG_INVALID_USER_UINT_CHR")), {allowed}));
     }
     const QString device = DecodeUserUnit(text, fromFile);
-    if (device.size() > 13)
+    // The limit is the editor's: a file holds whatever the device gave, and
+    // a backup must restore it as it was.
+    if (!fromFile && device.size() > 13)
         ThrowMessage("IDS_MSG_INVALID_CHARNUM_OVER");
     m_strUserUnit = EncodeUserUnit(device);
 }

@@ -202,8 +202,9 @@ protected:
     void OnOutputTypeStore(int channel, int value);
     void OnDisplayUpStore(int part, int value);
 
-    // Stores a checked user unit typed by the user, or loaded from a file
-    // (which also accepts the display form of the device's special bytes).
+    // Stores a checked user unit typed by the user (the allowed characters,
+    // at most 13), or loaded from a file, which takes what an upload saves:
+    // any length, blanks and the display form of the device's special bytes.
     void SetUserUnit(const QString& text, bool fromFile);
 
 private:

@@ -384,6 +384,8 @@ void CParTypeV::UploadStatusWords(CCommInterface& comm)
 
 void CParTypeV::Upload(CCommInterface& comm, int selection)
 {
+    // A set that reads a device mirrors it: it holds only what was read.
+    m_bDeviceSide = true;
     for (int section = 0; section <= 4; ++section)
         if (IsSectionSelected(selection, section, true))
             UploadSection(comm, section);

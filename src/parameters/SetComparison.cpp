@@ -26,6 +26,10 @@ COMPARERESULT CompareParameterSets(const CParBase& first, const CParBase& second
             const int item = first.GetItemId(section, i);
             if (first.GetEditKind(item) == PARKIND_HEADING)
                 continue;
+            // A row no reading of the device gave takes no part: the device's
+            // value is not known (two files still compare it).
+            if (!first.HoldsValue(item) || !second.HoldsValue(item))
+                continue;
             COMPAREROW row;
             row.nSection = section;
             row.nItem = item;
@@ -45,6 +49,22 @@ COMPARERESULT CompareParameterSets(const CParBase& first, const CParBase& second
         ++ordinal;
     }
     return result;
+}
+
+QString UntransferredText(const CParBase& set)
+{
+    const std::vector<int> rows = set.UntransferredRows();
+    if (rows.empty())
+        return {};
+    QStringList sections;
+    for (int item : rows) {
+        const QString title = set.GetSectionTitle(set.m_pCatalogue[set.FindCatalogIndex(item)].nSection);
+        if (!sections.contains(title))
+            sections << title;
+    }
+    return FormatMessageText(
+        LangText(QStringLiteral("IDS_NOT_TRANSFERRED")),
+        {static_cast<int>(rows.size()), sections.join(LangText(QStringLiteral("IDS_NOT_TRANSFERRED_SEPARATOR")))});
 }
 
 QString DownloadChangeText(const COMPARERESULT& result)

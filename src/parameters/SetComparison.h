@@ -38,10 +38,17 @@ bool IsSectionCompared(int section, int flags);
 // asks the second set (the file's) for the same items. Heading rows are
 // skipped; every other row of a selected section becomes a row. A row
 // differs when the setting strings of the two sets are not exactly equal
-// (case counts), so two values that only look alike still differ. The walk
-// ends at the first section without rows, also one after an unselected
+// (case counts), so two values that only look alike still differ. A row
+// that either set holds no value for (a reading of a device, for a setting
+// its type never transfers) is left out; two files compare every row. The
+// walk ends at the first section without rows, also one after an unselected
 // section.
 COMPARERESULT CompareParameterSets(const CParBase& first, const CParBase& second, int flags);
+
+// What a download of set's type leaves out, as one line: how many settings
+// of the file and the sections they lie in ("... 4 settings of the file:
+// Display."); empty when it transfers every setting.
+QString UntransferredText(const CParBase& set);
 
 // What a download of the second set into a device holding the first would
 // change, as one line: "7 settings will change.", or that the device

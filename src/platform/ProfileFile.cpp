@@ -12,6 +12,16 @@
 
 namespace
 {
+bool IsBlank(QChar c)
+{
+    return c == QLatin1Char(' ') || c == QLatin1Char('\t');
+}
+
+bool IsQuote(QChar c)
+{
+    return c == QLatin1Char('"') || c == QLatin1Char('\'');
+}
+
 QString LookupKey(const QString& section, const QString& key)
 {
     return section.trimmed().toLower() + QLatin1Char('\n') + key.trimmed().toLower();
@@ -21,12 +31,23 @@ QString TrimBlanks(const QString& text)
 {
     qsizetype b = 0;
     qsizetype e = text.size();
-    auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
-    while (b < e && blank(text.at(b)))
+    while (b < e && IsBlank(text.at(b)))
         ++b;
-    while (e > b && blank(text.at(e - 1)))
+    while (e > b && IsBlank(text.at(e - 1)))
         --e;
     return text.mid(b, e - b);
+}
+
+// The reading drops blanks around a value and one pair of quotes enclosing
+// it; a value it would change that way is written inside one more pair of
+// quotes, which the reading removes again.
+QString FileForm(const QString& value)
+{
+    if (value.isEmpty())
+        return value;
+    const bool edged = IsBlank(value.front()) || IsBlank(value.back());
+    const bool quoted = value.size() >= 2 && IsQuote(value.front()) && value.back() == value.front();
+    return edged || quoted ? QLatin1Char('"') + value + QLatin1Char('"') : value;
 }
 
 // The platform reads its single-byte code page or UTF-16 with a byte-order
@@ -101,8 +122,7 @@ void CProfileFile::Read(const QString& path)
         if (!inSection || eq < 0)
             continue;
         QString value = TrimBlanks(trimmed.mid(eq + 1));
-        if (value.size() >= 2 && (value.front() == QLatin1Char('"') || value.front() == QLatin1Char('\'')) &&
-            value.back() == value.front())
+        if (value.size() >= 2 && IsQuote(value.front()) && value.back() == value.front())
             value = value.mid(1, value.size() - 2);
         const QString key = LookupKey(section, TrimBlanks(trimmed.left(eq)));
         if (!m_values.contains(key)) {
@@ -140,7 +160,7 @@ bool CProfileFile::Save(const QString& path, QString* error) const
     for (const Section& s : m_sections) {
         bytes += '[' + s.name.toLatin1() + "]\r\n";
         for (const auto& [key, value] : s.entries)
-            bytes += key.toLatin1() + '=' + value.toLatin1() + "\r\n";
+            bytes += key.toLatin1() + '=' + FileForm(value).toLatin1() + "\r\n";
     }
     return WriteFileAtomically(path, bytes, error);
 }

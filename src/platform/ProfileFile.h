@@ -32,7 +32,10 @@ public:
     // was not read from the file.
     int LineOf(const QString& section, const QString& key) const;
 
-    // Appends a key (or a new section) in writing order.
+    // Appends a key (or a new section) in writing order. A value that the
+    // reading would change (blanks at either end, a pair of enclosing quotes)
+    // is saved inside one more pair of quotes, so every value reads back as
+    // it was written.
     void Write(const QString& section, const QString& key, const QString& value);
 
     // Saves the written sections and keys. Returns false with a reason on

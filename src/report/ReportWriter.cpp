@@ -77,11 +77,20 @@ CReportWriter::CReportWriter(const CParBase& set, REPORTHEAD head, const CParBas
                 row.strValue = c.strFirstText;
                 row.strCompared = c.strSecondText;
                 row.bDiffers = c.bDiffers;
-                if (asFound)
-                    row.strAsFound = asFound->FormatItemValue(item, asFound->GetItemValue(item), true);
+            } else if (!set.HoldsValue(item) || (compared && !compared->HoldsValue(item))) {
+                // Listed like every setting, but what no reading of the
+                // device gave stays empty and is never counted as differing.
+                row.strCaption = set.GetItemCaption(item);
+                row.strValue = set.ShownValue(item);
+                if (compared)
+                    row.strCompared = compared->ShownValue(item);
             } else {
                 continue;
             }
+            // The values as found are a reading of the device, even when
+            // they come back from its backup file.
+            if (asFound && !row.bHeading && asFound->IsTransferred(item))
+                row.strAsFound = asFound->FormatItemValue(item, asFound->GetItemValue(item), true);
             s.vecRows.push_back(std::move(row));
         }
         m_vecSections.push_back(std::move(s));

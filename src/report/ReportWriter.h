@@ -28,7 +28,9 @@ struct REPORTHEAD
 // and the value of each row as the parameter lists show them. With a second
 // set the rows whose settings differ are marked and counted, exactly the
 // rows the comparison walk (CompareParameterSets, all four channels)
-// reports, the report's set taking the device's place.
+// reports, the report's set taking the device's place. A row that no
+// reading of a device gives (a setting its type never transfers) is empty in
+// a report of a device and in the "as found" column.
 //
 // Texts come from the loaded language file. The PDF needs a
 // QGuiApplication (the command-line tool makes one with the offscreen

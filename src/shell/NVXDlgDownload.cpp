@@ -65,7 +65,11 @@ bool CNVXDlg::PreviewDownload(DEVICERESULT& result)
         // has nothing left to put right.
         m_incompleteDownload.Clear();
         StatusLine()->setText(LangText(QStringLiteral("IDS_DLPREVIEW_NOTHING_WRITTEN")));
-        ShowMessageBox(LangText(QStringLiteral("IDS_DLPREVIEW_NOTHING_WRITTEN")), MessageIcon::Information);
+        // What the type leaves out is said here, in the preview's place.
+        const QString note = UntransferredText(*m_pDownloadSet);
+        ShowMessageBox(LangText(QStringLiteral("IDS_DLPREVIEW_NOTHING_WRITTEN")) +
+                           (note.isEmpty() ? QString() : QLatin1Char('\n') + note),
+                       MessageIcon::Information);
         return false;
     }
     if (m_runModal(dialog) != QDialog::Accepted || m_bClosePending) {
@@ -105,6 +109,7 @@ void CNVXDlg::ShowVerification(const DEVICERESULT& read)
     StatusLine()->setText(m_strVerifyResult);
     CCompareDialog dialog(readBack, m_pDownloadSet.get(), m_nTransferFlags, this);
     dialog.SetResultText(m_strVerifyResult);
+    dialog.NoteLine()->setText(UntransferredText(*m_pDownloadSet));
     m_runModal(dialog);
 }
 

@@ -43,6 +43,7 @@ void CCompareDialog::OnInitDialog()
         result = LangMessage(QStringLiteral("IDS_CMP_MSG01"));
     ResultLine()->setText(result);
     ResultLine()->setToolTip(result);
+    NoteLine()->clear();
     SetColumnWidths();
     ScrollToFirstDifference();
 }
@@ -51,6 +52,11 @@ void CCompareDialog::SetResultText(const QString& text)
 {
     ResultLine()->setText(text);
     ResultLine()->setToolTip(text);
+}
+
+QLabel* CCompareDialog::NoteLine() const
+{
+    return DlgItem<QLabel>(this, CompareIds::NoteLine);
 }
 
 int CCompareDialog::FillList()

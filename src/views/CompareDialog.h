@@ -23,6 +23,9 @@ public:
     // Replaces the count under the list (a download's verification says
     // what was written and verified).
     void SetResultText(const QString& text);
+    // A line above the result, empty unless the caller sets one (a
+    // download's verification names what the download left out).
+    QLabel* NoteLine() const;
     // Row of the first difference, or -1.
     int FirstDifferenceRow() const { return m_nFirstDifference; }
 

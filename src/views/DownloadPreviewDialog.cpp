@@ -38,6 +38,8 @@ CDownloadPreviewDialog::CDownloadPreviewDialog(const CParBase& found, const CPar
     const QString count = DownloadChangeText(m_changes);
     CountLine()->setText(count);
     CountLine()->setToolTip(count);
+    // Said once, beside the count: what of the file the download leaves out.
+    NoteLine()->setText(UntransferredText(target));
     // Enter alone never writes: the focus starts on Cancel.
     CancelButton()->setFocus();
     SetColumnWidths();
@@ -56,6 +58,11 @@ void CDownloadPreviewDialog::SetEnabled(bool enabled)
 QLabel* CDownloadPreviewDialog::CountLine() const
 {
     return DlgItem<QLabel>(this, CompareIds::ResultLine);
+}
+
+QLabel* CDownloadPreviewDialog::NoteLine() const
+{
+    return DlgItem<QLabel>(this, CompareIds::NoteLine);
 }
 
 QPushButton* CDownloadPreviewDialog::WriteButton() const

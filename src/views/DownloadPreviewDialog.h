@@ -29,6 +29,9 @@ public:
     static void SetEnabled(bool enabled);
 
     QLabel* CountLine() const;
+    // The settings of the file that a download of its type does not
+    // transfer; empty for a type that transfers every setting.
+    QLabel* NoteLine() const;
     QPushButton* WriteButton() const;
     QPushButton* CancelButton() const;
 

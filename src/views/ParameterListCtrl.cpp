@@ -149,7 +149,8 @@ void CParameterListCtrl::Refresh()
         const QString caption = m_pSet->GetItemCaption(itemNumber);
         if (m_bRewriteAll || item(i, 1)->text() != caption)
             SetCellText(i, 1, caption);
-        const QString value = m_pSet->FormatItemValue(itemNumber, m_pSet->GetItemValue(itemNumber), true);
+        // A device's list leaves empty what no reading gave.
+        const QString value = m_pSet->ShownValue(itemNumber);
         if (m_bRewriteAll || item(i, 2)->text() != value)
             SetCellText(i, 2, value);
     }

@@ -24,7 +24,7 @@ enum : int { List = 1048, SectionButton = 1072 };
 // Compare results and the download preview share their layout.
 namespace CompareIds
 {
-enum : int { List = 1004, ResultLine = 1055 };
+enum : int { List = 1004, ResultLine = 1055, NoteLine = 1056 };
 }
 
 namespace ComSettingIds

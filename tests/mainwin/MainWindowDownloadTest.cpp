@@ -10,6 +10,7 @@
 #include "link/CommInterface.h"
 #include "parameters/SetComparison.h"
 #include "platform/MessageFormat.h"
+#include "support/ChangedFile.h"
 #include "support/TestSupport.h"
 #include "views/CompareDialog.h"
 #include "views/DownloadPreviewDialog.h"
@@ -115,6 +116,26 @@ void StartDownload(Window& window)
     window->EditingBox()->click();
     ASSERT_TRUE(window->Button(1046)->isEnabled());
     window->Button(1046)->click();
+}
+
+// Downloads a file the device turns out to hold already: no window opens,
+// nothing is written or verified; the text of the one message shown.
+QString DownloadOfAHeldFile(Device& device, std::unique_ptr<CParBase> file)
+{
+    Boxes boxes;
+    Window window(std::move(file));
+    EXPECT_TRUE(window.ConnectTo(device));
+    StartDownload(window);
+    EXPECT_TRUE(window.WaitForOperationEnd(60000));
+    EXPECT_EQ(window.m_nModals, 0);
+    EXPECT_TRUE(device.Sim().ModeHistory().empty());
+    EXPECT_TRUE(window->VerifyResult().isEmpty());
+    const std::vector<Box> shown = boxes.Take();
+    EXPECT_EQ(shown.size(), 1u);
+    if (shown.size() != 1u)
+        return {};
+    EXPECT_EQ(shown[0].icon, MessageIcon::Information);
+    return shown[0].text;
 }
 } // namespace
 
@@ -245,21 +266,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(MainWindowDownload, ADeviceThatHoldsTheFileAlreadyIsNotWritten)
 {
     const Switches switches(true, true, true);
-    Boxes boxes;
     Device device('V');
     std::unique_ptr<CParBase> same = ReadDevice(device);
     same->m_bDeviceSide = false;
-    Window window(std::move(same));
-    ASSERT_TRUE(window.ConnectTo(device));
-    StartDownload(window);
-    ASSERT_TRUE(window.WaitForOperationEnd(60000));
-    EXPECT_EQ(window.m_nModals, 0);
-    const std::vector<Box> shown = boxes.Take();
-    ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0].text, LangText(QStringLiteral("IDS_DLPREVIEW_NOTHING_WRITTEN")));
-    EXPECT_EQ(shown[0].icon, MessageIcon::Information);
-    EXPECT_TRUE(device.Sim().ModeHistory().empty());
-    EXPECT_TRUE(window->VerifyResult().isEmpty());
+    EXPECT_EQ(DownloadOfAHeldFile(device, std::move(same)), LangText(QStringLiteral("IDS_DLPREVIEW_NOTHING_WRITTEN")));
 }
 
 TEST(MainWindowDownload, VerifyListsTheSettingsADeviceRefused)
@@ -483,3 +493,72 @@ TEST(MainWindowDownload, AReportAfterADownloadShowsTheValuesAsFound)
     EXPECT_TRUE(row.contains(asFound)) << row.toStdString();
     EXPECT_TRUE(row.contains(written)) << row.toStdString();
 }
+
+namespace
+{
+class TwoOutputDownload : public ::testing::TestWithParam<char>
+{
+};
+} // namespace
+
+// Settings a two-output type never transfers: not previewed as a change, not
+// counted as written and verified, named once in the preview and once with
+// the verification.
+TEST_P(TwoOutputDownload, SettingsTheTypeNeverTransfersAreNeitherChangedNorWritten)
+{
+    const Switches switches(true, true, false);
+    Boxes boxes;
+    Device device(GetParam());
+    const std::unique_ptr<CParBase> before = ReadDevice(device);
+    std::unique_ptr<CParBase> file = TestSupport::ChangedFile(*before, true);
+    const QString note = UntransferredText(*file);
+    ASSERT_FALSE(note.isEmpty());
+    int settings = 0;
+    file->WalkRows([&](int item) { settings += file->GetCatalogKind(item) != PARKIND_HEADING; });
+    const int transferred = settings - static_cast<int>(file->UntransferredRows().size());
+    Window window(std::move(file));
+    ASSERT_TRUE(window.ConnectTo(device));
+
+    QStringList previewed;
+    QString countLine, previewNote, verifyNote;
+    QStringList verifyRows;
+    window.m_onModal = [&](QDialog& dialog) {
+        if (auto* preview = dynamic_cast<CDownloadPreviewDialog*>(&dialog)) {
+            previewed = RowTexts(preview->m_list, false);
+            countLine = preview->CountLine()->text();
+            previewNote = preview->NoteLine()->text();
+            return static_cast<int>(QDialog::Accepted);
+        }
+        if (auto* compare = dynamic_cast<CCompareDialog*>(&dialog)) {
+            verifyRows = RowTexts(compare->m_list, true);
+            verifyNote = compare->NoteLine()->text();
+        }
+        return 0;
+    };
+    StartDownload(window);
+    ASSERT_TRUE(window.WaitForOperationEnd(60000));
+    EXPECT_TRUE(boxes.Take().empty());
+    ASSERT_EQ(previewed.size(), 1);
+    EXPECT_TRUE(previewed.front().contains(QLatin1Char('|') + before->GetItemCaption(58) + QLatin1Char('|')));
+    EXPECT_EQ(countLine, LangText(QStringLiteral("IDS_DLPREVIEW_ONE")));
+    EXPECT_EQ(previewNote, note);
+    EXPECT_EQ(window->VerifyResult(), FormatMessageText(LangText(QStringLiteral("IDS_VERIFY_OK")), {transferred}));
+    EXPECT_TRUE(verifyRows.isEmpty());
+    EXPECT_EQ(verifyNote, note);
+    EXPECT_EQ(device.Sim().OperatingMode(), 0);
+}
+
+// A file that differs only there is held already: nothing is written, and
+// the message says what the type leaves out.
+TEST_P(TwoOutputDownload, AFileDifferingOnlyInSettingsNeverTransferredIsNotWritten)
+{
+    const Switches switches(true, true, false);
+    Device device(GetParam());
+    std::unique_ptr<CParBase> file = TestSupport::ChangedFile(*ReadDevice(device), false);
+    const QString note = UntransferredText(*file);
+    EXPECT_EQ(DownloadOfAHeldFile(device, std::move(file)),
+              LangText(QStringLiteral("IDS_DLPREVIEW_NOTHING_WRITTEN")) + QLatin1Char('\n') + note);
+}
+
+INSTANTIATE_TEST_SUITE_P(Types, TwoOutputDownload, ::testing::Values('T', 'R', 'M', 'S'),
+                         [](const auto& info) { return std::string(1, info.param); });

@@ -1,3 +1,4 @@
+#include "device/DeviceType.h"
 #include "language/ResourceDatabase.h"
 #include "parameters/ParTypeV.h"
 #include "platform/Exception.h"
@@ -392,4 +393,83 @@ TEST(ParameterFile, OversizedFilesAreRefusedBeforeTheyAreRead)
     ASSERT_EQ(atLimit.size(), CProfileFile::kMaxFileSize);
     WriteAll(big, atLimit);
     EXPECT_EQ(FailureOf([&] { set.LoadFile(big); }), QStringLiteral("<no failure>"));
+}
+
+TEST(ParameterFile, EveryValueReadsBackAsItWasWritten)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("f.ini"));
+    // Each value and the line it is saved as: the profile rules would drop
+    // the blanks or the quotes of some, which are written quoted.
+    const std::pair<const char*, const char*> cases[] = {
+        {"", "K0="},           {"mA", "K1=mA"},         {" mA ", "K2=\" mA \""},
+        {"mA ", "K3=\"mA \""}, {"'mA'", "K4=\"'mA'\""}, {"\"mA\"", "K5=\"\"mA\"\""},
+        {"'mA\"", "K6='mA\""}, {"\"", "K7=\""},         {" ", "K8=\" \""},
+        {"a=b", "K9=a=b"},     {"'", "K10='"},
+    };
+    CProfileFile written;
+    int n = 0;
+    for (const auto& [value, line] : cases)
+        written.Write(QStringLiteral("S"), QStringLiteral("K%1").arg(n++), QString::fromLatin1(value));
+    QString error;
+    ASSERT_TRUE(written.Save(path, &error)) << error.toStdString();
+    const QByteArray bytes = ReadAll(path);
+    CProfileFile read;
+    read.Read(path);
+    n = 0;
+    for (const auto& [value, line] : cases) {
+        EXPECT_TRUE(bytes.contains("\r\n" + QByteArray(line) + "\r\n")) << line;
+        EXPECT_EQ(read.GetString(QStringLiteral("S"), QStringLiteral("K%1").arg(n++), QStringLiteral("\r"), 510),
+                  QString::fromLatin1(value))
+            << line;
+    }
+}
+
+TEST(ParameterFile, EveryUserUnitADeviceHoldsComesBackFromTheFileAsItWas)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("f.cfg"));
+    const QString device[] = {
+        QStringLiteral("degC per 100 m"), // beyond the 13 characters the editor takes
+        QStringLiteral(" mA "),
+        QStringLiteral("'mA'"),
+        QStringLiteral("\"mA\""),
+        QStringLiteral(" "),
+        QString(QChar(0x81)) + QStringLiteral("C per 1000 m3/h (gauge) "),
+        QString(200, QLatin1Char('x')) + QString(120, QChar(0x83)), // an escaped form well beyond 510 characters
+        QString(QChar(0xD0)),                                       // the device's empty unit
+    };
+    for (int type : {0, 3, 4}) {
+        for (const QString& text : device) {
+            const std::unique_ptr<CParBase> read = CreateParameterSet(type);
+            // As an upload stores it.
+            read->SetItemString(57, CParTypeV::EncodeUserUnit(text), false);
+            ASSERT_NO_THROW(read->SaveFile(path)) << type;
+            const std::unique_ptr<CParBase> loaded = CreateParameterSet(type);
+            ASSERT_NO_THROW(loaded->LoadFile(path)) << type << " " << text.toStdString();
+            EXPECT_EQ(loaded->GetItemString(57), read->GetItemString(57)) << type << " " << text.toStdString();
+            // A download sends the device exactly what it held.
+            EXPECT_EQ(CParTypeV::DecodeUserUnit(loaded->GetItemString(57)), text) << type;
+        }
+    }
+}
+
+TEST(ParameterFile, UserUnitsOfEarlierFilesLoadAsBefore)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("f.cfg"));
+    // Written by hand or by an earlier version: the profile rules still
+    // apply to them.
+    const char* const cases[][2] = {
+        {"P57='mA'\r\n", "mA"},
+        {"P57=  kg/h  \r\n", "kg/h"},
+        {"P57=\"m3/h\"\r\n", "m3/h"},
+        {"P57=\\80C\r\n", "\\80C"},
+    };
+    for (const auto& c : cases) {
+        WriteAll(path, DefaultTypeVFile().replace("P57=\r\n", c[0]));
+        CParTypeV set;
+        ASSERT_NO_THROW(set.LoadFile(path)) << c[0];
+        EXPECT_EQ(set.GetItemString(57), QString::fromLatin1(c[1])) << c[0];
+    }
 }

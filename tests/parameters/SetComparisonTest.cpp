@@ -2,9 +2,14 @@
 #include "device/DeviceType.h"
 #include "language/ResourceDatabase.h"
 #include "parameters/Catalogue.h"
+#include "platform/MessageFormat.h"
+#include "support/ChangedFile.h"
+#include "support/SimLink.h"
 
 #include <QSet>
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <set>
 
 namespace
 {
@@ -141,4 +146,66 @@ TEST(SetComparison, SettingStringsDifferingOnlyInLetterCaseDiffer)
     const COMPARERESULT result = CompareParameterSets(*device, *file, 0x0F00);
     ASSERT_EQ(result.nDiffering, 1);
     EXPECT_EQ(result.vecRows[result.nFirstDiffering].nItem, 57);
+}
+
+namespace
+{
+std::set<int> DifferingItems(const COMPARERESULT& result)
+{
+    std::set<int> items;
+    for (const COMPAREROW& row : result.vecRows)
+        if (row.bDiffers)
+            items.insert(row.nItem);
+    return items;
+}
+} // namespace
+
+TEST(SetComparison, AReadingOfATwoOutputDeviceComparesOnlyWhatWasRead)
+{
+    for (const char letter : {'T', 'R', 'M', 'S'}) {
+        CSimLink link(letter);
+        const auto device = link.ReadSettings();
+        const std::vector<int> untransferred = device->UntransferredRows();
+        ASSERT_FALSE(untransferred.empty()) << letter;
+        const auto file = TestSupport::ChangedFile(*device, true);
+
+        // Device and file, either way round: the rows no command read are
+        // not listed, so only the filter time differs.
+        for (const COMPARERESULT& result :
+             {CompareParameterSets(*device, *file, 0x0F00), CompareParameterSets(*file, *device, 0x0F00)}) {
+            for (const COMPAREROW& row : result.vecRows)
+                EXPECT_EQ(std::count(untransferred.begin(), untransferred.end(), row.nItem), 0)
+                    << letter << " " << row.nItem;
+            EXPECT_EQ(DifferingItems(result), std::set<int>{58}) << letter;
+            EXPECT_EQ(DownloadChangeText(result), LangText(QStringLiteral("IDS_DLPREVIEW_ONE"))) << letter;
+        }
+
+        // Two files hold every row: they still compare them.
+        auto asFile = device->Clone();
+        asFile->m_bDeviceSide = false;
+        std::set<int> expected(untransferred.begin(), untransferred.end());
+        expected.insert(58);
+        EXPECT_EQ(DifferingItems(CompareParameterSets(*asFile, *file, 0x0F00)), expected) << letter;
+    }
+}
+
+TEST(SetComparison, WhatADownloadLeavesOutIsNamedOnceByCountAndSection)
+{
+    EXPECT_TRUE(UntransferredText(*Set(0)).isEmpty());
+    for (int type = 1; type < CDeviceType::kTypeCount; ++type) {
+        auto set = Set(type);
+        QStringList sections;
+        for (int section = 2; set->GetItemCount(section) > 0; ++section)
+            sections << set->GetSectionTitle(section);
+        EXPECT_EQ(UntransferredText(*set),
+                  FormatMessageText(LangText(QStringLiteral("IDS_NOT_TRANSFERRED")),
+                                    {static_cast<int>(set->UntransferredRows().size()),
+                                     sections.join(LangText(QStringLiteral("IDS_NOT_TRANSFERRED_SEPARATOR")))}))
+            << type;
+    }
+    EXPECT_EQ(UntransferredText(*Set(1)),
+              QStringLiteral("A download to this type of device does not transfer 4 settings of the file: Display."));
+    EXPECT_EQ(UntransferredText(*Set(3)), QStringLiteral("A download to this type of device does not transfer 8 "
+                                                         "settings of the file: Display, XY Linearizer 1, XY "
+                                                         "Linearizer 2."));
 }

@@ -5,10 +5,14 @@
 #include "language/ResourceDatabase.h"
 #include "platform/Exception.h"
 #include "platform/MessageFormat.h"
+#include "support/ChangedFile.h"
+#include "support/SimLink.h"
+#include "tools/CliRun.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace
@@ -137,4 +141,62 @@ TEST(ReportWriter, AFailedSaveNamesThePathAndKeepsTheEarlierFile)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), writer.Csv());
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 1); // no temporary file left
+}
+
+// A report of a device holds only what a reading gave: a setting its type
+// never transfers is empty in it (and as found), never counted as
+// differing, while a report of a file shows it.
+TEST(ReportWriter, ADeviceReadingLeavesEmptyWhatNoReadingGaveAndAFileShowsIt)
+{
+    for (const char letter : {'T', 'R', 'M', 'S'}) {
+        CSimLink link(letter);
+        const auto device = link.ReadSettings();
+        // The file, and the backup as found: what the device holds, the
+        // settings it never transfers changed in the file.
+        const auto file = TestSupport::ChangedFile(*device, false);
+        auto asFound = device->Clone();
+        asFound->m_bDeviceSide = false;
+        const std::vector<int> left = device->UntransferredRows();
+        ASSERT_FALSE(left.empty());
+
+        const CReportWriter writer(*device, DeviceHead(device->m_strModel), file.get(), asFound.get());
+        EXPECT_EQ(writer.Result().nDiffering, 0) << letter;
+        // Columns: section, item, caption, value, as found, compared, differs.
+        const std::vector<QStringList> rows = clitest::ParseCsv(QString::fromUtf8(writer.Csv().mid(3)));
+        int settings = 0;
+        device->WalkRows([&](int item) { settings += device->GetCatalogKind(item) != PARKIND_HEADING; });
+        ASSERT_EQ(static_cast<int>(rows.size()), settings + 1) << letter;
+        int checked = 0;
+        for (const QStringList& row : rows) {
+            ASSERT_GT(row.size(), 6);
+            const int item = row[1].toInt();
+            if (std::find(left.begin(), left.end(), item) == left.end()) {
+                if (item == 58) {
+                    EXPECT_FALSE(row[3].isEmpty() || row[4].isEmpty()) << letter;
+                }
+                continue;
+            }
+            ++checked;
+            EXPECT_EQ(row[2], device->GetItemCaption(item)) << letter << " " << item;
+            EXPECT_TRUE(row[3].isEmpty()) << letter << " " << item;
+            EXPECT_TRUE(row[4].isEmpty()) << letter << " " << item;
+            EXPECT_EQ(row[5], file->ShownValue(item)) << letter << " " << item;
+            EXPECT_TRUE(row[6].isEmpty()) << letter << " " << item;
+        }
+        EXPECT_EQ(checked, static_cast<int>(left.size())) << letter;
+
+        REPORTHEAD head;
+        head.strFile = QStringLiteral("commissioning.cfg");
+        const std::vector<QStringList> fileRows =
+            clitest::ParseCsv(QString::fromUtf8(CReportWriter(*file, head).Csv().mid(3)));
+        int shown = 0;
+        for (const QStringList& row : fileRows) {
+            if (std::find(left.begin(), left.end(), row[1].toInt()) == left.end())
+                continue;
+            ++shown;
+            EXPECT_FALSE(row[3].isEmpty()) << letter << " " << row[1].toStdString();
+            EXPECT_EQ(row[3], file->ShownValue(row[1].toInt())) << letter << " " << row[1].toStdString();
+        }
+        EXPECT_EQ(shown, static_cast<int>(left.size())) << letter;
+    }
 }

@@ -1,9 +1,11 @@
 #include "support/SimLink.h"
 
+#include "device/DeviceType.h"
 #include "platform/AppProfile.h"
 
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 
 CSimLink::CSimLink(char type)
 {
@@ -31,8 +33,17 @@ CDeviceSimulator& CSimLink::Sim()
     return *m_pSim;
 }
 
+std::unique_ptr<CParBase> CSimLink::ReadSettings()
+{
+    std::unique_ptr<CParBase> set = CreateParameterSet(static_cast<int>(QByteArrayView("VTRMS").indexOf(m_chType)));
+    std::scoped_lock lock(m_comm.m_mutex);
+    set->Upload(m_comm, 0x0F00);
+    return set;
+}
+
 void CSimLink::Start(CSimOptions options)
 {
+    m_chType = options.m_chType;
     if (!RealPort().isEmpty()) {
         AppProfile::WriteString(QStringLiteral("ComSettings"), QStringLiteral("COMPortName"), RealPort());
         m_comm.Connect();

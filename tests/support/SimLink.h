@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 #include <memory>
 
+class CParBase;
+
 // A simulated transmitter and a connected CCommInterface on its port, as
 // the program opens a real one (the profile names the port). When the
 // environment names a real transmitter's port (ORVANTO_TEST_PORT), the link
@@ -26,10 +28,15 @@ public:
     // Commands the device received since the last call, without CR.
     std::vector<QByteArray> TakeCommands();
 
+    // Every setting of the device, read as an upload reads them into a new
+    // set of the simulated type.
+    std::unique_ptr<CParBase> ReadSettings();
+
 private:
     void Start(CSimOptions options);
 
     QTemporaryDir m_dir;
+    char m_chType = 'V';
     std::unique_ptr<CDeviceSimulator> m_pSim;
     CCommInterface m_comm;
 };

@@ -123,11 +123,12 @@ TEST(CliTransfer, VerifyReportsSettingsTheDeviceDidNotTake)
     // The settings about to change come first.
     ASSERT_EQ(run.OutLines().mid(0, changes.size()), changes);
     const QStringList lines = run.OutLines().mid(changes.size());
-    ASSERT_EQ(lines.size(), 4) << run.strOut.toStdString();
+    ASSERT_EQ(lines.size(), 5) << run.strOut.toStdString();
     EXPECT_TRUE(lines[0].startsWith(English("IDS_CLI_BACKUP_DONE", {QString()}).section(QLatin1Char('"'), 0, 0)));
     EXPECT_EQ(lines[1], English("IDS_CLI_DOWNLOAD_DONE", {path}));
-    EXPECT_TRUE(lines[2].contains(file->GetItemCaption(58))) << lines[2].toStdString();
-    EXPECT_EQ(lines[3], FormatMessageText(LangMessage(QStringLiteral("IDS_CMP_MSG02")), {1}));
+    EXPECT_EQ(lines[2], UntransferredText(*file));
+    EXPECT_TRUE(lines[3].contains(file->GetItemCaption(58))) << lines[3].toStdString();
+    EXPECT_EQ(lines[4], FormatMessageText(LangMessage(QStringLiteral("IDS_CMP_MSG02")), {1}));
     EXPECT_EQ(simulator->Value(1, 71), kept);
 }
 

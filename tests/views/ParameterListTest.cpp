@@ -1,6 +1,7 @@
 #include "views/ParameterListCtrl.h"
 
 #include "ViewTestSupport.h"
+#include "device/DeviceType.h"
 #include "parameters/Catalogue.h"
 #include "parameters/ParTypeV.h"
 #include "support/SimLink.h"
@@ -16,10 +17,12 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolTip>
 #include <atomic>
 #include <gtest/gtest.h>
+#include <mutex>
 #include <random>
 #include <thread>
 
@@ -663,4 +666,71 @@ TEST_F(ParameterList, AFailedDeviceWriteShowsItsText)
     EXPECT_EQ(m_set.GetItemValue(52), 50000);
     EXPECT_FALSE(QApplication::overrideCursor());
     m_list->m_pLink = nullptr;
+}
+
+// The device pane shows what a reading gave: the settings a two-output
+// type's device never transfers stay empty there, while a file shows them.
+TEST_F(ParameterList, ADeviceListLeavesEmptyWhatNoReadingOfTheDeviceGave)
+{
+    for (const char letter : {'T', 'R', 'M', 'S'}) {
+        CSimLink link(letter);
+        link.Sim().SetValue(1, 19, "kg/h"); // a user unit that shows (types M and S)
+        std::unique_ptr<CParBase> device = link.ReadSettings();
+        std::unique_ptr<CParBase> file = device->Clone();
+        file->m_bDeviceSide = false;
+        for (CParBase* set : {device.get(), file.get()}) {
+            m_list->m_pSet = set;
+            for (int section = 0; set->GetItemCount(section) > 0; ++section) {
+                m_list->m_nSection = section;
+                m_list->Refresh();
+                for (int i = 0; i < set->GetItemCount(section); ++i) {
+                    const int item = set->GetItemId(section, i);
+                    if (set->GetCatalogKind(item) == PARKIND_HEADING)
+                        continue;
+                    const bool shown = set == file.get() || set->IsTransferred(item);
+                    EXPECT_EQ(ValueCell(item).isEmpty(), !shown) << letter << " " << item;
+                }
+            }
+        }
+    }
+    m_list->m_pSet = &m_set;
+}
+
+// A user unit that only a device can hold (more than 13 characters, blanks)
+// loads from its file and shows; typing still follows the editor's rules.
+TEST_F(ParameterList, AUserUnitFromADeviceLoadsButTypingKeepsTheEditorsRules)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("device.cfg"));
+    CParTypeV read;
+    read.SetItemValue(56, CParTypeV::kUserUnitCode, true);
+    read.SetItemString(57, CParTypeV::EncodeUserUnit(QStringLiteral("degC per 100 m")), false);
+    read.SaveFile(path);
+    ASSERT_NO_THROW(m_set.LoadFile(path));
+    Show(0);
+    EXPECT_EQ(ValueCell(57), QStringLiteral("degC per 100 m"));
+
+    CParTypeV probe;
+    const struct
+    {
+        const char* typed;
+        QString refusal;
+    } refused[] = {
+        {" mA ", TestSupport::FailureOf([&] { probe.SetItemString(57, QStringLiteral(" mA "), true); })},
+        {"'m A'", TestSupport::FailureOf([&] { probe.SetItemString(57, QStringLiteral("'m A'"), true); })},
+        {"ABCDEFGHIJKLMN", TestSupport::Message("IDS_MSG_INVALID_CHARNUM_OVER")},
+    };
+    for (const auto& c : refused) {
+        ASSERT_NE(c.refusal, QStringLiteral("<no failure>")) << c.typed;
+        TestSupport::ClearRecordedMessageBoxes();
+        EditText(57, QString::fromLatin1(c.typed));
+        QTest::keyClick(Text(), Qt::Key_Return);
+        EXPECT_EQ(TestSupport::RecordedMessageBoxes(), QStringList{c.refusal}) << c.typed;
+        EXPECT_EQ(m_set.GetItemString(57), QStringLiteral("degC per 100 m")) << c.typed;
+    }
+    TestSupport::ClearRecordedMessageBoxes();
+    EditText(57, QStringLiteral("'mA'"));
+    QTest::keyClick(Text(), Qt::Key_Return);
+    EXPECT_TRUE(TestSupport::RecordedMessageBoxes().isEmpty());
+    EXPECT_EQ(m_set.GetItemString(57), QStringLiteral("'mA'"));
 }

@@ -189,6 +189,8 @@ int CDeviceSteps::DownloadSteps(const CParBase& file, const QString& filePath, b
     if (withBackup)
         m_out << CliText("IDS_CLI_BACKUP_DONE", {backup.m_strLastPath}) << '\n';
     m_out << CliText("IDS_CLI_DOWNLOAD_DONE", {filePath}) << '\n';
+    if (const QString note = UntransferredText(file); !note.isEmpty())
+        m_out << note << '\n';
     m_out.flush(); // before the progress of the verification
     if (!verify)
         return kCliExitOk;
