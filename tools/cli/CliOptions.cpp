@@ -22,9 +22,10 @@ enum EOption : unsigned {
     kOptReportDir = 1u << 12,
     kOptDryRun = 1u << 13,
     kOptWith = 1u << 14,
+    kOptVersion = 1u << 15,
 };
 
-constexpr unsigned kGlobalOptions = kOptPort | kOptLang | kOptHelp;
+constexpr unsigned kGlobalOptions = kOptPort | kOptLang | kOptHelp | kOptVersion;
 
 struct OptionRow
 {
@@ -42,6 +43,7 @@ const OptionRow kOptions[] = {
     {"--file", kOptFile, true},         {"--compare", kOptCompare, true},
     {"--jobs", kOptJobs, true},         {"--report-dir", kOptReportDir, true},
     {"--dry-run", kOptDryRun, false},   {"--with", kOptWith, true},
+    {"--version", kOptVersion, false},
 };
 
 struct CommandRow
@@ -175,6 +177,9 @@ bool ParseCliArguments(const QStringList& args, CCliOptions* out, QString* error
         case kOptHelp:
             options.m_bHelp = true;
             break;
+        case kOptVersion:
+            options.m_bVersion = true;
+            break;
         case kOptCsv:
             options.m_bCsv = true;
             break;
@@ -221,6 +226,11 @@ bool ParseCliArguments(const QStringList& args, CCliOptions* out, QString* error
         }
     }
 
+    // Whatever else the line holds: the version, and nothing is done.
+    if (options.m_bVersion) {
+        *out = options;
+        return true;
+    }
     if (positional.isEmpty()) {
         // "--help" alone asks for the general help, which the help command gives.
         if (options.m_bHelp && (given & ~kGlobalOptions) == 0) {

@@ -6,6 +6,7 @@
 #include "language/ResourceDatabase.h"
 #include "link/CommInterface.h"
 #include "parameters/SetComparison.h"
+#include "platform/PrintableText.h"
 #include "platform/ProfileFile.h"
 #include "platform/StopSignals.h"
 
@@ -47,7 +48,7 @@ int CDeviceSteps::IdentifyLocked(QString* identity)
         CDeviceType types;
         const CParBase* prototype = types.Find(*identity);
         if (!prototype)
-            throw CCliFailure(kCliExitDevice, CliText("IDS_CLI_UNKNOWN_DEVICE", {*identity}));
+            throw CCliFailure(kCliExitDevice, CliText("IDS_CLI_UNKNOWN_DEVICE", {PrintableText(*identity), m_strPort}));
         return prototype->m_nType;
     });
 }
@@ -148,7 +149,8 @@ int CDeviceSteps::DownloadSteps(const CParBase& file, const QString& filePath, b
     done.nType = type;
     done.strIdentity = identity;
     if (type != file.m_nType)
-        throw CCliFailure(kCliExitFile, LangMessage(QStringLiteral("IDS_MSG_DIF_DEVIE_DOWNLOAD_ERROR")));
+        throw CCliFailure(kCliExitFile, OtherModelText(filePath, file, m_strPort, type) + QLatin1Char('\n') +
+                                            LangMessage(QStringLiteral("IDS_MSG_DIF_DEVIE_DOWNLOAD_ERROR")));
     RefuseIfDeviceTakesNoSettings(type);
     if (Stopped())
         throw CCliFailure(kCliExitDevice, StopText());
