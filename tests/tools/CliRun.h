@@ -161,6 +161,12 @@ inline QString English(const char* key, std::initializer_list<CFormatArg> args =
     return FormatMessageText(LangText(QString::fromLatin1(key)), args);
 }
 
+// What the tool says of a silent device on port.
+inline QString SilentOn(const QString& port)
+{
+    return English("IDS_CLI_NO_ANSWER_ON", {port});
+}
+
 // The lines a download prints before it writes into a device holding
 // device: the rows that will change, as compare prints them, and their count.
 inline QStringList ChangeLines(const CParBase& device, const CParBase& file)
