@@ -35,25 +35,11 @@ qsizetype FirstControl(const QString& text)
     return -1;
 }
 
-// A run's upload to a path in a shell with a file-size limit of 4 blocks:
-// far less than a parameter file.
+// An upload to path that a file-size limit of 4 blocks cuts short: far
+// less than a parameter file.
 CliResult UploadWithSizeLimit(const QString& port, const QString& path)
 {
-    const CliProfile profile;
-    QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), profile.Folder());
-    env.insert(QStringLiteral("XDG_DATA_HOME"), profile.DataFolder());
-    process.setProcessEnvironment(env);
-    process.start(QStringLiteral("/bin/sh"),
-                  {QStringLiteral("-c"), QStringLiteral("ulimit -f 4; exec \"$0\" \"$@\""), CliExecutable(),
-                   QStringLiteral("--port"), port, QStringLiteral("upload"), path});
-    CliResult result;
-    EXPECT_TRUE(process.waitForFinished(60000));
-    result.nExitCode = process.exitCode();
-    result.strOut = QString::fromUtf8(process.readAllStandardOutput());
-    result.strErr = QString::fromUtf8(process.readAllStandardError());
-    return result;
+    return RunCliWithFileSizeLimit(4, {QStringLiteral("--port"), port, QStringLiteral("upload"), path});
 }
 } // namespace
 
@@ -158,7 +144,8 @@ TEST(CliUpload, AFileThatCouldNotBeSavedSaysWhetherAnEarlierOneWasKept)
     }
     const CliResult kept = UploadWithSizeLimit(simulator->PortPath(), earlier);
     EXPECT_EQ(kept.nExitCode, 4);
-    const QString pattern = FormatMessageText(LangMessage(QStringLiteral("IDS_MSG_SAVE_PAR_FAILED")), {earlier, QString()});
+    const QString pattern =
+        FormatMessageText(LangMessage(QStringLiteral("IDS_MSG_SAVE_PAR_FAILED")), {earlier, QString()});
     EXPECT_TRUE(kept.strErr.trimmed().endsWith(pattern.section(QLatin1Char('\n'), -1))) << kept.strErr.toStdString();
     EXPECT_EQ(ReadFile(earlier), QByteArray("kept"));
 }

@@ -531,18 +531,9 @@ TEST(CliReport, ReportThatCannotBeWrittenFailsWithFourAndLeavesNoFile)
         ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
         earlier.write("earlier report");
     }
-    const CliProfile profile;
-    QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), profile.Folder());
-    env.insert(QStringLiteral("XDG_DATA_HOME"), profile.DataFolder());
-    process.setProcessEnvironment(env);
-    process.start(QStringLiteral("/bin/sh"),
-                  {QStringLiteral("-c"), QStringLiteral("ulimit -f 8; exec \"$0\" \"$@\""), CliExecutable(),
-                   QStringLiteral("report"), QStringLiteral("--file"), file, out});
-    ASSERT_TRUE(process.waitForFinished(60000));
-    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(process.exitCode(), 4) << process.readAllStandardError().toStdString();
+    const CliResult run = RunCliWithFileSizeLimit(8, {QStringLiteral("report"), QStringLiteral("--file"), file, out});
+    EXPECT_TRUE(run.bNormalExit);
+    EXPECT_EQ(run.nExitCode, 4) << run.strErr.toStdString();
     EXPECT_EQ(ReadFile(out), QByteArray("earlier report"));
     EXPECT_EQ(FilesIn(dir.path()), (QStringList{QStringLiteral("file.cfg"), QStringLiteral("report.pdf")}));
 }

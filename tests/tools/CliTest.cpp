@@ -300,19 +300,11 @@ TEST(CliTransfer, AFileSizeLimitIsAFileFailureThatLeavesNoTemporaryFile)
     auto simulator = StartSimulator('V');
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("big.cfg"));
-    const CliProfile profile;
-    QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), profile.Folder());
-    env.insert(QStringLiteral("XDG_DATA_HOME"), profile.DataFolder());
-    process.setProcessEnvironment(env);
     // 4 blocks of 512 bytes: far less than a type V file.
-    process.start(QStringLiteral("/bin/sh"),
-                  {QStringLiteral("-c"), QStringLiteral("ulimit -f 4; exec \"$0\" \"$@\""), CliExecutable(),
-                   QStringLiteral("--port"), simulator->PortPath(), QStringLiteral("upload"), path});
-    ASSERT_TRUE(process.waitForFinished(60000));
-    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(process.exitCode(), 4) << process.readAllStandardError().toStdString();
+    const CliResult run =
+        RunCliWithFileSizeLimit(4, {QStringLiteral("--port"), simulator->PortPath(), QStringLiteral("upload"), path});
+    EXPECT_TRUE(run.bNormalExit);
+    EXPECT_EQ(run.nExitCode, 4) << run.strErr.toStdString();
     EXPECT_TRUE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System).isEmpty());
 }
 
@@ -713,8 +705,8 @@ TEST(CliMonitor, RidesThroughAPulledCableAndGoesOnWhenItIsBack)
         // While it is unplugged the port is told as gone, with the system's
         // reason; never as settings that could not be applied.
         const QString unquoted = QString(run.strOut).replace(QStringLiteral("\"\""), QStringLiteral("\""));
-        EXPECT_TRUE(unquoted.contains(
-            FormatMessageText(LangMessage(QStringLiteral("IDS_MSG_COM_GONE")), {options.m_strLink})))
+        EXPECT_TRUE(
+            unquoted.contains(FormatMessageText(LangMessage(QStringLiteral("IDS_MSG_COM_GONE")), {options.m_strLink})))
             << run.strOut.toStdString();
         EXPECT_FALSE(run.strOut.contains(LangMessage(QStringLiteral("IDS_MSG_CANNOT_COM_SETTING"))))
             << run.strOut.toStdString();
