@@ -79,6 +79,10 @@ int main(int argc, char** argv)
     set.m_anChEnable[0] = 1;
     set.m_anOutScale100[0] = 200000;
     set.m_anStatus[0] = 1 << 24;
+    // As a status poll leaves it: the meters show only values that were read.
+    set.m_bDeviceSide = true;
+    set.MarkLive(CParBase::kLiveInput | CParBase::kLiveInputRange | CParBase::kLiveStatus | CParBase::kLiveEnables |
+                 CParBase::LiveOutput(0) | CParBase::LiveOutputRange(0));
 
     CMeterPanel panel;
     panel.setFont(DialogFont());

@@ -1,7 +1,9 @@
 // Full upload (channel bits 0x0F00) of a simulated type V device: wall time
 // against the time the exchanged bytes take on the wire, paced at 38400
 // bit/s and unpaced, and the number of commands against the count of the
-// transfer sequences.
+// transfer sequences; and what a line that loses one command in 200 costs
+// (each loss waits out the one-second read time-out before its second
+// attempt).
 #include "device/DeviceInterface.h"
 #include "devsim/DeviceSimulator.h"
 #include "language/ResourceDatabase.h"
@@ -52,19 +54,19 @@ double PtyRoundTripSeconds()
     ::tcsetattr(slave, TCSANOW, &tio);
     std::thread echo([master] {
         char c = 0;
-        while (::read(master, &c, 1) == 1 && c != 'q')
-            ::write(master, &c, 1);
+        while (::read(master, &c, 1) == 1 && c != 'q' && ::write(master, &c, 1) == 1) {
+        }
     });
     std::vector<double> trips;
     for (int i = 0; i < 2000; ++i) {
         QElapsedTimer clock;
         clock.start();
         char c = 'x';
-        ::write(slave, &c, 1);
-        ::read(slave, &c, 1);
+        if (::write(slave, &c, 1) != 1 || ::read(slave, &c, 1) != 1)
+            break;
         trips.push_back(clock.nsecsElapsed() / 1e9);
     }
-    ::write(slave, "q", 1);
+    [[maybe_unused]] const ssize_t quit = ::write(slave, "q", 1);
     echo.join();
     ::close(slave);
     ::close(master);
@@ -77,13 +79,16 @@ struct Figures
     double wallSeconds;
     double wireSeconds;
     quint64 commands;
+    unsigned long retries;
+    unsigned long retryCommands;
 };
 
-Figures RunUpload(int baud)
+Figures RunUpload(int baud, int dropEvery = 0)
 {
     QTemporaryDir dir;
     CSimOptions options;
     options.m_nBaud = baud;
+    options.m_nDropEvery = dropEvery;
     options.m_strLink = dir.filePath(QStringLiteral("port"));
     CDeviceSimulator sim(options);
     QString error;
@@ -100,7 +105,7 @@ Figures RunUpload(int baud)
     clock.start();
     device.UploadSettings(0x0F00);
     const double wall = clock.nsecsElapsed() / 1e9;
-    const Figures f{wall, sim.WireSeconds(), sim.CommandCount()};
+    const Figures f{wall, sim.WireSeconds(), sim.CommandCount(), comm.RetryCount(), comm.RetryCommandCount()};
     comm.Close();
     sim.Stop();
     return f;
@@ -118,6 +123,7 @@ int main(int argc, char** argv)
 
     const Figures paced = RunUpload(38400);
     const Figures unpaced = RunUpload(0);
+    const Figures lossy = RunUpload(38400, 200);
     std::printf("commands: %llu (sequences give %d)\n", static_cast<unsigned long long>(paced.commands),
                 ExpectedCommands());
     std::printf("paced 38400 bit/s: wall %.3f s, wire %.3f s, ratio %.3f (limit 1.05)\n", paced.wallSeconds,
@@ -128,6 +134,11 @@ int main(int argc, char** argv)
                 trip * paced.commands / paced.wireSeconds);
     std::printf("unpaced: wall %.3f s, wire %.3f s, own cost ratio %.4f (aim below 0.05)\n", unpaced.wallSeconds,
                 unpaced.wireSeconds, unpaced.wallSeconds / unpaced.wireSeconds);
+    std::printf("paced, 1 command in 200 lost: %llu commands, %lu sent once more costing %lu commands, wall %.3f s "
+                "(%.3f s more than on a clean line, %.3f s a loss)\n",
+                static_cast<unsigned long long>(lossy.commands), lossy.retries, lossy.retryCommands, lossy.wallSeconds,
+                lossy.wallSeconds - paced.wallSeconds,
+                lossy.retries ? (lossy.wallSeconds - paced.wallSeconds) / lossy.retries : 0.0);
     g_pResourceDatabase = nullptr;
     return paced.commands == static_cast<quint64>(ExpectedCommands()) ? 0 : 1;
 }

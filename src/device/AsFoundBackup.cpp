@@ -6,6 +6,7 @@
 #include "link/CommInterface.h"
 #include "parameters/TransferProgress.h"
 #include "platform/AppProfile.h"
+#include "platform/AtomicFile.h"
 #include "platform/Exception.h"
 #include "platform/MessageFormat.h"
 #include "platform/MessageFormatter.h"
@@ -16,7 +17,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
-#include <filesystem>
 #include <mutex>
 #include <unistd.h>
 
@@ -39,10 +39,9 @@ QString SystemReason(int code)
 
 void MakeFolder(const QString& folder)
 {
-    std::error_code ec;
-    std::filesystem::create_directories(std::filesystem::path(QFile::encodeName(folder).toStdString()), ec);
-    if (ec)
-        ThrowFolderFailure(folder, SystemReason(ec.value()));
+    QString reason;
+    if (!MakeFolders(folder, &reason))
+        ThrowFolderFailure(folder, reason);
 }
 
 // Claims a name nobody uses yet (O_EXCL), so an earlier backup is never
@@ -52,13 +51,12 @@ QString ClaimFile(const QString& folder, const QString& name)
     const QString stem = name.chopped(4); // ".cfg"
     for (int n = 1; n < 1000; ++n) {
         const QString candidate = folder + QLatin1Char('/') + (n == 1 ? name : stem + QStringLiteral("-%1.cfg").arg(n));
-        const int fd = ::open(QFile::encodeName(candidate).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0) {
-            ::close(fd);
+        QString reason;
+        bool taken = false;
+        if (CreateNewFile(candidate, &reason, &taken))
             return candidate;
-        }
-        if (errno != EEXIST)
-            ThrowFolderFailure(folder, SystemReason(errno));
+        if (!taken)
+            ThrowFolderFailure(folder, reason);
     }
     ThrowFolderFailure(folder, SystemReason(EEXIST));
 }

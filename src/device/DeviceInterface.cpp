@@ -30,8 +30,11 @@ void CDeviceInterface::ReplaceSet(std::unique_ptr<CParBase> set)
 
 QString CDeviceInterface::ReadIdentityText(CCommInterface& comm)
 {
+    // The request is a write of 2; its answer is checked as a read's is, so
+    // a garbled one is asked again instead of taken for an unknown model.
     comm.SelectGroup(5);
-    const QString identity = comm.WriteItem(0, QStringLiteral("2"));
+    comm.SelectItem(0);
+    const QString identity = comm.ReadSelected(QStringLiteral("D2\r"));
     qsizetype start = 0;
     while (start < identity.size() && identity.at(start).isSpace())
         ++start;

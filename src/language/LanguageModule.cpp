@@ -30,6 +30,9 @@ const LanguageRow kLanguages[kLanguageCount] = {
 
 std::unique_ptr<QTranslator> g_pModule;
 std::unique_ptr<QTranslator> g_pQtModule;
+// Qt's texts missing: not yet told (the folder), told already.
+QString g_strQtTextsMissingIn;
+bool g_bQtTextsMissingTold = false;
 
 void Free(std::unique_ptr<QTranslator>& module)
 {
@@ -51,8 +54,12 @@ void FreeModule()
 void LoadQtModule(const char* name)
 {
     auto module = std::make_unique<QTranslator>();
-    if (!module->load(QLatin1String(name), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    if (!module->load(QLatin1String(name), folder)) {
+        if (!g_bQtTextsMissingTold)
+            g_strQtTextsMissingIn = folder;
         return;
+    }
     if (QCoreApplication::instance())
         QCoreApplication::installTranslator(module.get());
     g_pQtModule = std::move(module);
@@ -75,6 +82,8 @@ void LoadLanguageModule(int index)
         return;
     g_nLanguage = index;
     FreeModule();
+    if (!g_bQtTextsMissingTold)
+        g_strQtTextsMissingIn.clear();
     const LanguageRow& row = kLanguages[index];
     if (row.module) {
         auto module = std::make_unique<QTranslator>();
@@ -112,4 +121,13 @@ bool IsLanguageModuleLoaded()
 bool IsQtLanguageModuleLoaded()
 {
     return g_pQtModule != nullptr;
+}
+
+bool TakeMissingQtTextsNotice(QString* folder)
+{
+    if (g_bQtTextsMissingTold || g_strQtTextsMissingIn.isNull())
+        return false;
+    g_bQtTextsMissingTold = true;
+    *folder = g_strQtTextsMissingIn;
+    return true;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 // Current language index: 0 English, 1 Japanese.
 extern int g_nLanguage;
 
@@ -13,7 +15,8 @@ constexpr int kLanguageCount = 2;
 // "Can't load language module" appears and the built-in texts stay, while
 // the index is kept. Japanese also loads Qt's own Japanese texts (qtbase_ja
 // from Qt's translations folder: the standard buttons of message boxes, the
-// file dialogs, the context menus), silently skipped when not installed;
+// file dialogs, the context menus); when they are not installed the program
+// stays usable with Qt's English and says so once (TakeMissingQtTextsNotice);
 // English unloads them. The index is written to the profile ("Lang"/"Number").
 void LoadLanguageModule(int index);
 
@@ -28,3 +31,8 @@ bool IsLanguageModuleLoaded();
 
 // True while Qt's own texts are translated (Japanese with qtbase_ja found).
 bool IsQtLanguageModuleLoaded();
+
+// True once per process after Qt's own texts of the chosen language were
+// looked for and not found, with the folder they were looked for in: the
+// program says so once (the package qt6-translations-l10n holds them).
+bool TakeMissingQtTextsNotice(QString* folder);

@@ -58,23 +58,21 @@ QString CCommInterface::TransactOnce(const QString& command)
     }
 }
 
-bool CCommInterface::MayRetry(bool missingToo) const
+bool CCommInterface::MayRetry() const
 {
     // A port that is gone or a read that was cut short will not answer a
-    // second time either. A selection that got no answer at all is not
-    // sent again: the device is silent, and the failure is said at once.
-    if (m_serial.PortLost() || CSerialIO::AbortRequested())
-        return false;
-    return missingToo || !m_bLastUnanswered;
+    // second time either.
+    return !m_serial.PortLost() && !CSerialIO::AbortRequested();
 }
 
-void CCommInterface::SendOnceMore(const QString& command, const CException& first,
+void CCommInterface::SendOnceMore(const QString& command, const CException& first, bool sameCommandFirst,
                                   const std::function<void()>& selectAndSend)
 {
-    // From the group selection on: the device may have taken the garbled
-    // command for another one. Whatever the second attempt meets, the
-    // failure reported is the first (the one being handled now).
+    // The device may have taken a garbled command for another one, or the
+    // answer alone may have been lost. Whatever the second attempt meets,
+    // the failure reported is the first (the one being handled now).
     const std::exception_ptr firstFailure = std::current_exception();
+    const bool unanswered = m_bLastUnanswered;
     ++m_nRetryCount;
     if (m_onRetry)
         m_onRetry(command, first.GetErrorText());
@@ -83,11 +81,26 @@ void CCommInterface::SendOnceMore(const QString& command, const CException& firs
         m_nCurrentGroup = -1;
         selectAndSend();
         m_nRetryCommandCount += m_nCommandCount - before;
+        // A busy device answers the first attempt late, and that answer is
+        // taken for the second's, which looks the same; the second's own
+        // answer then follows and would pass for the next command's. It is
+        // let pass. (A second attempt that begins with a selection of its
+        // own meets no such answer: the late one fails the selection.)
+        if (unanswered && sameCommandFirst)
+            m_serial.WaitForQuietLine(kLateAnswerQuietMs, m_serial.m_nReadTimeout);
     } catch (const CException&) {
         m_nRetryCommandCount += m_nCommandCount - before;
         m_nCurrentGroup = -1;
         std::rethrow_exception(firstFailure);
     }
+}
+
+void CCommInterface::SelectWantedAgain()
+{
+    if (m_nWantedGroup >= 0)
+        SelectGroupOnce(m_nWantedGroup);
+    if (m_nWantedItem >= 0)
+        SelectItemOnce(m_nWantedItem);
 }
 
 void CCommInterface::SelectGroup(int group)
@@ -100,9 +113,9 @@ void CCommInterface::SelectGroup(int group)
     try {
         SelectGroupOnce(group);
     } catch (const CException& e) {
-        if (!MayRetry(false))
+        if (!MayRetry())
             throw;
-        SendOnceMore(TwoDigits(QLatin1Char('G'), group), e, [&] { SelectGroupOnce(group); });
+        SendOnceMore(TwoDigits(QLatin1Char('G'), group), e, true, [&] { SelectGroupOnce(group); });
     }
 }
 
@@ -120,13 +133,9 @@ void CCommInterface::SelectItem(int item)
     try {
         SelectItemOnce(item);
     } catch (const CException& e) {
-        if (!MayRetry(false))
+        if (!MayRetry())
             throw;
-        SendOnceMore(TwoDigits(QLatin1Char('I'), item), e, [&] {
-            if (m_nWantedGroup >= 0)
-                SelectGroupOnce(m_nWantedGroup);
-            SelectItemOnce(item);
-        });
+        SendOnceMore(TwoDigits(QLatin1Char('I'), item), e, m_nWantedGroup < 0, [&] { SelectWantedAgain(); });
     }
 }
 
@@ -137,6 +146,35 @@ void CCommInterface::SelectItemOnce(int item)
         Fail("IDS_MSG_INVALID_I_RESPONSE");
 }
 
+QString CCommInterface::SendWithRetry(const QString& command, bool reselect,
+                                      const std::function<void(const QString&)>& check)
+{
+    const auto once = [&] {
+        QString answer = TransactOnce(command);
+        if (check)
+            check(answer);
+        return answer;
+    };
+    const int group = m_nCurrentGroup;
+    try {
+        return once();
+    } catch (const CException& e) {
+        if (!MayRetry())
+            throw;
+        QString answer;
+        SendOnceMore(command, e, !reselect || m_nWantedGroup < 0, [&] {
+            if (reselect)
+                SelectWantedAgain();
+            answer = once();
+            // Sent again as it was and answered: the device's group is the
+            // one it had (a command that went unanswered selected nothing).
+            if (!reselect)
+                m_nCurrentGroup = group;
+        });
+        return answer;
+    }
+}
+
 QString CCommInterface::ReadItem(int item)
 {
     SelectItem(item);
@@ -145,29 +183,21 @@ QString CCommInterface::ReadItem(int item)
 
 QString CCommInterface::ReadSelected(const QString& command)
 {
-    try {
-        return ReadOnce(command);
-    } catch (const CException& e) {
-        if (!MayRetry(true))
-            throw;
-        QString value;
-        SendOnceMore(command, e, [&] {
-            if (m_nWantedGroup >= 0)
-                SelectGroupOnce(m_nWantedGroup);
-            if (m_nWantedItem >= 0)
-                SelectItemOnce(m_nWantedItem);
-            value = ReadOnce(command);
-        });
-        return value;
-    }
+    const auto isValue = [this](const QString& answer) {
+        if (!answer.startsWith(QLatin1Char('D')))
+            Fail("IDS_MSG_INVALID_D_RESPONSE");
+    };
+    return SendWithRetry(command, true, isValue).mid(1);
 }
 
-QString CCommInterface::ReadOnce(const QString& command)
+QString CCommInterface::WriteSelected(const QString& command)
 {
-    const QString answer = TransactOnce(command);
-    if (!answer.startsWith(QLatin1Char('D')))
-        Fail("IDS_MSG_INVALID_D_RESPONSE");
-    return answer.mid(1);
+    return SendWithRetry(command, true, {});
+}
+
+QString CCommInterface::SendTableCommand(const QString& command)
+{
+    return SendWithRetry(command, false, {});
 }
 
 bool CCommInterface::RestoreNormalMode() noexcept
@@ -192,7 +222,7 @@ bool CCommInterface::RestoreNormalMode() noexcept
 QString CCommInterface::WriteItem(int item, const QString& value)
 {
     SelectItem(item);
-    return Transact(QLatin1Char('D') + value + QLatin1Char('\r')).mid(1);
+    return WriteSelected(QLatin1Char('D') + value + QLatin1Char('\r')).mid(1);
 }
 
 bool CCommInterface::ReopenWithin(int milliseconds)

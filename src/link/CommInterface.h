@@ -23,39 +23,54 @@ public:
 
     // Sends one command and returns its answer line. Whatever was received
     // before the command (a late answer to an earlier one) is dropped first,
-    // so an answer always belongs to the command just sent. Never repeated
-    // (writes go this way).
+    // so an answer always belongs to the command just sent. Sent once only;
+    // the steps below make the second attempts.
     QString Transact(const QString& command);
-    // A selection whose answer is garbage is sent once more (the group
-    // selected again before an item) before it fails with its first failure;
-    // one that gets no answer at all fails at once.
+
+    // Every step below sends its command once more when it got no answer
+    // (or, where the answer is checked, a wrong one): input dropped first,
+    // and for a selection, a value's write or a read the group and item
+    // selected again. Sending a command twice leaves the device as once:
+    // each selects, reads or sets a value, a table point or a mode. Should
+    // the second attempt fail as well, the first failure is reported; a lost
+    // port or an aborted read fails at once. Since every failure of a second
+    // attempt ends it, a device that stops answering is given up after two
+    // unanswered commands.
     void SelectGroup(int group);
     void SelectItem(int item);
     QString ReadItem(int item);
+    // SelectItem, then WriteSelected of "D" + value + CR.
     QString WriteItem(int item, const QString& value);
     // Sends a read command of the selected item ("D\r", "DZ\r", "DX%d\r",
     // ...) and returns the answer without its leading "D"; an answer that
     // does not begin with "D" is not a value and fails as ReadItem does.
-    // A read whose answer is garbage or missing is sent once more (input
-    // dropped, group and item selected again) before it fails with its first
-    // failure; a lost port or an aborted read fails at once. So a device that
-    // stops answering is given up after two unanswered commands.
     QString ReadSelected(const QString& command);
+    // Sends a write to the selected item (a value, a pair, a text, a mode,
+    // or a request for an identity text) and returns the whole answer line,
+    // which is not examined.
+    QString WriteSelected(const QString& command);
+    // Sends a command of the selected linearization table ("DZ%d", "DX%dD%d",
+    // "DY%dD%d", "DW", "DR") and returns the whole answer line, which is not
+    // examined. Its second attempt selects nothing again: a table is sent
+    // point by point into the device's buffer, which a new selection might
+    // start afresh, and a command without an answer changed no selection.
+    QString SendTableCommand(const QString& command);
 
-    // Reads sent once more, and the commands those second attempts took
+    // Commands sent once more, and the commands those second attempts took
     // (selections included), since construction.
     unsigned long RetryCount() const { return m_nRetryCount; }
     unsigned long RetryCommandCount() const { return m_nRetryCommandCount; }
-    // Told of each second attempt (the read command and the first failure),
-    // on the thread of the sequence; for traces. Set before use.
+    // Told of each second attempt (the command and its first failure), on
+    // the thread of the sequence; for traces. Set before use.
     std::function<void(const QString& command, const QString& failure)> m_onRetry;
 
     // One attempt to put the device back into normal operation (operating
     // mode 0) after a sequence that switched it to the setting or adjustment
     // mode failed. A port that was lost is opened again first (for up to
     // three seconds); after an unanswered command a late answer is let pass.
-    // Its own failure is swallowed: the caller reports the first one. True
-    // when the device answered the write of mode 0.
+    // Its selection and write are sent once more as any are. Its own failure
+    // is swallowed: the caller reports the first one. True when the device
+    // answered the write of mode 0.
     bool RestoreNormalMode() noexcept;
 
     // Connect opens the port of the profile's settings; Close and Reopen
@@ -79,14 +94,23 @@ private:
     QString TransactOnce(const QString& command);
     void SelectGroupOnce(int group);
     void SelectItemOnce(int item);
-    QString ReadOnce(const QString& command);
-    // Whether the failure just met may be met by a second attempt; a missing
-    // answer counts only when missingToo is set.
-    bool MayRetry(bool missingToo) const;
+    // Whether the failure just met may be met by a second attempt.
+    bool MayRetry() const;
+    // Sends command; on a failure that a second attempt may meet, sends it
+    // once more (the group and item selected again first when reselect is
+    // set). check examines the answer and throws when it is wrong.
+    QString SendWithRetry(const QString& command, bool reselect, const std::function<void(const QString&)>& check);
+    // The group and item the caller selected last, selected again.
+    void SelectWantedAgain();
     // The second attempt of command, called while first (its first
     // failure) is being handled: selectAndSend selects again and sends it;
-    // should that fail too, first is thrown again.
-    void SendOnceMore(const QString& command, const CException& first, const std::function<void()>& selectAndSend);
+    // should that fail too, first is thrown again. sameCommandFirst: the
+    // second attempt begins with command itself, not with a selection.
+    void SendOnceMore(const QString& command, const CException& first, bool sameCommandFirst,
+                      const std::function<void()>& selectAndSend);
+    // How long the line must stay quiet after a second attempt that may have
+    // taken a late answer for its own.
+    static constexpr int kLateAnswerQuietMs = 200;
     // Opens the lost port again, trying for up to milliseconds.
     bool ReopenWithin(int milliseconds);
     static constexpr int kPortReturnMs = 3000;
@@ -95,8 +119,8 @@ private:
     std::atomic<unsigned long> m_nCommandCount{0};
     std::atomic<unsigned long> m_nRetryCount{0};
     std::atomic<unsigned long> m_nRetryCommandCount{0};
-    // What the caller selected last: the second attempt of a read selects it
-    // again. -1: none.
+    // What the caller selected last: a second attempt selects it again.
+    // -1: none.
     int m_nWantedGroup = -1;
     int m_nWantedItem = -1;
     // The last command went unanswered (its answer may still come).

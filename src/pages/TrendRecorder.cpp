@@ -1,5 +1,7 @@
 #include "pages/TrendRecorder.h"
 
+#include "platform/AtomicFile.h"
+
 #include <QFile>
 #include <cerrno>
 #include <csignal>
@@ -26,15 +28,14 @@ bool CTrendRecorder::Start(const QString& path, const QString& header, QString* 
     Stop();
     // A size limit makes a write fail instead of ending the program.
     std::signal(SIGXFSZ, SIG_IGN);
-    const QByteArray name = QFile::encodeName(path);
-    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        *error = Reason(errno);
+    // Through the program's one writer: a link or a file another user put
+    // into a shared folder is refused there.
+    const int fd = OpenFileToAppend(path, true, error);
+    if (fd < 0)
         return false;
-    }
     struct stat st = {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        *error = Reason(S_ISREG(st.st_mode) ? errno : EINVAL);
+    if (::fstat(fd, &st) != 0) {
+        *error = Reason(errno);
         ::close(fd);
         return false;
     }
@@ -72,8 +73,9 @@ bool CTrendRecorder::Write(const QString& line, QString* error)
             *error = Reason(n < 0 ? errno : ENOSPC);
             // The line written in part is taken back, so the file ends with
             // whole lines.
-            if (done > 0)
-                (void)::ftruncate(m_nFd, ::lseek(m_nFd, 0, SEEK_CUR) - done);
+            if (done > 0 && ::ftruncate(m_nFd, ::lseek(m_nFd, 0, SEEK_CUR) - done) != 0) {
+                // The part stays; the reason above is the one to tell.
+            }
             Stop();
             return false;
         }

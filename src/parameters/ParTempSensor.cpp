@@ -340,9 +340,13 @@ void CParTempSensor::UploadLiveReadings(CCommInterface& comm)
     UploadItem(comm, 55);
     UploadLiveInput(comm);
     UploadSensorReadings(comm);
+    // The identity texts are requested by writing 2 and 0; their answers
+    // are checked, and asked again, as a read's are.
     comm.SelectGroup(5);
-    m_strSoftVersion = comm.WriteItem(0, QStringLiteral("2"));
-    m_strDevModel = comm.WriteItem(0, QStringLiteral("0"));
+    comm.SelectItem(0);
+    m_strSoftVersion = comm.ReadSelected(QStringLiteral("D2\r"));
+    comm.SelectItem(0);
+    m_strDevModel = comm.ReadSelected(QStringLiteral("D0\r"));
     UploadStatusWords(comm);
 }
 

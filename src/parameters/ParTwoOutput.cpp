@@ -123,9 +123,10 @@ void CParTwoOutput::UploadOutputsAndInput(CCommInterface& comm, bool readInputSc
         if (ReadPair(comm, 1, &m_nInScale0, &m_nInScale100))
             MarkLive(kLiveInputRange);
     }
+    // Requests whose answers are not kept: sent once more only when lost.
     comm.SelectItem(90);
-    comm.Transact(QStringLiteral("D2\r"));
-    comm.Transact(QStringLiteral("D0\r"));
+    comm.WriteSelected(QStringLiteral("D2\r"));
+    comm.WriteSelected(QStringLiteral("D0\r"));
 }
 
 void CParTwoOutput::ReadOutputValue(CCommInterface& comm, int k)

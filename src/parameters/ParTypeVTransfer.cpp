@@ -52,13 +52,13 @@ void CParTypeV::InOperatingMode(CCommInterface& comm, int mode, const std::funct
 void CParTypeV::WritePair(CCommInterface& comm, int deviceItem, int first, int second)
 {
     comm.SelectItem(deviceItem);
-    comm.Transact(QStringLiteral("D%1 %2\r").arg(first).arg(second));
+    comm.WriteSelected(QStringLiteral("D%1 %2\r").arg(first).arg(second));
 }
 
 void CParTypeV::WriteOne(CCommInterface& comm, int deviceItem, int value)
 {
     comm.SelectItem(deviceItem);
-    comm.Transact(QStringLiteral("D%1\r").arg(value));
+    comm.WriteSelected(QStringLiteral("D%1\r").arg(value));
 }
 
 bool CParTypeV::ReadPair(CCommInterface& comm, int position, int* first, int* second)
@@ -122,7 +122,7 @@ void CParTypeV::DownloadItem(CCommInterface& comm, int item, bool single)
         return;
     case CTypeVItem::EWire::UserUnit:
         comm.SelectItem(device);
-        comm.Transact(QLatin1Char('D') + DecodeUserUnit(m_strUserUnit) + QLatin1Char('\r'));
+        comm.WriteSelected(QLatin1Char('D') + DecodeUserUnit(m_strUserUnit) + QLatin1Char('\r'));
         return;
     case CTypeVItem::EWire::None:
     case CTypeVItem::EWire::Display:
@@ -327,15 +327,15 @@ void CParTypeV::DownloadTable(CCommInterface& comm, int table, int deviceItem)
     comm.WriteItem(deviceItem, Number(m_anTableEnable[table]));
     StepProgress();
     comm.SelectItem(deviceItem + 1);
-    comm.Transact(QStringLiteral("DZ%1\r").arg(m_anTableSize[table]));
+    comm.SendTableCommand(QStringLiteral("DZ%1\r").arg(m_anTableSize[table]));
     StepProgress();
     for (int p = 0; p < kPoints; ++p) {
-        comm.Transact(QStringLiteral("DX%1D%2\r").arg(p).arg(m_anTableX[table][p]));
+        comm.SendTableCommand(QStringLiteral("DX%1D%2\r").arg(p).arg(m_anTableX[table][p]));
         StepProgress();
-        comm.Transact(QStringLiteral("DY%1D%2\r").arg(p).arg(m_anTableY[table][p]));
+        comm.SendTableCommand(QStringLiteral("DY%1D%2\r").arg(p).arg(m_anTableY[table][p]));
         StepProgress();
     }
-    comm.Transact(QStringLiteral("DW\r"));
+    comm.SendTableCommand(QStringLiteral("DW\r"));
 }
 
 void CParTypeV::UploadTable(CCommInterface& comm, int table, int deviceItem)
@@ -346,10 +346,10 @@ void CParTypeV::UploadTable(CCommInterface& comm, int table, int deviceItem)
         m_anTableEnable[table] = enable;
     StepProgress();
     comm.SelectItem(deviceItem + 1);
-    comm.Transact(QStringLiteral("DR\r"));
+    comm.SendTableCommand(QStringLiteral("DR\r"));
     ReadOne(comm, QStringLiteral("DZ\r"), 1, &m_anTableSize[table]);
     StepProgress();
-    comm.Transact(QStringLiteral("DR\r"));
+    comm.SendTableCommand(QStringLiteral("DR\r"));
     for (int p = 0; p < kPoints; ++p) {
         ReadOne(comm, QStringLiteral("DX%1\r").arg(p), 1, &m_anTableX[table][p]);
         StepProgress();
@@ -396,9 +396,13 @@ void CParTypeV::Upload(CCommInterface& comm, int selection)
             UploadTableSection(comm, t);
     if (IsSectionSelected(selection, 20, true)) {
         UploadLiveInput(comm);
+        // The identity texts are requested by writing 2 and 0; their answers
+        // are checked, and asked again, as a read's are.
         comm.SelectGroup(5);
-        m_strSoftVersion = comm.WriteItem(0, QStringLiteral("2"));
-        m_strDevModel = comm.WriteItem(0, QStringLiteral("0"));
+        comm.SelectItem(0);
+        m_strSoftVersion = comm.ReadSelected(QStringLiteral("D2\r"));
+        comm.SelectItem(0);
+        m_strDevModel = comm.ReadSelected(QStringLiteral("D0\r"));
         UploadStatusWords(comm);
         for (int k = 0; k < kChannels; ++k) {
             comm.SelectGroup(k + 1);

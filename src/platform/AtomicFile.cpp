@@ -5,120 +5,251 @@
 #include "platform/TextLookup.h"
 
 #include <QFile>
-
+#include <QList>
 #include <QRandomGenerator>
 
 #include <cerrno>
-#include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace
 {
-bool Fail(int code, QString* error)
-{
-    if (error)
-        *error = CMessageFormatter(code).m_strMessage;
-    return false;
-}
+// The hops of a path through links before it counts as a loop, as the
+// kernel counts them.
+constexpr int kMaxLinks = 40;
 
-// The folder that holds path, as a path of its own.
-QByteArray FolderOf(const QByteArray& path)
+// One open descriptor, closed when it goes.
+class CDescriptor
 {
-    const qsizetype slash = path.lastIndexOf('/');
-    if (slash < 0)
-        return QByteArrayLiteral(".");
-    return slash == 0 ? QByteArrayLiteral("/") : path.left(slash);
-}
-
-// The kernel follows a symbolic link in a sticky, world-writable folder
-// (/tmp) only when the link belongs to the follower or to the folder's
-// owner: anyone may plant a link there, and following it would let them
-// choose which of the user's files a save replaces. The links followed
-// here by hand obey the same rule.
-bool MayFollow(const QByteArray& link, const struct stat& linkStat, QString* refusal)
-{
-    struct stat folder
+public:
+    explicit CDescriptor(int fd = -1) : m_fd(fd) {}
+    CDescriptor(const CDescriptor&) = delete;
+    CDescriptor& operator=(const CDescriptor&) = delete;
+    ~CDescriptor() { Reset(-1); }
+    void Reset(int fd)
     {
-    };
-    const QByteArray folderPath = FolderOf(link);
-    if (::stat(folderPath.constData(), &folder) != 0)
-        return true; // the save itself then fails with the system's reason
-    const bool shared = (folder.st_mode & S_ISVTX) && (folder.st_mode & S_IWOTH);
-    if (!shared || linkStat.st_uid == ::geteuid() || linkStat.st_uid == folder.st_uid)
-        return true;
-    const QString pattern = LookupText(QStringLiteral("IDS_MSG_SHARED_FOLDER_LINK"));
-    const QString linkName = QFile::decodeName(link);
-    *refusal = pattern.isEmpty() ? linkName + QStringLiteral(": ") + CMessageFormatter(EACCES).m_strMessage
-                                 : FormatMessageText(pattern, {linkName, QFile::decodeName(folderPath)});
-    return false;
-}
-
-// The file a save to path replaces: the end of a chain of symbolic links
-// (so a link keeps pointing at the saved file), or path itself. Something
-// there that is not a regular file (a folder, a device node, a FIFO) is
-// never replaced, nor is a link followed that the kernel would not follow;
-// *code (or *refusal) then says why.
-bool ResolveTarget(const QByteArray& path, QByteArray* target, int* code, QString* refusal)
-{
-    QByteArray current = path;
-    for (int hops = 0; hops < 40; ++hops) {
-        struct stat st
-        {
-        };
-        if (::lstat(current.constData(), &st) != 0) {
-            if (errno != ENOENT) {
-                *code = errno;
-                return false;
-            }
-            *target = current;
-            return true;
-        }
-        if (!S_ISLNK(st.st_mode)) {
-            if (!S_ISREG(st.st_mode)) {
-                *code = S_ISDIR(st.st_mode) ? EISDIR : EEXIST;
-                return false;
-            }
-            *target = current;
-            return true;
-        }
-        if (!MayFollow(current, st, refusal)) {
-            *code = EACCES;
-            return false;
-        }
-        QByteArray link(4096, '\0');
-        const ssize_t n = ::readlink(current.constData(), link.data(), static_cast<size_t>(link.size()));
-        if (n < 0 || n >= link.size()) {
-            *code = n < 0 ? errno : ENAMETOOLONG;
-            return false;
-        }
-        link.truncate(n);
-        if (!link.startsWith('/')) {
-            const qsizetype slash = current.lastIndexOf('/');
-            link.prepend(slash < 0 ? QByteArray("./") : current.left(slash + 1));
-        }
-        current = link;
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = fd;
     }
-    *code = ELOOP;
+    int Get() const { return m_fd; }
+    int Release() { return std::exchange(m_fd, -1); }
+
+private:
+    int m_fd;
+};
+
+// Why a path could not be written: the system's code, or a refusal.
+struct FAILURE
+{
+    int nCode = 0;
+    QString strRefusal;
+};
+
+// Where a path ends: the opened folder that holds its last name, the name,
+// and what is there now (when anything is).
+struct PLACE
+{
+    CDescriptor folder;
+    QByteArray name;
+    QByteArray text; // the path of the name, for messages
+    QByteArray folderText;
+    bool bExists = false;
+    struct stat st = {};
+};
+
+QByteArray Join(const QByteArray& folder, const QByteArray& name)
+{
+    if (folder.isEmpty())
+        return name;
+    return folder.endsWith('/') ? folder + name : folder + '/' + name;
+}
+
+QString Shown(const QByteArray& text)
+{
+    return QFile::decodeName(text.isEmpty() ? QByteArrayLiteral(".") : text);
+}
+
+// The names of a path in order; a path that ends in a slash names a folder.
+QList<QByteArray> Split(const QByteArray& path)
+{
+    QList<QByteArray> names;
+    for (const QByteArray& name : path.split('/'))
+        if (!name.isEmpty())
+            names << name;
+    if (path.endsWith('/'))
+        names << QByteArrayLiteral(".");
+    return names;
+}
+
+bool IsShared(const struct stat& folder)
+{
+    return (folder.st_mode & S_ISVTX) && (folder.st_mode & S_IWOTH);
+}
+
+// Anyone may put a link or a file into a sticky, world-writable folder, so
+// there only those of the user or of the folder's owner are trusted, as the
+// kernel trusts links there.
+bool Trusted(const struct stat& folder, uid_t owner)
+{
+    return !IsShared(folder) || owner == ::geteuid() || owner == folder.st_uid;
+}
+
+QString Refusal(const char* key, const QByteArray& text, const QByteArray& folderText)
+{
+    const QString pattern = LookupText(QString::fromLatin1(key));
+    return pattern.isEmpty() ? Shown(text) + QStringLiteral(": ") + CMessageFormatter(EACCES).m_strMessage
+                             : FormatMessageText(pattern, {Shown(text), Shown(folderText)});
+}
+
+// Opens the folders of path one by one, each with O_NOFOLLOW, and follows a
+// link found on the way by hand, under the rule above; the last name is
+// followed too when followLast is set. The result is the folder holding
+// the name the path ends in.
+bool Walk(const QByteArray& path, bool followLast, PLACE* place, FAILURE* failure)
+{
+    QList<QByteArray> names = Split(path);
+    if (names.isEmpty()) {
+        failure->nCode = path.isEmpty() ? ENOENT : EISDIR;
+        return false;
+    }
+    const bool absolute = path.startsWith('/');
+    CDescriptor folder(::open(absolute ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    QByteArray folderText = absolute ? QByteArrayLiteral("/") : QByteArray();
+    int links = 0;
+    while (true) {
+        if (folder.Get() < 0) {
+            failure->nCode = errno;
+            return false;
+        }
+        const QByteArray name = names.takeFirst();
+        const bool last = names.isEmpty();
+        if (last && (name == "." || name == "..")) {
+            failure->nCode = EISDIR;
+            return false;
+        }
+        if (name == ".")
+            continue;
+        CDescriptor entry(::openat(folder.Get(), name.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+        struct stat st = {};
+        if (entry.Get() < 0 || ::fstat(entry.Get(), &st) != 0) {
+            if (last && errno == ENOENT) {
+                place->folder.Reset(folder.Release());
+                place->name = name;
+                place->text = Join(folderText, name);
+                place->folderText = folderText;
+                place->bExists = false;
+                return true;
+            }
+            failure->nCode = errno;
+            return false;
+        }
+        if (S_ISLNK(st.st_mode) && (!last || followLast)) {
+            struct stat folderStat = {};
+            if (::fstat(folder.Get(), &folderStat) != 0) {
+                failure->nCode = errno;
+                return false;
+            }
+            if (!Trusted(folderStat, st.st_uid)) {
+                failure->nCode = EACCES;
+                failure->strRefusal = Refusal("IDS_MSG_SHARED_FOLDER_LINK", Join(folderText, name), folderText);
+                return false;
+            }
+            if (++links > kMaxLinks) {
+                failure->nCode = ELOOP;
+                return false;
+            }
+            QByteArray target(4096, '\0');
+            const ssize_t n = ::readlinkat(entry.Get(), "", target.data(), static_cast<size_t>(target.size()));
+            if (n <= 0 || n >= target.size()) {
+                failure->nCode = n < 0 ? errno : (n == 0 ? ENOENT : ENAMETOOLONG);
+                return false;
+            }
+            target.truncate(n);
+            names = Split(target) + names;
+            if (target.startsWith('/')) {
+                folder.Reset(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+                folderText = QByteArrayLiteral("/");
+            }
+            if (names.isEmpty()) { // a link to "/"
+                failure->nCode = EISDIR;
+                return false;
+            }
+            continue;
+        }
+        if (last) {
+            place->folder.Reset(folder.Release());
+            place->name = name;
+            place->text = Join(folderText, name);
+            place->folderText = folderText;
+            place->bExists = true;
+            place->st = st;
+            return true;
+        }
+        if (!S_ISDIR(st.st_mode)) {
+            failure->nCode = ENOTDIR;
+            return false;
+        }
+        folder.Reset(entry.Release());
+        folderText = Join(folderText, name);
+    }
+}
+
+// Whether what the path ends at may be written: nothing yet, or a regular
+// file the rule trusts in its folder.
+bool MayWrite(const PLACE& place, FAILURE* failure)
+{
+    if (!place.bExists)
+        return true;
+    if (!S_ISREG(place.st.st_mode)) {
+        failure->nCode = S_ISDIR(place.st.st_mode) ? EISDIR : EEXIST;
+        return false;
+    }
+    struct stat folder = {};
+    if (::fstat(place.folder.Get(), &folder) != 0) {
+        failure->nCode = errno;
+        return false;
+    }
+    if (!Trusted(folder, place.st.st_uid)) {
+        failure->nCode = EACCES;
+        failure->strRefusal = Refusal("IDS_MSG_SHARED_FOLDER_FILE", place.text, place.folderText);
+        return false;
+    }
+    return true;
+}
+
+bool Report(const FAILURE& failure, QString* error, bool* refused)
+{
+    if (refused)
+        *refused = !failure.strRefusal.isEmpty();
+    if (error)
+        *error = failure.strRefusal.isEmpty() ? CMessageFormatter(failure.nCode).m_strMessage : failure.strRefusal;
     return false;
 }
 
-// A new file beside target, named target.XXXXXX, opened for writing. The
-// mode of the open call lets the kernel apply the process's umask, so the
-// umask is never changed (another thread creating a file at that moment
+bool Resolve(const QString& path, bool followLast, PLACE* place, FAILURE* failure)
+{
+    return Walk(QFile::encodeName(path), followLast, place, failure);
+}
+
+// A new file beside name in folder, named name.XXXXXX, opened for writing.
+// The mode of the open call lets the kernel apply the process's umask, so
+// the umask is never changed (another thread creating a file at that moment
 // would get the wrong mode).
-int CreateTemporary(const QByteArray& target, QByteArray* temp)
+int CreateTemporary(int folder, const QByteArray& name, QByteArray* temp)
 {
     static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     for (int attempt = 0; attempt < 100; ++attempt) {
-        QByteArray name = target + '.';
+        QByteArray candidate = name + '.';
         quint32 bits = QRandomGenerator::system()->generate();
         for (int i = 0; i < 6; ++i, bits /= 62)
-            name += kLetters[bits % 62];
-        const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            candidate += kLetters[bits % 62];
+        const int fd =
+            ::openat(folder, candidate.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (fd >= 0 || errno != EEXIST) {
-            *temp = name;
+            *temp = candidate;
             return fd;
         }
     }
@@ -131,39 +262,28 @@ bool WriteFileAtomically(const QString& path, const QByteArray& bytes, QString* 
 {
     if (refused)
         *refused = false;
-    QByteArray target;
-    int code = 0;
-    QString refusal;
-    if (!ResolveTarget(QFile::encodeName(path), &target, &code, &refusal)) {
-        if (!refusal.isEmpty()) {
-            if (error)
-                *error = refusal;
-            if (refused)
-                *refused = true;
-            return false;
-        }
-        return Fail(code, error);
-    }
+    PLACE place;
+    FAILURE failure;
+    if (!Resolve(path, true, &place, &failure) || !MayWrite(place, &failure))
+        return Report(failure, error, refused);
+    const int folder = place.folder.Get();
     QByteArray temp;
-    const int fd = CreateTemporary(target, &temp);
-    if (fd < 0)
-        return Fail(errno, error);
+    CDescriptor file(CreateTemporary(folder, place.name, &temp));
     auto abandon = [&](int code) {
-        ::close(fd);
-        ::unlink(temp.constData());
-        return Fail(code, error);
+        file.Reset(-1);
+        ::unlinkat(folder, temp.constData(), 0);
+        return Report({code, {}}, error, refused);
     };
+    if (file.Get() < 0)
+        return Report({errno, {}}, error, refused);
     // Keep the permissions of the file being replaced; a new file keeps the
     // mode it was created with.
-    struct stat st
-    {
-    };
-    if (::stat(target.constData(), &st) == 0)
-        ::fchmod(fd, st.st_mode & 07777);
+    if (place.bExists)
+        ::fchmod(file.Get(), place.st.st_mode & 07777);
     const char* p = bytes.constData();
     qsizetype left = bytes.size();
     while (left > 0) {
-        const ssize_t n = ::write(fd, p, static_cast<size_t>(left));
+        const ssize_t n = ::write(file.Get(), p, static_cast<size_t>(left));
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -172,17 +292,102 @@ bool WriteFileAtomically(const QString& path, const QByteArray& bytes, QString* 
         p += n;
         left -= n;
     }
-    if (::fsync(fd) != 0)
+    if (::fsync(file.Get()) != 0)
         return abandon(errno);
-    if (::close(fd) != 0) {
-        const int code = errno;
-        ::unlink(temp.constData());
-        return Fail(code, error);
+    if (::close(file.Release()) != 0)
+        return abandon(errno);
+    if (::renameat(folder, temp.constData(), folder, place.name.constData()) != 0)
+        return abandon(errno);
+    return true;
+}
+
+int OpenFileToAppend(const QString& path, bool bEmpty, QString* error, bool* refused)
+{
+    if (refused)
+        *refused = false;
+    PLACE place;
+    FAILURE failure;
+    if (!Resolve(path, true, &place, &failure) || !MayWrite(place, &failure)) {
+        Report(failure, error, refused);
+        return -1;
     }
-    if (::rename(temp.constData(), target.constData()) != 0) {
-        const int code = errno;
-        ::unlink(temp.constData());
-        return Fail(code, error);
+    // Not blocking, so that a FIFO put there meanwhile cannot hold the open.
+    CDescriptor file(::openat(place.folder.Get(), place.name.constData(),
+                              O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666));
+    if (file.Get() < 0) {
+        Report({errno, {}}, error, refused);
+        return -1;
+    }
+    // What was opened is checked again: the name may have been taken by
+    // someone else between the look and the open.
+    if (::fstat(file.Get(), &place.st) != 0) {
+        Report({errno, {}}, error, refused);
+        return -1;
+    }
+    place.bExists = true;
+    if (!MayWrite(place, &failure)) {
+        Report(failure, error, refused);
+        return -1;
+    }
+    const int flags = ::fcntl(file.Get(), F_GETFL);
+    if (flags < 0 || ::fcntl(file.Get(), F_SETFL, flags & ~O_NONBLOCK) != 0 ||
+        (bEmpty && ::ftruncate(file.Get(), 0) != 0)) {
+        Report({errno, {}}, error, refused);
+        return -1;
+    }
+    return file.Release();
+}
+
+bool CreateNewFile(const QString& path, QString* error, bool* exists, bool* refused)
+{
+    if (exists)
+        *exists = false;
+    if (refused)
+        *refused = false;
+    PLACE place;
+    FAILURE failure;
+    if (!Resolve(path, false, &place, &failure))
+        return Report(failure, error, refused);
+    const int fd = ::openat(place.folder.Get(), place.name.constData(),
+                            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        if (exists)
+            *exists = errno == EEXIST;
+        return Report({errno, {}}, error, refused);
+    }
+    ::close(fd);
+    return true;
+}
+
+bool MakeFolders(const QString& path, QString* error, bool* refused)
+{
+    if (refused)
+        *refused = false;
+    const QByteArray bytes = QFile::encodeName(path);
+    const QList<QByteArray> names = Split(bytes);
+    QByteArray prefix = bytes.startsWith('/') ? QByteArrayLiteral("/") : QByteArray();
+    // Each folder from the top, so that every one on the way is looked at
+    // by the same rule before anything is made in it.
+    for (const QByteArray& name : names) {
+        prefix = Join(prefix, name);
+        if (name == "." || name == "..")
+            continue;
+        for (int attempt = 0;; ++attempt) {
+            PLACE place;
+            FAILURE failure;
+            if (!Resolve(QFile::decodeName(prefix), true, &place, &failure))
+                return Report(failure, error, refused);
+            if (place.bExists) {
+                if (!S_ISDIR(place.st.st_mode))
+                    return Report({ENOTDIR, {}}, error, refused);
+                break;
+            }
+            if (::mkdirat(place.folder.Get(), place.name.constData(), 0777) == 0)
+                break;
+            // Made by someone else meanwhile: looked at again.
+            if (errno != EEXIST || attempt > 0)
+                return Report({errno, {}}, error, refused);
+        }
     }
     return true;
 }

@@ -1,14 +1,24 @@
 #include "platform/CsvField.h"
 
+#include <QRegularExpression>
+
+namespace
+{
+bool IsSignedNumber(const QString& field)
+{
+    static const QRegularExpression number(QStringLiteral("\\A[+-]([0-9]+\\.?[0-9]*|\\.[0-9]+)([eE][+-]?[0-9]+)?\\z"));
+    return number.match(field).hasMatch();
+}
+} // namespace
+
 QString CsvField(const QString& text)
 {
     QString field = text;
     if (!field.isEmpty()) {
         const QChar first = field.front();
-        const bool number = field.size() > 1 && (field.at(1).isDigit() || field.at(1) == QLatin1Char('.'));
         const bool formula = first == QLatin1Char('=') || first == QLatin1Char('@') || first == QLatin1Char('\t') ||
                              first == QLatin1Char('\r') ||
-                             ((first == QLatin1Char('+') || first == QLatin1Char('-')) && !number);
+                             ((first == QLatin1Char('+') || first == QLatin1Char('-')) && !IsSignedNumber(field));
         if (formula)
             field.prepend(QLatin1Char('\''));
     }

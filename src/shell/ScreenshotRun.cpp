@@ -3,8 +3,10 @@
 #include "shell/NVXDlg.h"
 
 #include "language/ResourceDatabase.h"
+#include "platform/AtomicFile.h"
 #include "platform/MessageFormat.h"
 
+#include <QBuffer>
 #include <QPixmap>
 #include <cstdio>
 
@@ -41,8 +43,13 @@ void CScreenshotRun::Take(int code)
         return;
     m_timer.stop();
     m_window.ShowSteadyLinkState();
-    const QPixmap picture = m_window.grab();
-    if (picture.save(m_strPath, "PNG")) {
+    // Encoded here, written by the program's one writer: whole or not at
+    // all, and never through a link another user put into a shared folder.
+    QByteArray png;
+    QBuffer buffer(&png);
+    QString reason;
+    if (buffer.open(QIODevice::WriteOnly) && m_window.grab().save(&buffer, "PNG") &&
+        WriteFileAtomically(m_strPath, png, &reason)) {
         m_nExitCode = code;
         std::printf("%s\n", m_strPath.toLocal8Bit().constData());
         std::fflush(stdout);
@@ -50,6 +57,8 @@ void CScreenshotRun::Take(int code)
         m_nExitCode = kExitFile;
         const QString text = FormatMessageText(LangText(QStringLiteral("IDS_APP_ERR_PICTURE")), {m_strPath});
         std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+        if (!reason.isEmpty())
+            std::fprintf(stderr, "%s\n", reason.toLocal8Bit().constData());
     }
     // Ends after this notification has been handled.
     QTimer::singleShot(0, &m_window, [this] { m_window.EndRun(); });

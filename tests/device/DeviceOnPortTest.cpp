@@ -14,16 +14,6 @@ namespace
 {
 constexpr int kAllChannels = 0x0F00;
 
-std::unique_ptr<CParBase> UploadAll(CCommInterface& comm)
-{
-    CDeviceInterface device;
-    device.m_pComm = &comm;
-    device.UploadSettings(kAllChannels);
-    std::unique_ptr<CParBase> set = std::move(device.m_pParSet);
-    set->SetProgressSink(nullptr);
-    return set;
-}
-
 int OperatingMode(CCommInterface& comm)
 {
     std::scoped_lock lock(comm.m_mutex);
@@ -49,8 +39,8 @@ TEST(DeviceOnPort, PollsIdentifyTheDeviceAndReadItsLiveValues)
 TEST(DeviceOnPort, UploadsAgreeAndADownloadOfTheDevicesOwnSettingsChangesNothing)
 {
     CSimLink link;
-    const std::unique_ptr<CParBase> before = UploadAll(link.Comm());
-    const std::unique_ptr<CParBase> again = UploadAll(link.Comm());
+    const std::unique_ptr<CParBase> before = UploadedSettings(link.Comm());
+    const std::unique_ptr<CParBase> again = UploadedSettings(link.Comm());
     EXPECT_EQ(CompareParameterSets(*before, *again, kAllChannels).nDiffering, 0);
 
     // A device that takes no settings now (locked, outputs fixed) is left
@@ -67,6 +57,6 @@ TEST(DeviceOnPort, UploadsAgreeAndADownloadOfTheDevicesOwnSettingsChangesNothing
     device.m_pComm = &link.Comm();
     ASSERT_NO_THROW(device.DownloadSettings(*before, kAllChannels));
     EXPECT_EQ(OperatingMode(link.Comm()), 0);
-    const std::unique_ptr<CParBase> after = UploadAll(link.Comm());
+    const std::unique_ptr<CParBase> after = UploadedSettings(link.Comm());
     EXPECT_EQ(CompareParameterSets(*before, *after, kAllChannels).nDiffering, 0);
 }

@@ -11,7 +11,6 @@
 #include "support/SimLink.h"
 #include "support/TestSupport.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -74,16 +73,6 @@ std::unique_ptr<CParBase> NewSet(char type)
     return types.SelectType(number)->Clone();
 }
 
-std::unique_ptr<CParBase> Upload(CCommInterface& comm)
-{
-    CDeviceInterface device;
-    device.m_pComm = &comm;
-    device.UploadSettings(kAllChannels);
-    std::unique_ptr<CParBase> set = std::move(device.m_pParSet);
-    set->SetProgressSink(nullptr);
-    return set;
-}
-
 int Differences(const CParBase& a, const CParBase& b)
 {
     return CompareParameterSets(a, b, kAllChannels).nDiffering;
@@ -134,7 +123,7 @@ TEST_P(GarbageReads, AnAnswerThatIsNotAValueFailsEveryKindOfRead)
         std::function<void(CCommInterface&)> run;
     };
     const Operation operations[] = {
-        {"upload", [](CCommInterface& comm) { Upload(comm); }},
+        {"upload", [](CCommInterface& comm) { UploadedSettings(comm); }},
         {"poll",
          [](CCommInterface& comm) {
              CDeviceInterface device;
@@ -175,7 +164,7 @@ TEST(LinkIntegrity, AnAnswerWithoutANumberLeavesTheValueAsItWas)
     CSimLink link('V');
     link.Sim().SetValue(1, 81, "x");
     std::unique_ptr<CParBase> set;
-    ASSERT_NO_THROW(set = Upload(link.Comm()));
+    ASSERT_NO_THROW(set = UploadedSettings(link.Comm()));
     EXPECT_EQ(set->GetItemString(10000), NewSet('V')->GetItemString(10000));
 }
 
@@ -184,7 +173,7 @@ TEST(LinkIntegrity, ALateAnswerDoesNotShiftTheAnswersAfterIt)
     std::unique_ptr<CParBase> reference;
     {
         CSimLink clean('V');
-        reference = Upload(clean.Comm());
+        reference = UploadedSettings(clean.Comm());
     }
     // Command 12 is a value read inside the first poll; its answer comes
     // 1.3 s late, after the read has given up.
@@ -203,7 +192,7 @@ TEST(LinkIntegrity, ALateAnswerDoesNotShiftTheAnswersAfterIt)
     EXPECT_TRUE(device.m_bOnline);
     EXPECT_LE(failures, 1);
     // And every answer belongs to its command again.
-    std::unique_ptr<CParBase> after = Upload(link.Comm());
+    std::unique_ptr<CParBase> after = UploadedSettings(link.Comm());
     EXPECT_EQ(Differences(*after, *reference), 0);
     EXPECT_EQ(device.m_pParSet->GetItemString(61005).isEmpty(), false);
 }
@@ -216,12 +205,16 @@ TEST_P(SettingMode, AFailedDownloadLeavesTheDeviceInNormalOperation)
 {
     const char type = GetParam();
     // Drop a command in the middle of the download (a table point for type
-    // V, an output setting for the others).
+    // V, an output setting for the others) and the first of its second
+    // attempt.
     const quint64 number = NumberOfCommand(
         type, [&](CCommInterface& comm) { DownloadDefaults(comm, type); },
         [&](const QByteArray& c) { return type == 'V' ? c.startsWith("DX50D") : c == "I62"; });
     ASSERT_GT(number, 0u);
-    CSimLink link(Faulty(type, [&](CSimOptions& o) { o.m_nDropEvery = static_cast<int>(number); }));
+    CSimLink link(Faulty(type, [&](CSimOptions& o) {
+        o.m_nDropEvery = static_cast<int>(number);
+        o.m_nFaultRun = 2;
+    }));
     EXPECT_EQ(FailureOf([&] { DownloadDefaults(link.Comm(), type); }),
               TestSupport::Message("IDS_MSG_GICOMMAND_NOT_RESPONDING"));
     EXPECT_EQ(link.Sim().OperatingMode(), 0);
@@ -238,9 +231,11 @@ TEST(LinkIntegrity, TheReturnToNormalOperationWaitsForALateAnswerToPass)
     const quint64 number = NumberOfCommand(
         'V', [](CCommInterface& comm) { DownloadDefaults(comm, 'V'); },
         [](const QByteArray& c) { return c.startsWith("DY7D"); });
+    // Later than the read time-outs of the write and of its second attempt
+    // together.
     CSimLink link(Faulty('V', [&](CSimOptions& o) {
         o.m_nLateAnswer = static_cast<int>(number);
-        o.m_nLateAnswerMs = 1300;
+        o.m_nLateAnswerMs = 2300;
     }));
     EXPECT_EQ(FailureOf([&] { DownloadDefaults(link.Comm(), 'V'); }),
               TestSupport::Message("IDS_MSG_GICOMMAND_NOT_RESPONDING"));
@@ -271,15 +266,17 @@ TEST(LinkIntegrity, ADeviceThatWentSilentGetsOneAttemptAndTheFirstFailure)
               TestSupport::Message("IDS_MSG_GICOMMAND_NOT_RESPONDING"));
     const std::vector<QByteArray> commands = link.Sim().Commands();
     ASSERT_GE(commands.size(), number);
-    // After the unanswered command: one group selection towards mode 0, no
-    // more (it is not answered either).
+    // After the unanswered write: its second attempt, then the group
+    // selection towards mode 0 and its second attempt, no more (none is
+    // answered).
     const std::vector<QByteArray> after(commands.begin() + static_cast<qsizetype>(number), commands.end());
-    EXPECT_EQ(after, std::vector<QByteArray>{"G00"});
+    EXPECT_EQ(after, (std::vector<QByteArray>{commands[number - 1], "G00", "G00"}));
 }
 
 TEST(LinkIntegrity, FailedSingleWritesAndAdjustmentsLeaveTheAdjustmentMode)
 {
-    // A type change written from a device list runs in adjustment mode.
+    // A type change written from a device list runs in adjustment mode. The
+    // selection and the first command of its second attempt are lost.
     {
         const auto write = [](CCommInterface& comm) {
             std::scoped_lock lock(comm.m_mutex);
@@ -289,7 +286,10 @@ TEST(LinkIntegrity, FailedSingleWritesAndAdjustmentsLeaveTheAdjustmentMode)
             set.DownloadItem(comm, 50, true);
         };
         const quint64 number = NumberOfCommand('V', write, [](const QByteArray& c) { return c == "I11"; });
-        CSimLink link(Faulty('V', [&](CSimOptions& o) { o.m_nDropEvery = static_cast<int>(number); }));
+        CSimLink link(Faulty('V', [&](CSimOptions& o) {
+            o.m_nDropEvery = static_cast<int>(number);
+            o.m_nFaultRun = 2;
+        }));
         EXPECT_FALSE(FailureOf([&] { write(link.Comm()); }).startsWith(QLatin1String("<no")));
         EXPECT_EQ(link.Sim().OperatingMode(), 0);
         EXPECT_EQ(link.Sim().ModeHistory().front().m_nMode, 1);
@@ -301,7 +301,10 @@ TEST(LinkIntegrity, FailedSingleWritesAndAdjustmentsLeaveTheAdjustmentMode)
             device.SendAdjustment(CAdjustInfo());
         };
         const quint64 number = NumberOfCommand('V', send, [](const QByteArray& c) { return c == "I92"; });
-        CSimLink link(Faulty('V', [&](CSimOptions& o) { o.m_nDropEvery = static_cast<int>(number); }));
+        CSimLink link(Faulty('V', [&](CSimOptions& o) {
+            o.m_nDropEvery = static_cast<int>(number);
+            o.m_nFaultRun = 2;
+        }));
         EXPECT_FALSE(FailureOf([&] { send(link.Comm()); }).startsWith(QLatin1String("<no")));
         EXPECT_EQ(link.Sim().OperatingMode(), 0);
         EXPECT_EQ(link.Sim().ModeHistory().front().m_nMode, 1);
@@ -366,7 +369,7 @@ TEST(LinkIntegrity, AnUploadOnANoisyLineCompletesWithEachBadReadSentOnceMore)
     quint64 cleanCommands = 0;
     {
         CSimLink clean('V');
-        reference = Upload(clean.Comm());
+        reference = UploadedSettings(clean.Comm());
         cleanCommands = clean.Sim().CommandCount();
         EXPECT_EQ(clean.Comm().RetryCount(), 0u);
     }
@@ -379,7 +382,7 @@ TEST(LinkIntegrity, AnUploadOnANoisyLineCompletesWithEachBadReadSentOnceMore)
             o.m_strTrace = trace;
         }));
         std::unique_ptr<CParBase> set;
-        const QString failure = FailureOf([&] { set = Upload(link.Comm()); });
+        const QString failure = FailureOf([&] { set = UploadedSettings(link.Comm()); });
         ASSERT_EQ(failure, QStringLiteral("<no failure>"));
         EXPECT_EQ(Differences(*set, *reference), 0);
         const unsigned long retries = link.Comm().RetryCount();
@@ -394,7 +397,7 @@ TEST(LinkIntegrity, AnUploadOnANoisyLineCompletesWithEachBadReadSentOnceMore)
         EXPECT_GE(cost, retries);
         EXPECT_LE(commands, cleanCommands + cost);
         link.Sim().NoteInTrace(QStringLiteral("upload done: %1 commands (%2 on a clean line), %3 garbled answers, "
-                                              "%4 reads sent once more, costing %5 commands")
+                                              "%4 commands sent once more, costing %5 commands")
                                    .arg(commands)
                                    .arg(cleanCommands)
                                    .arg(garbled)
@@ -404,7 +407,7 @@ TEST(LinkIntegrity, AnUploadOnANoisyLineCompletesWithEachBadReadSentOnceMore)
         QFile file(trace);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         const QByteArray text = file.readAll();
-        EXPECT_EQ(static_cast<unsigned long>(text.count("# read sent once more: ")), retries);
+        EXPECT_EQ(static_cast<unsigned long>(text.count("# sent once more: ")), retries);
         // Each garbled answer (one that does not begin with "D") to a
         // selection or a value read is followed by the mark of its second
         // attempt. (Commands whose answer the upload does not look at, such
@@ -418,22 +421,24 @@ TEST(LinkIntegrity, AnUploadOnANoisyLineCompletesWithEachBadReadSentOnceMore)
             const qsizetype sent = lines[i - 1].indexOf(" > ");
             const QByteArray command = sent < 0 ? QByteArray() : lines[i - 1].mid(sent + 3).chopped(2);
             const bool checked = command.startsWith('G') || command.startsWith('I') || !ReadForm(command).isEmpty();
-            if (checked && !lines[i + 1].contains("# read sent once more: "))
+            if (checked && !lines[i + 1].contains("# sent once more: "))
                 unanswered += lines[i - 1] + '\n' + lines[i] + '\n' + lines[i + 1] + '\n';
         }
         EXPECT_TRUE(unanswered.isEmpty()) << unanswered.toStdString();
         EXPECT_TRUE(text.contains("# upload done: ")) << text.right(300).toStdString();
         std::printf("upload with one garbled answer in %d: %llu commands (%llu on a clean line), %llu garbled, "
-                    "%lu reads sent once more, costing %lu commands\n",
+                    "%lu commands sent once more, costing %lu commands\n",
                     every, static_cast<unsigned long long>(commands), static_cast<unsigned long long>(cleanCommands),
                     static_cast<unsigned long long>(garbled), retries, cost);
     }
 }
 
-TEST(LinkIntegrity, WritesAreNeverSentTwice)
+TEST(LinkIntegrity, ALostWriteIsSentOnceMoreAWriteWithAGarbledAnswerIsNot)
 {
-    // A write whose answer is garbage or missing fails the download; it is
-    // never sent again (the device may have taken it).
+    // A write whose answer is lost is sent again at once: sending it twice
+    // leaves the device as once. One that was answered, if with garbage,
+    // reached the device and is not sent again (its answer is never
+    // examined). Either way the download completes.
     for (const bool drop : {false, true}) {
         SCOPED_TRACE(drop ? "dropped" : "garbled");
         const quint64 number = NumberOfCommand(
@@ -442,45 +447,12 @@ TEST(LinkIntegrity, WritesAreNeverSentTwice)
         ASSERT_GT(number, 0u);
         CSimLink link(Faulty(
             'V', [&](CSimOptions& o) { (drop ? o.m_nDropEvery : o.m_nGarbageEvery) = static_cast<int>(number); }));
-        FailureOf([&] { DownloadDefaults(link.Comm(), 'V'); });
+        EXPECT_EQ(FailureOf([&] { DownloadDefaults(link.Comm(), 'V'); }), QStringLiteral("<no failure>"));
         const std::vector<QByteArray> commands = link.Sim().Commands();
-        ASSERT_GE(commands.size(), number);
-        // The same command text is written into several groups; what matters
-        // is that it does not follow its own failure.
+        ASSERT_GT(commands.size(), number + 1);
         const QByteArray write = commands[number - 1];
-        const auto next = commands.begin() + static_cast<qsizetype>(number);
-        EXPECT_EQ(std::find(next, std::min(next + 4, commands.end()), write), std::min(next + 4, commands.end()))
-            << write.toStdString();
+        EXPECT_EQ(commands[number] == write, drop) << write.toStdString();
+        EXPECT_NE(commands[number + 1], write);
+        EXPECT_EQ(link.Sim().OperatingMode(), 0);
     }
-}
-
-TEST(LinkIntegrity, ASilentDeviceIsGivenUpAfterTwoUnansweredCommands)
-{
-    // Each unanswered command costs the one-second read time-out: a device
-    // that answers nothing is reported as not answering after two of them
-    // (the read and the group selection of its second attempt), within
-    // 2.5 seconds.
-    CSimLink link(Faulty('V', [](CSimOptions& o) { o.m_nNoAnswerAfter = 0; }));
-    CDeviceInterface device;
-    device.m_pComm = &link.Comm();
-    QElapsedTimer clock;
-    clock.start();
-    EXPECT_EQ(FailureOf([&] { device.PollDevice(); }), TestSupport::Message("IDS_MSG_GICOMMAND_NOT_RESPONDING"));
-    const qint64 elapsed = clock.elapsed();
-    EXPECT_FALSE(device.m_bOnline);
-    EXPECT_LE(link.Sim().Commands().size(), 2u);
-    std::printf("silent device reported after %lld ms, %zu commands\n", static_cast<long long>(elapsed),
-                link.Sim().Commands().size());
-
-    // Silent from the middle of a value read on: the read, then the group
-    // selection of the second attempt, and no more.
-    const quint64 number = NumberOfCommand(
-        'V', [](CCommInterface& comm) { Upload(comm); }, [](const QByteArray& c) { return c == "D"; });
-    CSimLink late(Faulty('V', [&](CSimOptions& o) { o.m_nNoAnswerAfter = static_cast<int>(number - 1); }));
-    EXPECT_EQ(FailureOf([&] { Upload(late.Comm()); }), TestSupport::Message("IDS_MSG_GICOMMAND_NOT_RESPONDING"));
-    const std::vector<QByteArray> commands = late.Sim().Commands();
-    ASSERT_GE(commands.size(), number);
-    const std::vector<QByteArray> after(commands.begin() + static_cast<qsizetype>(number), commands.end());
-    ASSERT_EQ(after.size(), 1u);
-    EXPECT_TRUE(after.front().startsWith('G')) << after.front().toStdString();
 }

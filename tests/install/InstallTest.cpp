@@ -9,10 +9,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QLibraryInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSet>
+#include <QStandardPaths>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QXmlStreamReader>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -150,6 +154,10 @@ TEST_F(Installed, LaysOutTheProgramFolderCommandsAndDesktopFilesAndNothingElse)
         ManDir() + QStringLiteral("/man1/orvanto-cli.1.gz"),
         ManDir() + QStringLiteral("/man1/orvanto-devsim.1.gz"),
         DataDir() + QStringLiteral("/doc/orvanto/serial-ports.txt"),
+        DataDir() + QStringLiteral("/doc/orvanto/copyright"),
+        DataDir() + QStringLiteral("/doc/orvanto/changelog.gz"),
+        DataDir() + QStringLiteral("/metainfo/invalid.example.orvanto.metainfo.xml"),
+        DataDir() + QStringLiteral("/bash-completion/completions/orvanto-cli"),
     };
     QStringList found;
     QDirIterator it(Prefix(), QDir::Files | QDir::System | QDir::Hidden, QDirIterator::Subdirectories);
@@ -174,13 +182,12 @@ TEST_F(Installed, LaysOutTheProgramFolderCommandsAndDesktopFilesAndNothingElse)
     for (const char* name : {"orvanto", "orvanto-cli", "orvanto-devsim"})
         EXPECT_TRUE(QFileInfo(Command(name)).isExecutable()) << name;
 
-    // The desktop entry starts the command on the path and names the icon.
+    // The desktop entry starts the installed command by its path (whatever
+    // the user's search path holds) and names the icon.
     const QByteArray entry = ReadAll(At(DataDir() + QStringLiteral("/applications/orvanto.desktop")));
     EXPECT_TRUE(entry.startsWith("[Desktop Entry]\n"));
     EXPECT_EQ(DesktopValue(entry, "Type"), QStringLiteral("Application"));
-    const QString exec = DesktopValue(entry, "Exec").section(QLatin1Char(' '), 0, 0);
-    EXPECT_EQ(QFileInfo(At(BinDir() + QLatin1Char('/') + exec)).canonicalFilePath(),
-              realProgramDir + QStringLiteral("/ORVANTO"));
+    EXPECT_EQ(DesktopValue(entry, "Exec"), Command("orvanto"));
     const QString icon = DesktopValue(entry, "Icon");
     EXPECT_TRUE(ReadAll(At(DataDir() + QStringLiteral("/icons/hicolor/scalable/apps/") + icon + QStringLiteral(".svg")))
                     .contains("<svg"))
@@ -233,10 +240,10 @@ TEST_F(Installed, SimulatorRunsFromTheSearchPath)
 
 TEST_F(Installed, ProgramShowsTheConnectedMainWindowInBothLanguages)
 {
+    // The picture below needs the option: a program that lost it fails here.
     const RunResult help = RunInstalled("orvanto", {QStringLiteral("--help")});
-    if (!(help.out + help.err).contains("--screenshot"))
-        GTEST_SKIP() << "the installed ORVANTO does not offer --screenshot yet (its --help does not mention it)";
     EXPECT_EQ(help.nExitCode, 0);
+    ASSERT_TRUE((help.out + help.err).contains("--screenshot")) << "the installed ORVANTO does not offer --screenshot";
 
     QImage pictures[2];
     for (int language : {0, 1}) {
@@ -270,4 +277,228 @@ TEST_F(Installed, ProgramShowsTheConnectedMainWindowInBothLanguages)
     }
     // The texts of the window change with the language.
     EXPECT_NE(pictures[0], pictures[1]);
+}
+
+namespace
+{
+// The command an Exec value of a desktop entry runs: the value's escapes
+// undone (\s, \n, \t, \r, \\), then its first argument unquoted as the
+// format quotes it (\", \`, \$, \\ inside double quotes), "%%" as "%".
+QString DesktopCommand(const QString& exec)
+{
+    QString value;
+    for (qsizetype i = 0; i < exec.size(); ++i) {
+        if (exec[i] == QLatin1Char('\\') && i + 1 < exec.size()) {
+            const QChar next = exec[++i];
+            value += next == QLatin1Char('s')   ? QStringLiteral(" ")
+                     : next == QLatin1Char('n') ? QStringLiteral("\n")
+                     : next == QLatin1Char('t') ? QStringLiteral("\t")
+                     : next == QLatin1Char('r') ? QStringLiteral("\r")
+                                                : QString(next);
+        } else {
+            value += exec[i];
+        }
+    }
+    QString command;
+    if (value.startsWith(QLatin1Char('"'))) {
+        qsizetype i = 1;
+        for (; i < value.size() && value[i] != QLatin1Char('"'); ++i) {
+            if (value[i] == QLatin1Char('\\') && i + 1 < value.size())
+                ++i;
+            command += value[i];
+        }
+        if (i == value.size())
+            return {}; // unclosed quote
+    } else {
+        command = value.section(QLatin1Char(' '), 0, 0);
+    }
+    return command.replace(QStringLiteral("%%"), QStringLiteral("%"));
+}
+
+QString Executable(const char* name)
+{
+    return QStandardPaths::findExecutable(QLatin1String(name));
+}
+} // namespace
+
+TEST_F(Installed, TheDesktopEntryQuotesAnInstalledPathThatNeedsIt)
+{
+    // A prefix with blanks, quotes, a dollar sign, a backquote and a percent
+    // sign: the entry still names the installed command exactly.
+    const QString prefix = m_work.path() + QStringLiteral("/my apps 'x' \"y\" $HOME `z` %f");
+    ASSERT_TRUE(QDir().mkpath(prefix));
+    const RunResult install =
+        RunProgram(QStringLiteral(ORV_CMAKE_COMMAND),
+                   {QStringLiteral("--install"), QStringLiteral(ORV_BINARY_DIR), QStringLiteral("--prefix"), prefix},
+                   m_work.path(), m_profile.path(), 120000);
+    ASSERT_EQ(install.nExitCode, 0) << install.err.toStdString();
+    const QByteArray entry =
+        ReadAll(prefix + QLatin1Char('/') + DataDir() + QStringLiteral("/applications/orvanto.desktop"));
+    const QString exec = DesktopValue(entry, "Exec");
+    EXPECT_TRUE(exec.startsWith(QLatin1Char('"'))) << exec.toStdString();
+    const QString command = DesktopCommand(exec);
+    EXPECT_EQ(command, prefix + QLatin1Char('/') + BinDir() + QStringLiteral("/orvanto")) << exec.toStdString();
+    EXPECT_EQ(QFileInfo(command).canonicalFilePath(),
+              QFileInfo(prefix + QLatin1Char('/') + ProgramDir() + QStringLiteral("/ORVANTO")).canonicalFilePath());
+    // The plain path of the fixture's prefix needs no quotes.
+    EXPECT_EQ(DesktopCommand(QStringLiteral("/usr/bin/orvanto")), QStringLiteral("/usr/bin/orvanto"));
+}
+
+TEST_F(Installed, TheMetadataNamesThisVersion)
+{
+    // The AppStream release and the changelog's latest entry are this
+    // build's version; the copyright file is in the machine-readable form.
+    QFile metainfo(At(DataDir() + QStringLiteral("/metainfo/invalid.example.orvanto.metainfo.xml")));
+    ASSERT_TRUE(metainfo.open(QIODevice::ReadOnly));
+    QXmlStreamReader xml(&metainfo);
+    QString release;
+    QString launchable;
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        if (xml.name() == QLatin1String("release") && release.isEmpty())
+            release = xml.attributes().value(QLatin1String("version")).toString();
+        else if (xml.name() == QLatin1String("launchable"))
+            launchable = xml.readElementText();
+    }
+    EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+    EXPECT_EQ(release, QStringLiteral(ORV_TEST_VERSION));
+    EXPECT_TRUE(QFileInfo::exists(At(DataDir() + QStringLiteral("/applications/") + launchable)))
+        << launchable.toStdString();
+
+    const RunResult changelog = RunProgram(
+        QStringLiteral("gzip"), {QStringLiteral("-dc"), At(DataDir() + QStringLiteral("/doc/orvanto/changelog.gz"))},
+        m_work.path(), m_profile.path());
+    EXPECT_TRUE(changelog.out.startsWith("orvanto (" ORV_TEST_VERSION ") ")) << changelog.out.left(80).toStdString();
+    EXPECT_TRUE(ReadAll(At(DataDir() + QStringLiteral("/doc/orvanto/copyright")))
+                    .startsWith("Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"));
+}
+
+TEST_F(Installed, TheAppStreamMetadataPassesItsValidator)
+{
+    const QString validator = Executable("appstreamcli");
+    if (validator.isEmpty())
+        GTEST_SKIP() << "appstreamcli is not installed";
+    const RunResult run =
+        RunProgram(validator,
+                   {QStringLiteral("validate"), QStringLiteral("--no-net"), QStringLiteral("--pedantic"),
+                    At(DataDir() + QStringLiteral("/metainfo/invalid.example.orvanto.metainfo.xml"))},
+                   m_work.path(), m_profile.path());
+    EXPECT_EQ(run.nExitCode, 0) << run.out.toStdString() << run.err.toStdString();
+    // Neither errors nor warnings; notes of the pedantic level may stay.
+    for (const QByteArray& line : (run.out + run.err).split('\n'))
+        EXPECT_FALSE(line.startsWith("E:") || line.startsWith("W:")) << line.toStdString();
+}
+
+TEST_F(Installed, BashCompletesEveryCommandAndOptionTheToolNames)
+{
+    const QString bash = Executable("bash");
+    ASSERT_FALSE(bash.isEmpty());
+    const QString script = At(DataDir() + QStringLiteral("/bash-completion/completions/orvanto-cli"));
+    ASSERT_TRUE(QFileInfo::exists(script));
+    // The completions bash offers for the words, the last one being completed.
+    auto complete = [&](const QStringList& words) {
+        QString quoted;
+        for (const QString& w : words)
+            quoted += QStringLiteral(" '") + w + QLatin1Char('\'');
+        const QString code = QStringLiteral("source '%1'; COMP_WORDS=(%2); COMP_CWORD=%3; _orvanto_cli; "
+                                            "printf '%s\\n' \"${COMPREPLY[@]}\"")
+                                 .arg(script, quoted)
+                                 .arg(words.size() - 1);
+        const RunResult run = RunProgram(bash, {QStringLiteral("-c"), code}, m_work.path(), m_profile.path());
+        EXPECT_EQ(run.nExitCode, 0) << run.err.toStdString();
+        QStringList offered = QString::fromUtf8(run.out).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        offered.sort();
+        return offered;
+    };
+
+    // The commands, as the tool's help lists them.
+    const RunResult help = RunInstalled("orvanto-cli", {QStringLiteral("--help")});
+    ASSERT_EQ(help.nExitCode, 0);
+    const QString usage = QString::fromUtf8(help.out);
+    const QString commandList = usage.section(QStringLiteral("Commands:"), 1).section(QStringLiteral("\n\n"), 0, 0);
+    QStringList commands;
+    for (const QString& line : commandList.split(QLatin1Char('\n')))
+        if (line.startsWith(QStringLiteral("  ")) && line.size() > 2 && line[2].isLetter())
+            commands << line.mid(2).section(QLatin1Char(' '), 0, 0);
+    ASSERT_GE(commands.size(), 10) << usage.toStdString();
+    const QStringList offered = complete({QStringLiteral("orvanto-cli"), QString()});
+    for (const QString& command : commands)
+        EXPECT_TRUE(offered.contains(command)) << command.toStdString();
+    EXPECT_TRUE(offered.contains(QStringLiteral("normal")));
+    // The options before a command, as the help lists them.
+    const QRegularExpression option(QStringLiteral("--[a-z][a-z-]*"));
+    const QStringList global = complete({QStringLiteral("orvanto-cli"), QStringLiteral("--")});
+    const QString optionList = usage.section(QStringLiteral("Options:"), 1).section(QStringLiteral("\n\n"), 0, 0);
+    int globalOptions = 0;
+    for (auto it = option.globalMatch(optionList); it.hasNext(); ++globalOptions) {
+        const QString name = it.next().captured();
+        EXPECT_TRUE(global.contains(name)) << name.toStdString();
+    }
+    EXPECT_GE(globalOptions, 3) << optionList.toStdString();
+
+    // Each command's options, as its own help names them.
+    for (const QString& command : commands) {
+        const RunResult commandHelp = RunInstalled("orvanto-cli", {QStringLiteral("help"), command});
+        const QStringList options = complete({QStringLiteral("orvanto-cli"), command, QStringLiteral("--")});
+        for (auto it = option.globalMatch(QString::fromUtf8(commandHelp.out)); it.hasNext();) {
+            const QString name = it.next().captured();
+            EXPECT_TRUE(options.contains(name)) << command.toStdString() << " " << name.toStdString();
+        }
+    }
+
+    // The values of the options and the words of table and help.
+    EXPECT_EQ(complete({QStringLiteral("orvanto-cli"), QStringLiteral("--lang"), QString()}),
+              (QStringList{"en", "ja"}));
+    EXPECT_EQ(complete({QStringLiteral("orvanto-cli"), QStringLiteral("table"), QString()}),
+              (QStringList{"export", "import"}));
+    EXPECT_EQ(complete({QStringLiteral("orvanto-cli"), QStringLiteral("table"), QStringLiteral("export"),
+                        QStringLiteral("a.cfg"), QString()}),
+              (QStringList{"0", "1", "2", "3", "4"}));
+    EXPECT_EQ(complete({QStringLiteral("orvanto-cli"), QStringLiteral("help"), QStringLiteral("dow")}),
+              QStringList{QStringLiteral("download")});
+    EXPECT_EQ(complete({QStringLiteral("orvanto-cli"), QStringLiteral("--port"), QStringLiteral("/dev/ttyUSB0"),
+                        QStringLiteral("--lang"), QStringLiteral("ja"), QStringLiteral("up")}),
+              QStringList{QStringLiteral("upload")});
+    // File names after a command that takes a file (here the working folder's).
+    ASSERT_TRUE(QFile(m_work.filePath(QStringLiteral("plant.cfg"))).open(QIODevice::WriteOnly));
+    EXPECT_EQ(complete({QStringLiteral("orvanto-cli"), QStringLiteral("upload"), QStringLiteral("pla")}),
+              QStringList{QStringLiteral("plant.cfg")});
+}
+
+TEST_F(Installed, JapaneseWithoutQtsOwnTextsIsSaidOnceOnStandardError)
+{
+    // Qt's translations looked for in an empty folder (a qt.conf beside the
+    // program, as a system without qt6-translations-l10n has none).
+    QTemporaryDir noTranslations;
+    const QString conf = At(ProgramDir() + QStringLiteral("/qt.conf"));
+    {
+        QFile file(conf);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("[Paths]\nPrefix=" + QFile::encodeName(QLibraryInfo::path(QLibraryInfo::PrefixPath)) +
+                   "\nPlugins=" + QFile::encodeName(QLibraryInfo::path(QLibraryInfo::PluginsPath)) +
+                   "\nTranslations=" + QFile::encodeName(noTranslations.path()) + "\n");
+    }
+    const QString notice = [&] {
+        CResourceDatabase database;
+        database.Load(QStringLiteral(ORV_SOURCE_DIR "/resources/Japanese.lng"));
+        return FormatMessageText(database.GetText(QStringLiteral("IDS_APP_QT_TEXTS_MISSING")), {noTranslations.path()});
+    }();
+    ASSERT_TRUE(notice.contains(QLatin1String("qt6-translations-l10n")));
+    auto run = [&](const char* language) {
+        const QString picture = m_work.filePath(QStringLiteral("window.png"));
+        return RunInstalled("orvanto", {QStringLiteral("--lang"), QLatin1String(language), QStringLiteral("--port"),
+                                        m_work.filePath(QStringLiteral("no-port")), QStringLiteral("--connect"),
+                                        QStringLiteral("--screenshot"), picture});
+    };
+    const RunResult japanese = run("ja");
+    EXPECT_EQ(japanese.nExitCode, 3) << japanese.err.toStdString();
+    EXPECT_EQ(QString::fromLocal8Bit(japanese.err).count(notice), 1) << japanese.err.toStdString();
+    // English needs none of them; with them installed nothing is said.
+    const RunResult english = run("en");
+    EXPECT_FALSE(english.err.contains("qt6-translations-l10n")) << english.err.toStdString();
+    ASSERT_TRUE(QFile::remove(conf));
+    const RunResult installed = run("ja");
+    EXPECT_EQ(installed.nExitCode, 3);
+    EXPECT_FALSE(installed.err.contains("qt6-translations-l10n")) << installed.err.toStdString();
 }

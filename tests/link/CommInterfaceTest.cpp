@@ -70,14 +70,16 @@ TEST(CommInterface, FailureClearsTheGroupCacheSoTheNextReadSelectsAgain)
     std::scoped_lock lock(link.comm.m_mutex);
     link.comm.SelectGroup(1);
     link.comm.ReadItem(11);
-    silent = true; // switched off: the cached group sends nothing, the read times out
+    silent = true; // switched off: the cached group sends nothing, the selection times out
     link.comm.SelectGroup(1);
     EXPECT_EQ(FailureOf([&] { link.comm.ReadItem(12); }), TestSupport::Message("IDS_MSG_GICOMMAND_NOT_RESPONDING"));
     EXPECT_EQ(link.comm.m_nCurrentGroup, -1);
     silent = false;
     link.comm.SelectGroup(1);
     link.comm.ReadItem(12);
-    EXPECT_EQ(link.Sent(), (QList<QByteArray>{"G01", "I11", "D", "I12", "G01", "I12", "D"}));
+    // The unanswered selection's second attempt (group, then item) ended at
+    // its group selection, unanswered too.
+    EXPECT_EQ(link.Sent(), (QList<QByteArray>{"G01", "I11", "D", "I12", "G01", "G01", "I12", "D"}));
 }
 
 TEST(CommInterface, GroupAnswerMustBeginWithTheExactWords)

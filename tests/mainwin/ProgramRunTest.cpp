@@ -1,16 +1,23 @@
 // ORVANTO as a user runs it: a child process with its own profile, against
 // orvanto-devsim of each type, ending with a picture of its main window.
 #include "MainWindowTestSupport.h"
+#include "support/SharedFolder.h"
 
 #include "platform/MessageFormat.h"
+#include "platform/StopSignals.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSettings>
+#include <csignal>
 #include <cstdio>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -51,10 +58,10 @@ private:
 // none at all (no display variables, the platform's default window system).
 enum class DisplayKind { Offscreen, NoDisplay };
 
-RunResult RunProgram(const QStringList& args, const Profile& profile, int timeoutMs = 30000,
-                     DisplayKind display = DisplayKind::Offscreen)
+// Starts the program with its own profile and the display asked for.
+void StartProgram(QProcess& process, const QStringList& args, const Profile& profile,
+                  DisplayKind display = DisplayKind::Offscreen)
 {
-    QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), profile.Folder());
     if (display == DisplayKind::Offscreen) {
@@ -66,6 +73,13 @@ RunResult RunProgram(const QStringList& args, const Profile& profile, int timeou
     }
     process.setProcessEnvironment(env);
     process.start(Program("ORVANTO"), args);
+}
+
+RunResult RunProgram(const QStringList& args, const Profile& profile, int timeoutMs = 30000,
+                     DisplayKind display = DisplayKind::Offscreen)
+{
+    QProcess process;
+    StartProgram(process, args, profile, display);
     RunResult result;
     if (!process.waitForFinished(timeoutMs)) {
         ADD_FAILURE() << "ORVANTO did not finish: " << args.join(QLatin1Char(' ')).toStdString();
@@ -144,6 +158,36 @@ TEST(ProgramRun, APortThatCannotBeOpenedEndsWithThree)
     // The reason goes to stderr instead of a box nobody would answer.
     EXPECT_TRUE(result.strErr.contains(QLatin1String("no-port"))) << result.strErr.toStdString();
     EXPECT_FALSE(QImage(picture).isNull());
+}
+
+TEST(ProgramRun, APictureIsNotWrittenThroughALinkAnotherUserPlantedInASharedFolder)
+{
+    // A sticky, world-writable folder like /tmp, where another user has put
+    // window.png -> the user's notes: the picture is refused (exit code 4)
+    // and the notes stay. The same name as the user's own link is followed.
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "links of other users can only be made by root here; "
+                        "scripts/shared-link-check.sh takes a picture as an ordinary user next to another";
+    Profile profile;
+    const CSharedFolderScene scene;
+    ASSERT_TRUE(scene.IsValid());
+    for (const uid_t owner : {uid_t(4241), ::geteuid()}) {
+        SCOPED_TRACE(owner == 0 ? "own link" : "another user's link");
+        const QString picture = scene.PlantLink(QStringLiteral("window.png"), scene.Notes(), owner);
+        ASSERT_FALSE(picture.isEmpty());
+        const RunResult result = RunProgram({QStringLiteral("--port"), scene.Victim() + QStringLiteral("/no-port"),
+                                             QStringLiteral("--connect"), QStringLiteral("--screenshot"), picture},
+                                            profile);
+        if (owner != 0) {
+            EXPECT_EQ(result.nExitCode, 4) << result.strErr.toStdString();
+            EXPECT_TRUE(result.strErr.contains(scene.Shared())) << result.strErr.toStdString();
+            EXPECT_EQ(scene.NotesText(), QByteArray("my notes"));
+        } else {
+            EXPECT_EQ(result.nExitCode, 3) << result.strErr.toStdString();
+            EXPECT_FALSE(QImage(scene.Notes()).isNull());
+        }
+        EXPECT_TRUE(QFileInfo(picture).isSymLink());
+    }
 }
 
 TEST(ProgramRun, WithoutADeviceThePictureComesAfterTheWait)
@@ -256,3 +300,43 @@ TEST(ProgramRun, AProfileThatCannotBeWrittenIsSaidOnce)
     EXPECT_EQ(result.strErr.count(message), 1) << result.strErr.toStdString();
     EXPECT_FALSE(QImage(picture).isNull());
 }
+
+namespace
+{
+class ProgramStop : public ::testing::TestWithParam<int>
+{
+};
+} // namespace
+
+// The whole program told to end while it holds a device's outputs fixed:
+// the device is back in normal operation, the program says so and names the
+// signal, and ends as a shell reports a program a signal ended.
+TEST_P(ProgramStop, ReturnsTheDeviceToNormalOperationThenEnds)
+{
+    const int signal = GetParam();
+    MainWindowTest::Device device('V');
+    MainWindowTest::HoldOutputsFixed(device);
+    Profile profile;
+    QProcess process;
+    StartProgram(process, {QStringLiteral("--port"), device.Port(), QStringLiteral("--connect")}, profile);
+    ASSERT_TRUE(process.waitForStarted(10000));
+    // Two whole polls: the program has seen the outputs fixed.
+    ASSERT_TRUE(
+        MainWindowTest::WaitFor([&] { return MainWindowTest::CountOf(device.Sim().Commands(), "G05") >= 3; }, 20000));
+    ASSERT_EQ(device.Sim().OperatingMode(), 2);
+    ::kill(static_cast<pid_t>(process.processId()), signal);
+    ASSERT_TRUE(process.waitForFinished(20000));
+    const QString err = QString::fromLocal8Bit(process.readAllStandardError());
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 128 + signal) << err.toStdString();
+    EXPECT_EQ(device.Sim().OperatingMode(), 0);
+    const QStringList said = {
+        FormatMessageText(LangMessage(QStringLiteral("IDS_MSG_STOPPED_BY_SIGNAL")), {CStopSignals::Name(signal)}),
+        LangMessage(QStringLiteral("IDS_MSG_STOP_RETURNED_TO_NORMAL"))};
+    EXPECT_TRUE(err.contains(said.join(QLatin1Char('\n')))) << err.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(EachSignal, ProgramStop, ::testing::Values(SIGINT, SIGTERM, SIGHUP),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return CStopSignals::Name(info.param).toStdString();
+                         });

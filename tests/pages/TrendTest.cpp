@@ -2,6 +2,7 @@
 // stand in for the status polls' snapshots.
 #include "PageTestSupport.h"
 #include "PictureCheck.h"
+#include "support/SharedFolder.h"
 
 #include "device/LiveRecord.h"
 #include "pages/TrendPage.h"
@@ -15,6 +16,7 @@
 #include "widgets/DialogTemplate.h"
 
 #include <QComboBox>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -23,6 +25,8 @@
 #include <cmath>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using PageTest::BoxRecorder;
 
@@ -226,6 +230,52 @@ TEST(TrendRecorder, AFileThatCannotBeWrittenEndsTheRecordingAndKeepsItsLines)
     EXPECT_FALSE(recorder.IsRecording());
 }
 
+TEST(TrendRecorder, StartsNoRecordingThroughWhatAnotherUserPlantedInASharedFolder)
+{
+    // A sticky, world-writable folder like /tmp: another user's link there
+    // (as the file's name, or as a folder on the way) would choose which of
+    // the user's files the recording empties, and another user's file
+    // there would let its owner read the recording. Both are refused and
+    // left as they were; the user's own link is followed.
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "files of other users can only be made by root here; "
+                        "scripts/shared-link-check.sh records as an ordinary user next to another";
+    const uid_t stranger = 4231;
+    const CSharedFolderScene scene;
+    ASSERT_TRUE(scene.IsValid());
+    const QString planted = scene.Shared() + QStringLiteral("/planted.csv");
+    {
+        QFile file(planted);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("theirs\n");
+        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther |
+                            QFileDevice::WriteOther);
+    }
+    ASSERT_EQ(::chown(QFile::encodeName(planted).constData(), stranger, static_cast<gid_t>(-1)), 0);
+
+    const QString refused[] = {
+        scene.PlantLink(QStringLiteral("trend.csv"), scene.Notes(), stranger),
+        scene.PlantLink(QStringLiteral("docs"), scene.Victim(), stranger) + QStringLiteral("/notes.txt"), planted};
+    for (const QString& path : refused) {
+        CTrendRecorder recorder;
+        QString error;
+        EXPECT_FALSE(recorder.Start(path, QStringLiteral("timestamp,value"), &error)) << path.toStdString();
+        EXPECT_FALSE(recorder.IsRecording());
+        EXPECT_TRUE(error.contains(scene.Shared())) << error.toStdString();
+    }
+    EXPECT_EQ(scene.NotesText(), QByteArray("my notes"));
+    EXPECT_EQ(Lines(planted), QStringList{QStringLiteral("theirs")});
+
+    const QString mine = scene.Victim() + QStringLiteral("/mine.csv");
+    const QString own = scene.PlantLink(QStringLiteral("mine.csv"), mine, ::geteuid());
+    CTrendRecorder recorder;
+    QString error;
+    ASSERT_TRUE(recorder.Start(own, QStringLiteral("timestamp,value"), &error)) << error.toStdString();
+    ASSERT_TRUE(recorder.Append(QStringLiteral("t0,1"), &error)) << error.toStdString();
+    recorder.Stop();
+    EXPECT_EQ(Lines(mine), (QStringList{"timestamp,value", "t0,1"}));
+}
+
 TEST(TrendPage, RecordsThePollsInTheColumnsOfTheMonitor)
 {
     BoxRecorder boxes;
@@ -354,6 +404,47 @@ TEST(TrendPage, TheSpanChoosesTheShownTimesAndAnOfflinePollIsAGap)
     for (int s = 0; s <= 600; ++s) // ten minutes, a poll a second
         page.AddPoll(s * 1000LL, s >= 300 && s < 310 ? nullptr : Polled(s % 100).get(), 0, nullptr);
     EXPECT_EQ(page.InputSeries().Size(), 601u);
+
+    // The plot's window ends at the last poll and reaches back by the span:
+    // the time and values under the cursor at the plot's left edge say
+    // where it begins, and the gap of the offline polls shows no value.
+    page.Plot().SetClock(0, QDateTime(QDate(2026, 1, 1), QTime(0, 0)));
+    const struct
+    {
+        int nSpan;
+        const char* pszLeftTime;
+        double dLeftInput; // NaN: nothing polled there
+    } spans[] = {
+        {1, "00:00:00", 4.0},
+        {0, "00:09:00", 4 + 0.16 * 40},
+        {2, "23:10:00", kGap},
+    };
+    for (const auto& span : spans) {
+        SCOPED_TRACE(span.nSpan);
+        page.SetSpan(span.nSpan);
+        EXPECT_EQ(page.Span(), span.nSpan);
+        EXPECT_EQ(page.SpanBox()->currentIndex(), span.nSpan);
+        page.Plot().Redraw();
+        const QRect plot = page.Plot().PlotRect();
+        ASSERT_GT(plot.width(), 50);
+        const QStringList left =
+            page.Plot().CursorText(QPoint(plot.left(), plot.center().y())).split(QLatin1Char('\n'));
+        ASSERT_EQ(left.size(), 3);
+        EXPECT_EQ(left[0], QLatin1String(span.pszLeftTime));
+        const QString input = left[1].section(QStringLiteral(": "), 1);
+        if (std::isnan(span.dLeftInput))
+            EXPECT_EQ(input, QStringLiteral("-"));
+        else
+            EXPECT_NEAR(input.left(input.indexOf(QLatin1String("mA"))).toDouble(), span.dLeftInput, 0.01)
+                << input.toStdString();
+    }
+    // Ten minutes: the offline stretch in the middle shows no input.
+    page.SetSpan(1);
+    page.Plot().Redraw();
+    const QRect plot = page.Plot().PlotRect();
+    const int offline = plot.left() + 305 * plot.width() / 600;
+    EXPECT_TRUE(page.Plot().CursorText(QPoint(offline, plot.center().y())).contains(QStringLiteral(": -\n")));
+
     page.SetSpan(0);
     const int width = 100;
     const auto minute = page.InputSeries().Reduce(600000 - CTrendPage::SpanMs(0), 600000, width, 5000);

@@ -12,11 +12,14 @@
 #include "parameters/ParTypeV.h"
 #include "platform/Exception.h"
 #include "support/SimLink.h"
+#include "support/TestSupport.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <mutex>
 
 namespace
 {
@@ -268,3 +271,225 @@ TEST_P(WireTraceGolden, ConversationAndRowsMatchTheRecord)
 
 INSTANTIATE_TEST_SUITE_P(EveryType, WireTraceGolden, ::testing::Values('V', 'T', 'R', 'M', 'S'),
                          [](const ::testing::TestParamInfo<char>& info) { return std::string(1, info.param); });
+
+namespace
+{
+// One side of a conversation for the second-attempt cases: what a
+// download, an upload or a poll of a fresh set sends.
+enum class EConversation { Download, Upload, Poll };
+
+void RunConversation(EConversation conversation, char type, CCommInterface& comm)
+{
+    std::scoped_lock lock(comm.m_mutex);
+    const std::unique_ptr<CParBase> set = NewSet(type);
+    set->m_bDeviceSide = conversation != EConversation::Download;
+    switch (conversation) {
+    case EConversation::Download:
+        set->Download(comm, -1);
+        return;
+    case EConversation::Upload:
+        set->Upload(comm, -1);
+        return;
+    case EConversation::Poll:
+        for (int k = 0; k < set->LiveOutputCount(); ++k)
+            set->Upload(comm, CParBase::kLiveOutputSection + k);
+        set->Upload(comm, CParBase::kLiveInputSection);
+        return;
+    }
+}
+
+// A command with the group and item selected before it.
+struct CWireCommand
+{
+    QByteArray text;
+    QByteArray group; // the last "G.." before it
+    QByteArray item;  // the last "I.." before it
+};
+
+std::vector<CWireCommand> InContext(const std::vector<QByteArray>& commands)
+{
+    std::vector<CWireCommand> out;
+    QByteArray group, item;
+    for (const QByteArray& c : commands) {
+        out.push_back({c, group, item});
+        if (c.startsWith('G')) {
+            group = c;
+            item.clear();
+        } else if (c.startsWith('I')) {
+            item = c;
+        }
+    }
+    return out;
+}
+
+bool IsTableCommand(const QByteArray& c)
+{
+    // A table's size, point, store or prepare; not its reads ("DZ", "DX5").
+    static const QRegularExpression form(QStringLiteral("^D(Z-?\\d+|[XY]\\d+D-?\\d+|W|R)$"));
+    return form.match(QString::fromLatin1(c)).hasMatch();
+}
+
+// The commands the second attempt of a lost command sends: a selection or
+// a value's read or write selects its group and item again first; a table's
+// command goes alone, since a selection might start its table afresh.
+std::vector<QByteArray> SecondAttempt(const CWireCommand& c)
+{
+    if (c.text.startsWith('G'))
+        return {c.text};
+    if (c.text.startsWith('I'))
+        return {c.group, c.text};
+    if (IsTableCommand(c.text))
+        return {c.text};
+    return {c.group, c.item, c.text};
+}
+
+struct RetryCase
+{
+    const char* name;
+    char type;
+    EConversation conversation;
+    // Picks the command to lose (with the group and item selected before it).
+    std::function<bool(const CWireCommand&)> pick;
+};
+
+void PrintTo(const RetryCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+bool Is(const CWireCommand& c, const char* text)
+{
+    return c.text == text;
+}
+
+bool IsModeWrite(const CWireCommand& c)
+{
+    return c.group == "G00" && c.item == "I00" && c.text.size() > 1;
+}
+
+bool IsIdentityRequest(const CWireCommand& c)
+{
+    return (c.text == "D2" || c.text == "D0") && ((c.group == "G05" && c.item == "I00") || c.item == "I90");
+}
+
+class SecondAttempts : public ::testing::TestWithParam<RetryCase>
+{
+};
+} // namespace
+
+// One command lost in a conversation, the first of its kind past the
+// middle, so that the line loses no other (or one more near the end, where
+// the same count comes round again). The trace marks its second attempt,
+// which sends exactly the commands above and costs only them; the rest of
+// the conversation is that of a clean line.
+TEST_P(SecondAttempts, SendOnlyTheLostCommandWithItsSelections)
+{
+    if (!CSimLink::RealPort().isEmpty())
+        GTEST_SKIP() << "the faults are the simulator's";
+    const RetryCase& c = GetParam();
+    std::vector<QByteArray> clean;
+    {
+        CSimLink link(c.type);
+        link.Sim().HoldInput(625000);
+        link.Sim().FreezeClock(47000);
+        RunConversation(c.conversation, c.type, link.Comm());
+        clean = link.Sim().Commands();
+    }
+    const std::vector<CWireCommand> context = InContext(clean);
+    size_t lost = context.size();
+    for (size_t i = context.size() / 2; i < context.size() && lost == context.size(); ++i)
+        if (c.pick(context[i]))
+            lost = i;
+    // Else the last of its kind, so that the line loses few others.
+    for (size_t i = context.size(); i-- > 0 && lost == context.size();)
+        if (c.pick(context[i]))
+            lost = i;
+    ASSERT_LT(lost, context.size()) << "no such command in the conversation";
+    const size_t every = lost + 1;
+    ASSERT_GE(every, 4u) << "a second attempt must not meet the next loss";
+
+    // What the lossy line must carry: the clean conversation with the second
+    // attempt of every lost command after it.
+    std::vector<QByteArray> expected, expectedMarks;
+    for (const CWireCommand& command : context) {
+        expected.push_back(command.text);
+        if (expected.size() % every != 0)
+            continue;
+        expectedMarks.push_back("sent once more: " + command.text + "\\r (" +
+                                TestSupport::Message("IDS_MSG_GICOMMAND_NOT_RESPONDING").toUtf8() + ")");
+        for (const QByteArray& again : SecondAttempt(command)) {
+            expected.push_back(again);
+            ASSERT_NE(expected.size() % every, 0u) << "a second attempt met the next loss";
+        }
+    }
+
+    QTemporaryDir dir;
+    CSimOptions options;
+    options.m_chType = c.type;
+    options.m_nDropEvery = static_cast<int>(every);
+    options.m_strTrace = dir.filePath(QStringLiteral("wire.trace"));
+    CSimLink link(options);
+    link.Sim().HoldInput(625000);
+    link.Sim().FreezeClock(47000);
+    ASSERT_EQ(Failure([&] { RunConversation(c.conversation, c.type, link.Comm()); }), QString());
+    const std::vector<QByteArray> sent = link.Sim().Commands();
+    EXPECT_EQ(Lines(sent), Lines(expected));
+    EXPECT_EQ(link.Comm().RetryCount(), expectedMarks.size());
+    EXPECT_EQ(link.Comm().RetryCommandCount(), sent.size() - clean.size());
+
+    // In the trace each lost command is followed by the mark of its second
+    // attempt (the link's retry hook), then by that attempt.
+    QFile file(options.m_strTrace);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    std::vector<QByteArray> marks;
+    QByteArray previous;
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        if (line.size() < 25)
+            continue;
+        const QByteArray text = line.mid(26);
+        if (line.at(24) == '#' && text.startsWith("sent once more: ")) {
+            marks.push_back(text);
+            EXPECT_EQ(previous, "command dropped");
+        }
+        if (line.at(24) == '#' || line.at(24) == '>')
+            previous = text;
+    }
+    EXPECT_EQ(Lines(marks), Lines(expectedMarks));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EachKindOfCommand, SecondAttempts,
+    ::testing::Values(
+        RetryCase{"VDownloadGroup", 'V', EConversation::Download,
+                  [](const CWireCommand& c) { return c.text.startsWith('G'); }},
+        RetryCase{"VDownloadItem", 'V', EConversation::Download,
+                  [](const CWireCommand& c) { return c.text.startsWith('I'); }},
+        RetryCase{"VDownloadValue", 'V', EConversation::Download,
+                  [](const CWireCommand& c) {
+                      return c.text.startsWith('D') && c.group == "G02" && c.text.size() > 1 && !c.text.contains(' ') &&
+                             !IsTableCommand(c.text);
+                  }},
+        RetryCase{"VDownloadMode", 'V', EConversation::Download, IsModeWrite},
+        RetryCase{"VDownloadTableSize", 'V', EConversation::Download,
+                  [](const CWireCommand& c) { return c.text.startsWith("DZ") && c.text.size() > 2; }},
+        RetryCase{"VDownloadTablePoint", 'V', EConversation::Download,
+                  [](const CWireCommand& c) { return c.text.startsWith("DY") && c.text.indexOf('D', 2) > 0; }},
+        RetryCase{"VDownloadTableStore", 'V', EConversation::Download,
+                  [](const CWireCommand& c) { return Is(c, "DW"); }},
+        RetryCase{"VUploadRead", 'V', EConversation::Upload, [](const CWireCommand& c) { return Is(c, "D"); }},
+        RetryCase{"VUploadTablePrepare", 'V', EConversation::Upload, [](const CWireCommand& c) { return Is(c, "DR"); }},
+        RetryCase{"VUploadTableSizeRead", 'V', EConversation::Upload,
+                  [](const CWireCommand& c) { return Is(c, "DZ"); }},
+        RetryCase{"VUploadTablePointRead", 'V', EConversation::Upload,
+                  [](const CWireCommand& c) { return c.text.startsWith("DX") && !IsTableCommand(c.text); }},
+        RetryCase{"VUploadIdentity", 'V', EConversation::Upload, IsIdentityRequest},
+        RetryCase{"VPollIdentity", 'V', EConversation::Poll, IsIdentityRequest},
+        RetryCase{"MUploadIdentity", 'M', EConversation::Upload, IsIdentityRequest},
+        RetryCase{"SPollIdentity", 'S', EConversation::Poll, IsIdentityRequest},
+        RetryCase{"TDownloadPair", 'T', EConversation::Download,
+                  [](const CWireCommand& c) { return c.text.startsWith('D') && c.text.contains(' '); }},
+        RetryCase{"RDownloadMode", 'R', EConversation::Download, IsModeWrite},
+        RetryCase{"MDownloadValue", 'M', EConversation::Download,
+                  [](const CWireCommand& c) { return c.text.startsWith('D') && c.text.size() > 1 && !IsModeWrite(c); }},
+        RetryCase{"SUploadRead", 'S', EConversation::Upload, [](const CWireCommand& c) { return Is(c, "D"); }}),
+    [](const ::testing::TestParamInfo<RetryCase>& info) { return std::string(info.param.name); });

@@ -1,6 +1,7 @@
 #include "platform/AtomicFile.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -211,11 +212,283 @@ TEST(AtomicFile, LinksInASharedStickyFolderAreFollowedOnlyAsTheKernelWould)
             EXPECT_EQ(QDir(sharedDir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System),
                       QStringList{QStringLiteral("table.txt")});
         }
-        if (root)
-            ::chown(shared.constData(), 0, static_cast<gid_t>(-1));
+        if (root) {
+            EXPECT_EQ(::chown(shared.constData(), 0, static_cast<gid_t>(-1)), 0);
+        }
     }
     if (skipped > 0)
         GTEST_SKIP() << skipped
                      << " cases need links of other users, which only root can make here; "
                         "scripts/shared-link-check.sh runs the case with two unprivileged users";
+}
+
+namespace
+{
+// The writers of the program, each as a caller uses it, on one path.
+enum class Writer { Replace, Append, NewFile, Folders };
+
+const char* WriterName(Writer w)
+{
+    switch (w) {
+    case Writer::Replace:
+        return "atomic save";
+    case Writer::Append:
+        return "appending writer";
+    case Writer::NewFile:
+        return "new file";
+    case Writer::Folders:
+        return "folders";
+    }
+    return "?";
+}
+
+bool WriteThrough(Writer w, const QString& path, QString* error, bool* refused)
+{
+    switch (w) {
+    case Writer::Replace:
+        return WriteFileAtomically(path, "written", error, refused);
+    case Writer::Append: {
+        const int fd = OpenFileToAppend(path, false, error, refused);
+        if (fd < 0)
+            return false;
+        const bool done = ::write(fd, "written", 7) == 7;
+        ::close(fd);
+        return done;
+    }
+    case Writer::NewFile:
+        return CreateNewFile(path, error, nullptr, refused);
+    case Writer::Folders:
+        return MakeFolders(path, error, refused);
+    }
+    return false;
+}
+
+// Every name below folder with its contents ("name/" for a folder), so a
+// test can tell that nothing in it changed.
+QStringList Contents(const QString& folder)
+{
+    QStringList lines;
+    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System | QDir::Hidden,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString name = QDir(folder).relativeFilePath(path);
+        lines << (QFileInfo(path).isDir() ? name + QLatin1Char('/') : name + QLatin1Char('=') + ReadAll(path));
+    }
+    lines.sort();
+    return lines;
+}
+} // namespace
+
+TEST(AtomicFile, EveryWriterAppliesTheSharedFolderRuleToEveryNameOfThePath)
+{
+    // shared/dir -> victim (a folder link partway down) and shared/set.cfg
+    // -> victim/set.cfg (the last name): each writer of the program, on a
+    // path through either link, writes into the victim's folder only when
+    // the rule trusts the link's owner.
+    const uid_t self = ::geteuid();
+    if (self != 0)
+        GTEST_SKIP() << "links of other users can only be made by root here; "
+                        "scripts/shared-link-check.sh tries them with two unprivileged users";
+    const uid_t folderOwner = 4211;
+    const uid_t stranger = 4212;
+    const struct
+    {
+        const char* pszName;
+        bool bShared;
+        uid_t linkOwner;
+        bool bFollowed;
+    } owners[] = {
+        {"own link in a shared folder", true, self, true},
+        {"folder owner's link in a shared folder", true, folderOwner, true},
+        {"stranger's link in a shared folder", true, stranger, false},
+        {"stranger's link in a private folder", false, stranger, true},
+    };
+    for (const auto& o : owners)
+        for (const Writer w : {Writer::Replace, Writer::Append, Writer::NewFile, Writer::Folders})
+            for (const bool partway : {true, false}) {
+                // A new file never follows a link at its own name.
+                if (w == Writer::NewFile && !partway)
+                    continue;
+                SCOPED_TRACE(std::string(o.pszName) + ", " + WriterName(w) +
+                             (partway ? ", folder link" : ", last name"));
+                QTemporaryDir victimDir;
+                const QString victim = victimDir.path();
+                ASSERT_TRUE(WriteFileAtomically(victim + QStringLiteral("/notes.txt"), "my notes", nullptr));
+                QTemporaryDir sharedDir;
+                const QByteArray shared = QFile::encodeName(sharedDir.path());
+                ASSERT_EQ(::chmod(shared.constData(), o.bShared ? 01777 : 0755), 0);
+                ASSERT_EQ(::chown(shared.constData(), folderOwner, static_cast<gid_t>(-1)), 0);
+
+                const QString name = w == Writer::Folders ? QStringLiteral("made") : QStringLiteral("set.cfg");
+                const QString link = sharedDir.filePath(partway ? QStringLiteral("dir") : name);
+                const QString linkTarget = partway ? victim : victim + QLatin1Char('/') + name;
+                const QByteArray linkBytes = QFile::encodeName(link);
+                ASSERT_EQ(::symlink(QFile::encodeName(linkTarget).constData(), linkBytes.constData()), 0);
+                ASSERT_EQ(::lchown(linkBytes.constData(), o.linkOwner, static_cast<gid_t>(-1)), 0);
+                const QString path = partway ? link + QLatin1Char('/') + name : link;
+                const QStringList before = Contents(victim);
+
+                QString error;
+                bool refused = true;
+                const bool written = WriteThrough(w, path, &error, &refused);
+                EXPECT_EQ(written, o.bFollowed) << error.toStdString();
+                EXPECT_EQ(refused, !o.bFollowed) << error.toStdString();
+                if (o.bFollowed) {
+                    EXPECT_TRUE(QFileInfo::exists(victim + QLatin1Char('/') + name));
+                } else {
+                    EXPECT_EQ(Contents(victim), before);
+                    EXPECT_TRUE(error.contains(link)) << error.toStdString();
+                    EXPECT_TRUE(error.contains(sharedDir.path())) << error.toStdString();
+                }
+                EXPECT_TRUE(QFileInfo(link).isSymLink());
+                EXPECT_EQ(::chown(shared.constData(), 0, static_cast<gid_t>(-1)), 0);
+            }
+}
+
+TEST(AtomicFile, AFileAnotherUserPlantedInASharedFolderIsNotWritten)
+{
+    // Written into, the file would let its owner read what is recorded; a
+    // save would take over its mode. The user's own file there, and the
+    // folder owner's, are written as anywhere else.
+    const uid_t self = ::geteuid();
+    if (self != 0)
+        GTEST_SKIP() << "files of other users can only be made by root here; "
+                        "scripts/shared-link-check.sh tries them with two unprivileged users";
+    const uid_t folderOwner = 4221;
+    const uid_t stranger = 4222;
+    const struct
+    {
+        const char* pszName;
+        bool bShared;
+        uid_t fileOwner;
+        bool bWritten;
+    } cases[] = {
+        {"own file in a shared folder", true, self, true},
+        {"folder owner's file in a shared folder", true, folderOwner, true},
+        {"stranger's file in a shared folder", true, stranger, false},
+        {"stranger's file in a private folder", false, stranger, true},
+    };
+    for (const auto& c : cases)
+        for (const Writer w : {Writer::Replace, Writer::Append}) {
+            SCOPED_TRACE(std::string(c.pszName) + ", " + WriterName(w));
+            QTemporaryDir sharedDir;
+            const QByteArray shared = QFile::encodeName(sharedDir.path());
+            ASSERT_EQ(::chmod(shared.constData(), c.bShared ? 01777 : 0755), 0);
+            ASSERT_EQ(::chown(shared.constData(), folderOwner, static_cast<gid_t>(-1)), 0);
+            const QString planted = sharedDir.filePath(QStringLiteral("trend.csv"));
+            const QByteArray plantedBytes = QFile::encodeName(planted);
+            const int fd = ::open(plantedBytes.constData(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+            ASSERT_GE(fd, 0);
+            ASSERT_EQ(::write(fd, "planted", 7), 7);
+            ::close(fd);
+            ASSERT_EQ(::chmod(plantedBytes.constData(), 0666), 0);
+            ASSERT_EQ(::chown(plantedBytes.constData(), c.fileOwner, static_cast<gid_t>(-1)), 0);
+
+            QString error;
+            bool refused = true;
+            EXPECT_EQ(WriteThrough(w, planted, &error, &refused), c.bWritten) << error.toStdString();
+            EXPECT_EQ(refused, !c.bWritten);
+            if (c.bWritten) {
+                EXPECT_EQ(ReadAll(planted), w == Writer::Append ? QByteArray("plantedwritten") : QByteArray("written"));
+            } else {
+                EXPECT_EQ(ReadAll(planted), QByteArray("planted"));
+                EXPECT_TRUE(error.contains(planted)) << error.toStdString();
+                EXPECT_EQ(QDir(sharedDir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System),
+                          QStringList{QStringLiteral("trend.csv")});
+            }
+            EXPECT_EQ(::chown(shared.constData(), 0, static_cast<gid_t>(-1)), 0);
+        }
+}
+
+TEST(AtomicFile, PathsAreWalkedAsTheSystemWalksThem)
+{
+    // Relative paths, ".", "..", links to folders (relative and absolute,
+    // chained) and links met after ".." all lead where the system's own
+    // lookup leads.
+    QTemporaryDir dir;
+    const QString root = QFileInfo(dir.path()).canonicalFilePath();
+    ASSERT_TRUE(QDir(root).mkpath(QStringLiteral("real/deep")));
+    ASSERT_EQ(::symlink("real/deep", QFile::encodeName(root + QStringLiteral("/rel")).constData()), 0);
+    ASSERT_EQ(::symlink(QFile::encodeName(root + QStringLiteral("/rel")).constData(),
+                        QFile::encodeName(root + QStringLiteral("/abs")).constData()),
+              0);
+    ASSERT_EQ(::symlink("../deep", QFile::encodeName(root + QStringLiteral("/real/deep/up")).constData()), 0);
+    const struct
+    {
+        const char* pszPath;
+        const char* pszLandsAt;
+    } cases[] = {
+        {"real/deep/a.cfg", "real/deep/a.cfg"}, {"./real/./deep/b.cfg", "real/deep/b.cfg"},
+        {"real/deep/../c.cfg", "real/c.cfg"},   {"rel/d.cfg", "real/deep/d.cfg"},
+        {"abs/e.cfg", "real/deep/e.cfg"},       {"rel/../f.cfg", "real/f.cfg"},
+        {"abs/up/up/g.cfg", "real/deep/g.cfg"}, {"real//deep///h.cfg", "real/deep/h.cfg"},
+    };
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(root));
+    for (const auto& c : cases) {
+        QString error;
+        // Relative to the current folder, and absolute.
+        EXPECT_TRUE(WriteFileAtomically(QString::fromLatin1(c.pszPath), "rel", &error))
+            << c.pszPath << ": " << error.toStdString();
+        EXPECT_EQ(ReadAll(root + QLatin1Char('/') + QLatin1String(c.pszLandsAt)), QByteArray("rel")) << c.pszPath;
+        EXPECT_TRUE(WriteFileAtomically(root + QLatin1Char('/') + QLatin1String(c.pszPath), "abs", &error))
+            << c.pszPath << ": " << error.toStdString();
+        EXPECT_EQ(ReadAll(root + QLatin1Char('/') + QLatin1String(c.pszLandsAt)), QByteArray("abs")) << c.pszPath;
+    }
+    // What cannot be a file is refused with the system's reason; nothing is
+    // made on the way.
+    for (const char* path : {"", "real/", "real/.", "real/..", "/", "missing/x.cfg", "real/deep/a.cfg/x"}) {
+        QString error;
+        EXPECT_FALSE(WriteFileAtomically(QString::fromLatin1(path), "x", &error)) << path;
+        EXPECT_FALSE(error.isEmpty()) << path;
+    }
+    EXPECT_FALSE(QFileInfo::exists(root + QStringLiteral("/missing")));
+
+    // Folders are made through links as far as they are missing; a file in
+    // the way is not a folder.
+    QString error;
+    EXPECT_TRUE(MakeFolders(QStringLiteral("abs/one/two"), &error)) << error.toStdString();
+    EXPECT_TRUE(QFileInfo(root + QStringLiteral("/real/deep/one/two")).isDir());
+    EXPECT_TRUE(MakeFolders(root + QStringLiteral("/abs/one/two/"), &error)) << error.toStdString();
+    EXPECT_FALSE(MakeFolders(QStringLiteral("real/deep/a.cfg/sub"), &error));
+    EXPECT_FALSE(error.isEmpty());
+    ASSERT_TRUE(QDir::setCurrent(previous));
+}
+
+TEST(AtomicFile, ANewFileNeverReplacesAnythingAndTheAppendingWriterEmptiesOnlyWhenAsked)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("backup.cfg"));
+    bool exists = true;
+    QString error;
+    ASSERT_TRUE(CreateNewFile(file, &error, &exists)) << error.toStdString();
+    EXPECT_FALSE(exists);
+    EXPECT_TRUE(QFileInfo(file).isFile());
+    EXPECT_EQ(QFileInfo(file).size(), 0);
+    // Taken: by the file, or by a link (to a file or to nowhere), which stays.
+    const QString link = dir.filePath(QStringLiteral("link.cfg"));
+    ASSERT_EQ(::symlink("nowhere.cfg", QFile::encodeName(link).constData()), 0);
+    for (const QString& taken : {file, link}) {
+        EXPECT_FALSE(CreateNewFile(taken, &error, &exists)) << taken.toStdString();
+        EXPECT_TRUE(exists) << taken.toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("nowhere.cfg"))));
+
+    const QString lines = dir.filePath(QStringLiteral("lines.csv"));
+    for (const bool empty : {true, false, false, true}) {
+        const int fd = OpenFileToAppend(lines, empty, &error);
+        ASSERT_GE(fd, 0) << error.toStdString();
+        EXPECT_EQ(::write(fd, "row\n", 4), 4);
+        EXPECT_NE(::fcntl(fd, F_GETFD) & FD_CLOEXEC, 0);
+        EXPECT_EQ(::fcntl(fd, F_GETFL) & O_NONBLOCK, 0);
+        ::close(fd);
+    }
+    EXPECT_EQ(ReadAll(lines), QByteArray("row\n"));
+    // Only a regular file: a FIFO with no reader does not hold the open.
+    const QString fifo = dir.filePath(QStringLiteral("pipe"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    EXPECT_LT(OpenFileToAppend(fifo, false, &error), 0);
+    EXPECT_LT(OpenFileToAppend(dir.path(), false, &error), 0);
+    EXPECT_LT(OpenFileToAppend(QStringLiteral("/dev/null"), false, &error), 0);
 }

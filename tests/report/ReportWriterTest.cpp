@@ -62,14 +62,15 @@ TEST(ReportWriter, CsvQuotesFieldsAndKeepsSpreadsheetFormulasFromRunning)
     ASSERT_GT(lines.size(), 1);
     // The identity: quoted for its comma and quotes, an apostrophe before its "=".
     EXPECT_TRUE(lines[1].contains(QStringLiteral(",\"'=cmd|' /C calc'!A0, \"\"x\"\"\","))) << lines[1].toStdString();
-    // Signed numbers stay numbers.
+    // A signed value with its unit ("-5.00 (%)") is no number: a
+    // spreadsheet would run it, so it is text too.
     const QString point = set->FormatItemValue(20002, set->GetItemValue(20002), true);
     ASSERT_TRUE(point.startsWith(QLatin1Char('-'))) << point.toStdString();
     bool found = false;
     for (const QString& line : lines)
-        found = found || line.contains(QStringLiteral(",20002,") + set->GetItemCaption(20002) + QLatin1Char(',') +
+        found = found || line.contains(QStringLiteral(",20002,") + set->GetItemCaption(20002) + QStringLiteral(",'") +
                                        point + QLatin1Char(','));
-    EXPECT_TRUE(found);
+    EXPECT_TRUE(found) << point.toStdString();
 }
 
 TEST(ReportWriter, HtmlShowsOutsideTextsAsText)

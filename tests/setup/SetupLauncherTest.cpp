@@ -5,11 +5,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <cerrno>
 #include <chrono>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <string>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -225,5 +227,108 @@ TEST(SetupLauncherWithoutInstaller, EndsWithZeroAndPrintsNothing)
         EXPECT_EQ(run.nExitCode, 0) << env.front();
         EXPECT_TRUE(run.out.isEmpty()) << env.front() << ": " << run.out.toStdString();
         EXPECT_TRUE(run.err.isEmpty()) << env.front() << ": " << run.err.toStdString();
+    }
+}
+
+namespace
+{
+// Runs the launcher in folder with exactly env and waits until it and every
+// process it started have ended: the waiting process is made the reaper of
+// the launcher's orphans, so whatever the launcher started has finished
+// (and written what it writes) when this returns.
+bool RunSetupAndWhatItStarts(const QString& folder, const std::vector<std::string>& env)
+{
+    const std::string exe = ORV_SETUP_EXE;
+    const std::string dir = QFile::encodeName(folder).toStdString();
+    char* const argv[] = {const_cast<char*>(exe.c_str()), nullptr};
+    std::vector<char*> envp;
+    for (const std::string& e : env)
+        envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
+    const pid_t reaper = ::fork();
+    if (reaper < 0)
+        return false;
+    if (reaper == 0) {
+        // Only async-signal-safe calls between fork and exec.
+        if (::prctl(PR_SET_CHILD_SUBREAPER, 1) != 0 || ::chdir(dir.c_str()) != 0)
+            ::_exit(126);
+        const pid_t setup = ::fork();
+        if (setup == 0) {
+            const int null = ::open("/dev/null", O_RDWR);
+            ::dup2(null, STDIN_FILENO);
+            ::dup2(null, STDOUT_FILENO);
+            ::dup2(null, STDERR_FILENO);
+            ::execve(exe.c_str(), argv, envp.data());
+            ::_exit(127);
+        }
+        int status = 0;
+        int setupStatus = -1;
+        pid_t ended = 0;
+        while ((ended = ::waitpid(-1, &status, 0)) > 0 || errno == EINTR)
+            if (ended == setup)
+                setupStatus = status;
+        ::_exit(WIFEXITED(setupStatus) && WEXITSTATUS(setupStatus) == 0 ? 0 : 1);
+    }
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    int status = 0;
+    pid_t ended = 0;
+    while ((ended = ::waitpid(reaper, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(10ms);
+    if (ended != reaper) {
+        ::kill(reaper, SIGKILL);
+        ::waitpid(reaper, &status, 0);
+        return false;
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+} // namespace
+
+TEST(SetupLauncherSearch, RunsNoProgramFromTheCurrentFolderWhateverThePath)
+{
+    // An empty or relative entry of the search path would mean the current
+    // folder, where the package lies: a program named msiexec planted there
+    // must never be run. Only absolute folders are searched, in order.
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString root = QFileInfo(dir.path()).canonicalFilePath();
+    for (const char* name : {"installer", "work/sub", "output"})
+        ASSERT_TRUE(QDir(root).mkpath(QString::fromLatin1(name)));
+    const QString work = root + QStringLiteral("/work");
+    const QString planted = root + QStringLiteral("/output/planted-ran");
+    const QByteArray plantedScript = "#!/bin/sh\necho ran > '" + QFile::encodeName(planted) + "'\n";
+    ASSERT_TRUE(WriteExecutable(work + QStringLiteral("/msiexec"), plantedScript));
+    ASSERT_TRUE(WriteExecutable(work + QStringLiteral("/sub/msiexec"), plantedScript));
+    const QString installed = root + QStringLiteral("/output/installer-ran");
+    ASSERT_TRUE(WriteExecutable(root + QStringLiteral("/installer/msiexec"),
+                                "#!/bin/sh\necho \"$@\" > '" + QFile::encodeName(installed) + "'\n"));
+    const std::string installer = QFile::encodeName(root + QStringLiteral("/installer")).toStdString();
+
+    const struct
+    {
+        std::vector<std::string> env;
+        bool bInstallerRuns;
+    } cases[] = {
+        {{"PATH="}, false},
+        {{"PATH=/usr/bin:"}, false},
+        {{"PATH=:/usr/bin"}, false},
+        {{"PATH=/usr/bin::/bin"}, false},
+        {{"PATH=."}, false},
+        {{"PATH=./"}, false},
+        {{"PATH=sub"}, false},
+        {{"PATH=.:sub:" + installer}, true},
+        {{"PATH=:" + installer + "/"}, true},
+        {{}, false}, // no PATH: the system's default folders
+    };
+    for (const auto& c : cases) {
+        const std::string label = c.env.empty() ? "no PATH" : c.env.front();
+        QFile::remove(planted);
+        QFile::remove(installed);
+        // The launcher ended with 0, and so did whatever it started.
+        EXPECT_TRUE(RunSetupAndWhatItStarts(work, c.env)) << label;
+        if (c.bInstallerRuns) {
+            EXPECT_EQ(ReadAll(installed), QByteArray("/i App_x86 SETUPVAR1=0\n")) << label;
+        }
+        EXPECT_FALSE(QFileInfo::exists(planted)) << label;
+        EXPECT_EQ(QFileInfo::exists(installed), c.bInstallerRuns) << label;
     }
 }

@@ -1,5 +1,6 @@
 #include "support/SimLink.h"
 
+#include "device/DeviceInterface.h"
 #include "device/DeviceType.h"
 #include "platform/AppProfile.h"
 
@@ -58,13 +59,13 @@ void CSimLink::Start(CSimOptions options)
         std::abort();
     }
     AppProfile::WriteString(QStringLiteral("ComSettings"), QStringLiteral("COMPortName"), m_pSim->PortPath());
-    // Each read the link sends once more is marked in the wire trace,
-    // between the bad answer and the second attempt.
+    // Each command the link sends once more is marked in the wire trace,
+    // between the bad or missing answer and the second attempt.
     CDeviceSimulator* sim = m_pSim.get();
     m_comm.m_onRetry = [sim](const QString& command, const QString& failure) {
         QString shown = command;
         shown.replace(QLatin1Char('\r'), QStringLiteral("\\r"));
-        sim->NoteInTrace("read sent once more: " + shown.toLatin1() + " (" + failure.toUtf8() + ")");
+        sim->NoteInTrace("sent once more: " + shown.toLatin1() + " (" + failure.toUtf8() + ")");
     };
     m_comm.Connect();
 }
@@ -81,4 +82,22 @@ std::vector<QByteArray> CSimLink::TakeCommands()
     std::vector<QByteArray> commands = Sim().Commands();
     Sim().ClearCommands();
     return commands;
+}
+
+std::unique_ptr<CParBase> UploadedSettings(CCommInterface& comm, int selection)
+{
+    CDeviceInterface device;
+    device.m_pComm = &comm;
+    device.UploadSettings(selection);
+    std::unique_ptr<CParBase> set = std::move(device.m_pParSet);
+    set->SetProgressSink(nullptr);
+    return set;
+}
+
+std::string Lines(const std::vector<QByteArray>& lines)
+{
+    QByteArray text;
+    for (const QByteArray& line : lines)
+        text += line + '\n';
+    return text.toStdString();
 }

@@ -5,6 +5,8 @@
 
 #include <QTemporaryDir>
 #include <memory>
+#include <string>
+#include <vector>
 
 class CParBase;
 
@@ -40,3 +42,10 @@ private:
     std::unique_ptr<CDeviceSimulator> m_pSim;
     CCommInterface m_comm;
 };
+
+// Every setting the device on comm holds (selection: the upload's channel
+// bits), read as an upload does, into a set of the device's type.
+std::unique_ptr<CParBase> UploadedSettings(CCommInterface& comm, int selection = 0x0F00);
+
+// Commands (or trace lines), one a line, for a readable difference.
+std::string Lines(const std::vector<QByteArray>& lines);

@@ -255,7 +255,11 @@ TEST(CliReport, CsvHoldsOneRowPerSettingWithTheValuesTheListsShow)
         const int item = row[1].toInt();
         items.insert(item);
         EXPECT_EQ(row[2], device->GetItemCaption(item)) << item;
-        EXPECT_EQ(row[3], device->FormatItemValue(item, device->GetItemValue(item), true)) << item;
+        // A value with a sign and a unit ("-5.00 (%)") is no number, so it
+        // is kept from running as a formula (a leading apostrophe).
+        const QString value = device->FormatItemValue(item, device->GetItemValue(item), true);
+        const bool signedText = value.startsWith(QLatin1Char('-')) || value.startsWith(QLatin1Char('+'));
+        EXPECT_EQ(row[3], signedText ? QLatin1Char('\'') + value : value) << item;
         EXPECT_EQ(row[4], QStringLiteral("ZN4KV-1"));
         EXPECT_EQ(row[5], QStringLiteral("ZN4KV-1 Ver1.05"));
         EXPECT_EQ(row[7], simulator->PortPath());

@@ -835,10 +835,11 @@ TEST(CliPorts, ListsEveryDefaultPortOnceByItsDeviceFile)
         EXPECT_TRUE(fields[1].startsWith(QStringLiteral("/dev/"))) << lines[n].toStdString();
         const QRegularExpressionMatch builtIn =
             QRegularExpression(QStringLiteral("^/dev/ttyS(\\d+)$")).match(fields[1]);
-        if (builtIn.hasMatch())
+        if (builtIn.hasMatch()) {
             EXPECT_EQ(fields[2],
                       QStringLiteral("COM%1 (ttyS%2)").arg(builtIn.captured(1).toInt() + 1).arg(builtIn.captured(1)))
                 << lines[n].toStdString();
+        }
         paths << fields[1];
     }
     for (int n = 1; n <= 16; ++n)

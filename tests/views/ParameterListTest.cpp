@@ -279,8 +279,11 @@ TEST_F(ParameterList, ARefusedValueLeavesTheCellShowingTheValueTheSetHolds)
     box.resize(200, 80);
     bool editorShownMeanwhile = true;
     const MessageBoxHandler previous =
-        SetMessageBoxHandler([&](const QString& text, const QString&, MessageIcon, MessageButtons) {
+        SetMessageBoxHandler([&](const QString& text, const QString&, MessageIcon icon, MessageButtons buttons) {
             EXPECT_EQ(text, refusal);
+            // A refused value is told plainly: no icon, only OK.
+            EXPECT_EQ(icon, MessageIcon::None);
+            EXPECT_EQ(buttons, MessageButtons::Ok);
             box.show();
             QApplication::setActiveWindow(&box);
             editorShownMeanwhile = Text()->isVisible();
@@ -658,10 +661,20 @@ TEST_F(ParameterList, AFailedDeviceWriteShowsItsText)
     options.m_nNoAnswerAfter = 0;
     CSimLink link(options);
     m_list->m_pLink = &link.Comm();
+    QStringList texts;
+    std::vector<MessageIcon> icons;
+    const MessageBoxHandler previous =
+        SetMessageBoxHandler([&](const QString& text, const QString&, MessageIcon icon, MessageButtons) {
+            texts << text;
+            icons.push_back(icon);
+            return int(IDOK);
+        });
     EditText(52, QStringLiteral("5"));
     QTest::keyClick(Text(), Qt::Key_Return);
-    EXPECT_EQ(TestSupport::RecordedMessageBoxes(),
-              QStringList{TestSupport::Message("IDS_MSG_GICOMMAND_NOT_RESPONDING")});
+    SetMessageBoxHandler(previous);
+    EXPECT_EQ(texts, QStringList{TestSupport::Message("IDS_MSG_GICOMMAND_NOT_RESPONDING")});
+    // Told plainly, as a refused value is: no icon.
+    EXPECT_EQ(icons, std::vector<MessageIcon>{MessageIcon::None});
     // The set holds the new value; the next poll shows the device's again.
     EXPECT_EQ(m_set.GetItemValue(52), 50000);
     EXPECT_FALSE(QApplication::overrideCursor());

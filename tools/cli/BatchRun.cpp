@@ -159,7 +159,7 @@ void CBatchRun::Prepare(const CBatchPlan& plan, std::vector<PLANPROBLEM>* proble
     const bool reports = !m_options.m_strReportDir.isEmpty();
     const QString reportDir = reports ? QDir(m_options.m_strReportDir).absolutePath() : QString();
     m_strReportDir = reportDir;
-    if (reports && (!QDir().mkpath(reportDir) || !QFileInfo(reportDir).isDir() || !QFileInfo(reportDir).isWritable()))
+    if (reports && (!MakeFolders(reportDir, nullptr) || !QFileInfo(reportDir).isWritable()))
         problem(0, CliText("IDS_CLI_BATCH_REPORT_DIR", {m_options.m_strReportDir}));
 
     // Many rows may name one file: it is loaded (and refused) once.
