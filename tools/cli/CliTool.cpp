@@ -2,7 +2,6 @@
 
 #include "CliTable.h"
 #include "DeviceSteps.h"
-#include "device/AsFoundBackup.h"
 #include "device/DeviceInterface.h"
 #include "device/DeviceType.h"
 #include "device/LiveRecord.h"

@@ -1,6 +1,5 @@
 #include "DeviceSteps.h"
 
-#include "device/AsFoundBackup.h"
 #include "device/DeviceInterface.h"
 #include "device/DeviceType.h"
 #include "language/ResourceDatabase.h"
