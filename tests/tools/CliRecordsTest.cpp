@@ -196,7 +196,7 @@ TEST(CliBackup, ADeviceThatFallsSilentDuringTheBackupIsLeftUntouched)
     EXPECT_TRUE(FilesIn(profile.BackupFolder(QStringLiteral("ZN4KV-1"))).isEmpty());
 }
 
-TEST(CliBackup, SwitchedOffByOptionOrProfileTheDownloadWritesWithoutReading)
+TEST(CliBackup, SwitchedOffByOptionOrProfileTheDownloadStillReadsAndListsButKeepsNoFile)
 {
     struct Case
     {
@@ -210,8 +210,15 @@ TEST(CliBackup, SwitchedOffByOptionOrProfileTheDownloadWritesWithoutReading)
     };
     QTemporaryDir dir;
     const QString path = SaveEditedFile(dir);
+    auto file = CreateParameterSet(0);
+    file->LoadFile(path);
+    const DownloadCommands withBackup = CountDownloadCommands('V', path);
+    ASSERT_GT(withBackup.nBeforeWriting, 1000u);
     for (const Case& c : cases) {
         auto simulator = StartSimulator('V');
+        simulator->SetValue(1, 71, "5");
+        const auto before = UploadDirectly(*simulator);
+        simulator->ClearCommands();
         const CliProfile profile;
         if (!c.profileText.isEmpty())
             profile.Write(c.profileText);
@@ -221,12 +228,13 @@ TEST(CliBackup, SwitchedOffByOptionOrProfileTheDownloadWritesWithoutReading)
         args << path;
         const CliResult run = RunCli(args, profile);
         ASSERT_EQ(run.nExitCode, 0) << c.name << " " << run.strErr.toStdString();
-        EXPECT_EQ(run.OutLines(), QStringList{English("IDS_CLI_DOWNLOAD_DONE", {path})}) << c.name;
+        // The preview is the download's, whether or not a file keeps the reading.
+        EXPECT_EQ(run.OutLines(), ChangeLines(*before, *file) + QStringList{English("IDS_CLI_DOWNLOAD_DONE", {path})})
+            << c.name;
         EXPECT_FALSE(QFileInfo::exists(profile.DataFolder() + QStringLiteral("/Vesnari"))) << c.name;
-        // "D" alone asks for a value: the download itself reads a couple,
-        // a backup reads every setting.
-        const auto commands = simulator->Commands();
-        EXPECT_LT(std::count(commands.begin(), commands.end(), QByteArray("D")), 100) << c.name;
+        // Before the first write, the very reading a download with its
+        // backup makes.
+        EXPECT_EQ(FirstModeWrite(simulator->Commands()), withBackup.nBeforeWriting) << c.name;
         EXPECT_EQ(simulator->Value(1, 71), QByteArray("7")) << c.name;
     }
 }
@@ -276,45 +284,96 @@ TEST(CliReport, CsvHoldsOneRowPerSettingWithTheValuesTheListsShow)
     }
 }
 
-TEST(CliReport, ADeviceBackedUpTodayShowsItsValuesAsFoundBesideTheValuesItHolds)
+// Two devices of one model answer the same identity: a backup's name
+// cannot tell whose it is. A report shows values as found only from the
+// backup the user names, never from another device's backup of the day.
+TEST(CliReport, ValuesAsFoundComeOnlyFromTheBackupTheUserNames)
 {
-    auto simulator = StartSimulator('V');
-    simulator->SetValue(1, 71, "5"); // filter time as found
+    auto a = StartSimulator('V');
+    auto b = StartSimulator('V');
+    a->SetValue(1, 71, "5"); // filter time as found
+    b->SetValue(1, 71, "9");
     QTemporaryDir dir;
     const QString path = SaveEditedFile(dir); // filter time 7
     const CliProfile profile;
-    const QStringList port{QStringLiteral("--port"), simulator->PortPath()};
-    const QString out = dir.filePath(QStringLiteral("as-left.csv"));
-    // Without a backup of today there is no such column.
-    ASSERT_EQ(RunCli(port + QStringList{QStringLiteral("report"), out}, profile).nExitCode, 0);
-    QStringList header;
-    CsvRows(ReadFile(out), &header);
-    EXPECT_FALSE(header.contains(English("IDS_REPORT_COL_AS_FOUND")));
+    const QString folder = profile.BackupFolder(QStringLiteral("ZN4KV-1"));
+    const auto downloadInto = [&](const CDeviceSimulator& sim) {
+        const QStringList known = FilesIn(folder);
+        const CliResult run =
+            RunCli({QStringLiteral("--port"), sim.PortPath(), QStringLiteral("download"), path}, profile);
+        EXPECT_EQ(run.nExitCode, 0) << run.strErr.toStdString();
+        QStringList added = FilesIn(folder);
+        for (const QString& name : known)
+            added.removeAll(name);
+        EXPECT_EQ(added.size(), 1);
+        return added.isEmpty() ? QString() : folder + QLatin1Char('/') + added.first();
+    };
+    const QString backupA = downloadInto(*a);
+    const QString backupB = downloadInto(*b);
+    ASSERT_FALSE(backupA.isEmpty());
+    ASSERT_FALSE(backupB.isEmpty());
 
-    ASSERT_EQ(RunCli(port + QStringList{QStringLiteral("download"), path}, profile).nExitCode, 0);
-    simulator->SetValue(1, 71, "8"); // a second download later that day
-    ASSERT_EQ(RunCli(port + QStringList{QStringLiteral("download"), path}, profile).nExitCode, 0);
-    const CliResult run = RunCli(port + QStringList{QStringLiteral("report"), out}, profile);
-    ASSERT_EQ(run.nExitCode, 0) << run.strErr.toStdString();
-    const std::vector<QStringList> rows = CsvRows(ReadFile(out), &header);
-    const qsizetype column = header.indexOf(English("IDS_REPORT_COL_AS_FOUND"));
-    ASSERT_EQ(column, 4) << header.join(QLatin1Char('|')).toStdString();
-    bool filterTime = false;
-    for (const QStringList& row : rows) {
-        if (row[1] != QLatin1String("58"))
-            continue;
-        filterTime = true;
-        EXPECT_TRUE(row[3].startsWith(QStringLiteral("7"))) << row[3].toStdString();
-        // The first backup of the day: the device as found before the work.
-        EXPECT_TRUE(row[column].startsWith(QStringLiteral("5"))) << row[column].toStdString();
-    }
-    EXPECT_TRUE(filterTime);
+    // The filter time's row of a report: the value it holds and, if there is
+    // such a column, the value as found; the header tells.
+    struct Row
+    {
+        QStringList header;
+        QString held;
+        QString asFound; // empty: no such column
+    };
+    const auto report = [&](const CDeviceSimulator& sim, const QStringList& options, int exitCode = 0) {
+        const QString out = dir.filePath(QStringLiteral("as-left.csv"));
+        QFile::remove(out);
+        const CliResult run = RunCli(QStringList{QStringLiteral("--port"), sim.PortPath(), QStringLiteral("report")} +
+                                         options + QStringList{out},
+                                     profile);
+        EXPECT_EQ(run.nExitCode, exitCode) << run.strErr.toStdString();
+        Row row;
+        const std::vector<QStringList> rows = CsvRows(ReadFile(out), &row.header);
+        const qsizetype column = row.header.indexOf(English("IDS_REPORT_COL_AS_FOUND"));
+        for (const QStringList& r : rows)
+            if (r[1] == QLatin1String("58")) {
+                row.held = r[3];
+                row.asFound = column >= 0 ? r[column] : QString();
+            }
+        return row;
+    };
+
+    // B's report of its own: no column, although A's backup of today has
+    // B's model and identity in its name.
+    const Row plain = report(*b, {});
+    EXPECT_TRUE(plain.held.startsWith(QStringLiteral("7"))) << plain.held.toStdString();
+    EXPECT_FALSE(plain.header.contains(English("IDS_REPORT_COL_AS_FOUND")))
+        << plain.header.join(QLatin1Char('|')).toStdString();
+
+    // With the backup B's download took: B's values as found.
+    const Row named = report(*b, {QStringLiteral("--as-found"), backupB});
+    EXPECT_TRUE(named.held.startsWith(QStringLiteral("7"))) << named.held.toStdString();
+    EXPECT_TRUE(named.asFound.startsWith(QStringLiteral("9"))) << named.asFound.toStdString();
     // The HTML names the backup it took the values from.
     const QString html = dir.filePath(QStringLiteral("as-left.html"));
-    ASSERT_EQ(RunCli(port + QStringList{QStringLiteral("report"), html}, profile).nExitCode, 0);
+    ASSERT_EQ(RunCli({QStringLiteral("--port"), b->PortPath(), QStringLiteral("report"), QStringLiteral("--as-found"),
+                      backupB, html},
+                     profile)
+                  .nExitCode,
+              0);
     const QString page = QString::fromUtf8(ReadFile(html));
     EXPECT_TRUE(page.contains(English("IDS_REPORT_AS_FOUND_FILE")));
-    EXPECT_TRUE(page.contains(profile.BackupFolder(QStringLiteral("ZN4KV-1"))));
+    EXPECT_TRUE(page.contains(QFileInfo(backupB).fileName()));
+    EXPECT_FALSE(page.contains(QFileInfo(backupA).fileName()));
+
+    // A backup of another model is refused before the device is read.
+    const QString other = dir.filePath(QStringLiteral("typeM.cfg"));
+    CreateParameterSet(3)->SaveFile(other);
+    b->ClearCommands();
+    const CliResult refused = RunCli({QStringLiteral("--port"), b->PortPath(), QStringLiteral("report"),
+                                      QStringLiteral("--as-found"), other, dir.filePath(QStringLiteral("x.csv"))},
+                                     profile);
+    EXPECT_EQ(refused.nExitCode, 4);
+    EXPECT_EQ(refused.strErr.trimmed(), English("IDS_CLI_AS_FOUND_OTHER_MODEL",
+                                                {other, CreateParameterSet(3)->m_strModel, QStringLiteral("ZN4KV-1")}));
+    EXPECT_LE(b->Commands().size(), 3u); // the identification alone
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("x.csv"))));
 }
 
 TEST(CliReport, JapaneseRunWritesJapaneseTextsThatSpreadsheetsRead)

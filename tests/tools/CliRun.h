@@ -11,6 +11,7 @@
 #include "parameters/SetComparison.h"
 #include "platform/AppProfile.h"
 #include "platform/MessageFormat.h"
+#include "support/TestSupport.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -270,6 +271,53 @@ inline std::vector<QStringList> ParseCsv(const QString& text)
         rows.push_back(row);
     }
     return rows;
+}
+
+using TestSupport::FirstModeWrite;
+
+// What a download sends to a fresh simulated transmitter: the commands
+// before its writing begins, and all of them.
+struct DownloadCommands
+{
+    size_t nBeforeWriting = 0;
+    size_t nTotal = 0;
+};
+
+// Runs "download OPTIONS FILE" into a fresh simulated transmitter of type
+// and counts its commands, so a test can make a device fall silent inside
+// a chosen step.
+inline DownloadCommands CountDownloadCommands(char type, const QString& file, const QStringList& options = {})
+{
+    auto simulator = StartSimulator(type);
+    const CliProfile profile;
+    const CliResult run =
+        RunCli(QStringList{QStringLiteral("--port"), simulator->PortPath(), QStringLiteral("download")} + options +
+                   QStringList{file},
+               profile);
+    EXPECT_EQ(run.nExitCode, 0) << run.strErr.toStdString();
+    const std::vector<QByteArray> commands = simulator->Commands();
+    return {FirstModeWrite(commands), commands.size()};
+}
+
+// The line (from 1) of the text file path that starts with start; 0 when
+// none does.
+inline int LineStartingWith(const QString& path, const QString& start)
+{
+    const QStringList lines = QString::fromUtf8(ReadFile(path)).split(QLatin1Char('\n'));
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        if (lines[i].startsWith(start))
+            return static_cast<int>(i + 1);
+    return 0;
+}
+
+// The warning of a table of a type V parameter file whose third point
+// (40 %) lies below its second (50 %), the X of that point at line of path.
+inline QString FallingTableWarning(int line, const QString& path)
+{
+    const QString point = FormatMessageText(
+        LangMessage(QStringLiteral("IDS_MSG_TABLE_NOT_RISING")),
+        {LangText(QStringLiteral("IDS_SEC7")), 3, QStringLiteral("40.00"), 2, QStringLiteral("50.00")});
+    return English("IDS_CLI_TABLE_NOT_RISING", {line, path, point});
 }
 
 // Splits one CSV line with quoted fields.

@@ -311,13 +311,16 @@ TEST(CliTransfer, AFileSizeLimitIsAFileFailureThatLeavesNoTemporaryFile)
 TEST(CliTransfer, DeviceThatStopsAnsweringHalfWayFailsTheDownload)
 {
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("default.cfg"));
-    CreateParameterSet(0)->SaveFile(path);
+    const QString path = dir.filePath(QStringLiteral("edited.cfg"));
+    auto file = CreateParameterSet(0);
+    file->SetItemString(58, QStringLiteral("7"), true);
+    file->SaveFile(path);
     CSimOptions options;
     options.m_chType = 'V';
-    options.m_nNoAnswerAfter = 40;
+    // Silent a few commands into the writing, after the reading as found.
+    const size_t writing = CountDownloadCommands('V', path, {QStringLiteral("--no-backup")}).nBeforeWriting;
+    options.m_nNoAnswerAfter = static_cast<int>(writing) + 5;
     auto simulator = StartSimulator(options);
-    // Without the backup, whose reading would meet the silence first.
     const CliResult run = RunCli({QStringLiteral("--port"), simulator->PortPath(), QStringLiteral("download"),
                                   QStringLiteral("--verify"), QStringLiteral("--no-backup"), path});
     EXPECT_EQ(run.nExitCode, 3);
@@ -326,8 +329,9 @@ TEST(CliTransfer, DeviceThatStopsAnsweringHalfWayFailsTheDownload)
     EXPECT_EQ(run.strErr.trimmed().split(QLatin1Char('\n')),
               QStringList{SilentOn(simulator->PortPath())} +
                   PartWrittenLines(path, simulator->PortPath(), QString(), false));
-    EXPECT_TRUE(run.strOut.isEmpty()) << run.strOut.toStdString();
-    EXPECT_GT(simulator->CommandCount(), 40u); // it failed inside the download, not at the identification
+    // What was about to change had been listed.
+    EXPECT_EQ(run.OutLines(), ChangeLines(*CreateParameterSet(0), *file));
+    EXPECT_GT(simulator->CommandCount(), writing + 5); // it failed inside the writing
     EXPECT_EQ(simulator->OperatingMode(), 3);
     // The attempts to return to normal operation followed the failure.
     EXPECT_EQ(simulator->Commands().back(), QByteArray("G00"));

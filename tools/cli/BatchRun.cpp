@@ -1,8 +1,8 @@
 #include "BatchRun.h"
 
 #include "BatchStatus.h"
+#include "CliTable.h"
 #include "DeviceSteps.h"
-#include "device/AsFoundBackup.h"
 #include "device/DeviceInterface.h"
 #include "device/DeviceType.h"
 #include "language/ResourceDatabase.h"
@@ -64,6 +64,8 @@ struct CBatchRun::DEVICE
     // -- under m_mutex
     bool bDone = false; // its result is final (it may have failed before its turn)
     QString strStep;
+    int nPercent = -1; // of the step's transfer; -1: no bar
+    // Of the report's own reading, when there is one.
     const CTransferProgress* pProgress = nullptr;
 };
 
@@ -107,7 +109,11 @@ int CBatchRun::Run()
         PrintProblems(planPath, problems);
         return kCliExitFile;
     }
-    m_bWithBackup = !m_options.m_bNoBackup && CAsFoundBackup::IsEnabled();
+    // The profile's download options, read once for every device of the run.
+    m_downloadOptions = DOWNLOADOPTIONS::FromProfile();
+    m_downloadOptions.bBackup = m_downloadOptions.bBackup && !m_options.m_bNoBackup;
+    m_downloadOptions.bPreview = true;
+    m_downloadOptions.bVerify = m_options.m_bVerify;
     m_pStatus =
         std::make_unique<CBatchStatus>(m_err, m_bTerminal, m_nColumns, m_nRows, static_cast<int>(m_vecDevices.size()));
 
@@ -370,13 +376,14 @@ void CBatchRun::PostOutput(DEVICE& device)
         Post(device.nIndex, false, line);
 }
 
-void CBatchRun::SetStep(DEVICE& device, const QString& text, const CTransferProgress* progress)
+void CBatchRun::SetStep(DEVICE& device, const QString& text, const CTransferProgress* progress, int percent)
 {
     PostOutput(device);
     {
         std::scoped_lock lock(m_mutex);
         device.strStep = text;
         device.pProgress = progress;
+        device.nPercent = percent;
     }
     if (!text.isEmpty())
         Post(device.nIndex, true, text);
@@ -386,8 +393,8 @@ void CBatchRun::Commission(DEVICE& device)
 {
     QElapsedTimer clock;
     clock.start();
-    // The transfers run on this thread, where the abort flag of a stop is;
-    // the main thread reads their progress for the status line.
+    // The report's reading runs on this thread, where the abort flag of a
+    // stop is; the main thread reads its progress for the status line.
     const CDeviceSteps::TransferRunner runner = [&](CDeviceInterface& transfer, const char* labelKey,
                                                     const std::function<void()>& operation) {
         SetStep(device, LangMessage(QString::fromLatin1(labelKey)), &transfer.m_progress);
@@ -403,9 +410,24 @@ void CBatchRun::Commission(DEVICE& device)
         } detach{*this, device};
         DevicePhase(operation);
     };
+    // The download's steps as they come, each on the device's status line.
+    EDownloadStep shown = EDownloadStep::None;
+    const CDownloadProcedure::Progress stepSink = [&](EDownloadStep step, int percent) {
+        if (step != shown) {
+            shown = step;
+            const QString text = CDeviceSteps::StepText(step);
+            if (!text.isEmpty())
+                SetStep(device, text, nullptr, percent);
+            return;
+        }
+        std::scoped_lock lock(m_mutex);
+        device.nPercent = percent;
+    };
 
-    SetStep(device, CliText("IDS_CLI_BATCH_STEP_IDENTIFY"), nullptr);
-    CDeviceSteps steps(*device.pComm, device.out, runner, device.row.strPort, &m_bAbortReads);
+    // A command line cannot be asked: the warning is told and the device written.
+    for (const QString& warning : TableWarnings(*device.pFile, device.row.strFilePath))
+        Post(device.nIndex, false, warning);
+    CDeviceSteps steps(*device.pComm, device.out, runner, device.row.strPort, &m_bAbortReads, stepSink);
     DOWNLOADOUTCOME outcome;
     EBatchResult result = EBatchResult::Done;
     QString message;
@@ -413,12 +435,16 @@ void CBatchRun::Commission(DEVICE& device)
     try {
         // A failure or a stop of the download says itself what the device
         // holds now (and has returned it to normal operation).
-        steps.Download(*device.pFile, device.row.strFilePath, m_options.m_bVerify, m_bWithBackup, &outcome);
+        steps.Download(*device.pFile, device.row.strFilePath, m_downloadOptions, &outcome);
         downloaded = true;
-        device.result.nDiffering = outcome.nDiffering;
+        const bool unchanged = outcome.eEnd == EDownloadEnd::AlreadyHeld;
+        // Nothing written into a device that held the file: none differ.
+        device.result.nDiffering = unchanged ? 0 : outcome.nDiffering;
         if (!device.strReportPath.isEmpty())
             WriteReport(device, steps, outcome);
-        result = device.result.nDiffering > 0 ? EBatchResult::Differences : EBatchResult::Done;
+        result = unchanged                      ? EBatchResult::Unchanged
+                 : device.result.nDiffering > 0 ? EBatchResult::Differences
+                                                : EBatchResult::Done;
     } catch (const CCliFailure& failure) {
         PostOutput(device);
         const bool stopped = steps.Stopped();
@@ -442,16 +468,25 @@ void CBatchRun::Commission(DEVICE& device)
 void CBatchRun::WriteReport(DEVICE& device, CDeviceSteps& steps, DOWNLOADOUTCOME& outcome)
 {
     // A report of the device as left: the settings the verification read,
-    // else a reading of its own, as "report --compare FILE" makes it.
-    const std::unique_ptr<CParBase> set =
-        outcome.pReadBack ? std::move(outcome.pReadBack) : steps.UploadAll(outcome.nType);
+    // those found in a device left as it was, else a reading of its own, as
+    // "report --compare FILE" makes it.
+    const std::unique_ptr<CParBase> set = outcome.pReadBack ? std::move(outcome.pReadBack)
+                                          : outcome.eEnd == EDownloadEnd::AlreadyHeld && outcome.pFound
+                                              ? outcome.pFound->Clone()
+                                              : steps.UploadAll(outcome.nType);
     REPORTHEAD head;
     head.strIdentity = outcome.strIdentity;
     head.strPort = device.row.strPort;
     head.strCompareFile = device.row.strFilePath;
     head.dtTime = QDateTime::currentDateTime();
+    // As found: this device's own backup of this run, never another's.
+    const CParBase* asFound = nullptr;
+    if (!outcome.strBackupPath.isEmpty() && outcome.pFound) {
+        head.strAsFoundFile = outcome.strBackupPath;
+        asFound = outcome.pFound.get();
+    }
     REPORTJOB job;
-    job.pWriter = std::make_unique<CReportWriter>(*set, head, device.pFile.get());
+    job.pWriter = std::make_unique<CReportWriter>(*set, head, device.pFile.get(), asFound);
     job.strPath = device.strReportPath;
     const int differing = job.pWriter->Result().nDiffering;
     if (device.result.nDiffering < 0)
@@ -554,7 +589,7 @@ std::vector<DEVICESTATUS> CBatchRun::StatusSnapshot()
                 line.strText = CliText("IDS_CLI_BATCH_LINE", {line.strText, r.strMessage});
         } else {
             line.strText = device->strStep.isEmpty() ? CliText("IDS_CLI_BATCH_WAITING") : device->strStep;
-            line.nPercent = device->pProgress ? device->pProgress->Percent() : -1;
+            line.nPercent = device->pProgress ? device->pProgress->Percent() : device->nPercent;
         }
         lines.push_back(line);
     }

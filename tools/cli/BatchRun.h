@@ -3,6 +3,7 @@
 #include "BatchPlan.h"
 #include "BatchSummary.h"
 #include "CliOptions.h"
+#include "device/DownloadProcedure.h"
 
 #include <QTextStream>
 #include <atomic>
@@ -20,7 +21,6 @@ class CParBase;
 class CReportWriter;
 class CTransferProgress;
 struct DEVICESTATUS;
-struct DOWNLOADOUTCOME;
 
 // orvanto-cli batch PLAN: the download of a parameter file into each device
 // of a plan, every device on its own serial line and thread, as many at
@@ -89,8 +89,9 @@ private:
     void WriteReport(DEVICE& device, CDeviceSteps& steps, DOWNLOADOUTCOME& outcome);
     // Posts the complete result lines of the device's steps as messages.
     void PostOutput(DEVICE& device);
-    // The step a device is at, and the progress of its transfer (null: none).
-    void SetStep(DEVICE& device, const QString& text, const CTransferProgress* progress);
+    // The step a device is at, and the progress of its transfer (null and
+    // -1: none).
+    void SetStep(DEVICE& device, const QString& text, const CTransferProgress* progress, int percent = -1);
     void Finish(DEVICE& device, EBatchResult result, const QString& message);
 
     // Main thread: a stop signal, the events, the reports, the status lines.
@@ -104,7 +105,7 @@ private:
     const CCliOptions m_options;
     QTextStream& m_out;
     QTextStream& m_err;
-    bool m_bWithBackup = true;
+    DOWNLOADOPTIONS m_downloadOptions;
     QString m_strReportDir; // absolute; empty: no reports
     std::vector<std::unique_ptr<DEVICE>> m_vecDevices;
     std::unique_ptr<CBatchStatus> m_pStatus;

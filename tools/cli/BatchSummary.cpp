@@ -70,6 +70,8 @@ QString BatchResultText(EBatchResult result)
         return CliText("IDS_CLI_BATCH_RESULT_NOT_STARTED");
     case EBatchResult::Done:
         return CliText("IDS_CLI_BATCH_RESULT_DONE");
+    case EBatchResult::Unchanged:
+        return CliText("IDS_CLI_BATCH_RESULT_UNCHANGED");
     case EBatchResult::Differences:
         return CliText("IDS_CLI_BATCH_RESULT_DIFFERENCES");
     case EBatchResult::Failed:
@@ -87,6 +89,8 @@ QString BatchResultToken(EBatchResult result)
         return QStringLiteral("not-started");
     case EBatchResult::Done:
         return QStringLiteral("ok");
+    case EBatchResult::Unchanged:
+        return QStringLiteral("unchanged");
     case EBatchResult::Differences:
         return QStringLiteral("differences");
     case EBatchResult::Failed:

@@ -10,6 +10,7 @@
 enum class EBatchResult {
     NotStarted,  // its turn never came (the run was stopped first)
     Done,        // written (and verified without a difference, when asked)
+    Unchanged,   // it already held its file: nothing written, its operating mode left alone
     Differences, // written, but the read-back differs from the file
     Failed,      // a step failed; its message says which
     Interrupted, // stopped by a signal (Ctrl+C, a kill, a closed terminal) while its steps ran

@@ -38,6 +38,7 @@ public:
     bool m_bNoBackup = false;    // download and batch --no-backup
     QString m_strFile;           // report --file: a parameter file instead of the device
     QString m_strCompare;        // report --compare
+    QString m_strAsFound;        // report --as-found: the backup whose values stand as found
     int m_nCount = -1;           // monitor --count; -1: until interrupted
     int m_nIntervalMs = 1000;
     int m_nJobs = 0;        // batch --jobs; 0: every device of the plan at once

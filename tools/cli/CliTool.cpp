@@ -1,7 +1,7 @@
 #include "CliTool.h"
 
+#include "CliTable.h"
 #include "DeviceSteps.h"
-#include "device/AsFoundBackup.h"
 #include "device/DeviceInterface.h"
 #include "device/DeviceType.h"
 #include "device/LiveRecord.h"
@@ -243,7 +243,27 @@ CDeviceSteps CCliTool::Steps()
         [this](CDeviceInterface& device, const char* labelKey, const std::function<void()>& operation) {
             RunTransfer(device, labelKey, operation);
         },
-        m_strPortName, m_pAbortFlag);
+        m_strPortName, m_pAbortFlag, [this](EDownloadStep step, int percent) { ShowDownloadStep(step, percent); });
+}
+
+void CCliTool::ShowDownloadStep(EDownloadStep step, int percent)
+{
+    if (!m_bShowProgress)
+        return;
+    // A step that begins ends the bar of the one before.
+    if (step != m_eShownStep && m_nShownPercent >= 0) {
+        m_err << '\n';
+        m_nShownPercent = -1;
+    }
+    m_eShownStep = step;
+    const QString label = CDeviceSteps::StepText(step);
+    if (percent < 0 || percent == m_nShownPercent || label.isEmpty()) {
+        m_err.flush();
+        return;
+    }
+    m_err << '\r' << CliText("IDS_CLI_PROGRESS", {label, percent});
+    m_err.flush();
+    m_nShownPercent = percent;
 }
 
 int CCliTool::IdentifyLocked(QString* identity)
@@ -484,13 +504,20 @@ int CCliTool::Upload()
 int CCliTool::Download()
 {
     const std::unique_ptr<CParBase> file = LoadParameterFile(m_options.m_strArgument);
+    // A command line cannot be asked: the warning is told and the download goes on.
+    for (const QString& warning : TableWarnings(*file, m_options.m_strArgument))
+        m_err << warning << '\n';
+    m_err.flush();
     if (m_options.m_bDryRun)
         return DryRun(*file);
     OpenLink();
-    // What the device holds is saved before anything is written, unless the
-    // run or the profile says not to.
-    const bool withBackup = !m_options.m_bNoBackup && CAsFoundBackup::IsEnabled();
-    return Steps().Download(*file, m_options.m_strArgument, m_options.m_bVerify, withBackup, nullptr, true);
+    // The profile's options, read once; the tool verifies when asked, and
+    // keeps the backup unless the run or the profile says not to.
+    DOWNLOADOPTIONS options = DOWNLOADOPTIONS::FromProfile();
+    options.bBackup = options.bBackup && !m_options.m_bNoBackup;
+    options.bPreview = true;
+    options.bVerify = m_options.m_bVerify;
+    return Steps().Download(*file, m_options.m_strArgument, options);
 }
 
 int CCliTool::Normal()
@@ -516,9 +543,15 @@ int CCliTool::Normal()
 
 int CCliTool::DryRun(const CParBase& file)
 {
-    // Only reads: no operating mode is written, no backup is taken.
+    // The download's own steps up to its preview: a device it would refuse
+    // is refused here too. Only reads: no operating mode, no backup.
     OpenLink();
-    return CompareWithDevice(file, "IDS_MSG_DIF_DEVIE_DOWNLOAD_ERROR");
+    const DOWNLOADOUTCOME found = Steps().DryRun(file, m_options.m_strArgument);
+    if (m_options.m_bJson)
+        PrintCompareJson(found.changes, *found.pFound, file);
+    else
+        PrintDifferences(found.changes);
+    return found.changes.nDiffering > 0 ? kCliExitDifferences : kCliExitOk;
 }
 
 int CCliTool::Compare()

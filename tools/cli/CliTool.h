@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CliOptions.h"
+#include "device/DownloadProcedure.h"
 
 #include <QString>
 #include <QTextStream>
@@ -101,6 +102,9 @@ private:
     int IdentifyLocked(QString* identity);
     // Loads a parameter file into a new set of the type its model names.
     std::unique_ptr<CParBase> LoadParameterFile(const QString& path);
+    // On a terminal: the bar of the download's step under way (step None:
+    // the download has ended).
+    void ShowDownloadStep(EDownloadStep step, int percent);
     // Runs a device operation on a worker thread while the progress of
     // device is shown.
     void RunTransfer(CDeviceInterface& device, const char* labelKey, const std::function<void()>& operation);
@@ -132,6 +136,9 @@ private:
     // The flag the device reads of this run end on when it is stopped by a
     // signal; null for the commands a signal ends at once (nothing written).
     const std::atomic<bool>* m_pAbortFlag = nullptr;
+    // The download step whose bar is shown, and its percent (-1: none).
+    EDownloadStep m_eShownStep = EDownloadStep::None;
+    int m_nShownPercent = -1;
 };
 
 // The letter of a type number (0 V, 1 T, 2 R, 3 M, 4 S), or "?".

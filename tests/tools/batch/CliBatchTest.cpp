@@ -2,6 +2,8 @@
 // plan against several simulated transmitters at once, each on its own
 // pseudo-terminal.
 #include "CliOptions.h"
+#include "DeviceSteps.h"
+#include "parameters/ParTypeV.h"
 #include "parameters/SetComparison.h"
 #include "platform/MessageFormatter.h"
 #include "platform/ProfileFile.h"
@@ -89,6 +91,46 @@ QString DeviceLine(const QString& name, const QString& text)
 QString DeviceName(const QString& tag, const QString& port)
 {
     return tag.isEmpty() ? port : English("IDS_CLI_BATCH_DEVICE", {tag, port});
+}
+
+// The lines of the batch's standard error that belong to the device named
+// name, without the name.
+QStringList LinesOf(const QString& err, const QString& name)
+{
+    const QString prefix = DeviceLine(name, QString());
+    QStringList lines;
+    for (const QString& line : err.split(QLatin1Char('\n')))
+        if (line.startsWith(prefix))
+            lines << line.mid(prefix.size());
+    return lines;
+}
+
+// Whether lines holds each of wanted, in that order (others between them).
+bool InOrder(const QStringList& lines, const QStringList& wanted)
+{
+    qsizetype at = 0;
+    for (const QString& line : wanted) {
+        at = lines.indexOf(line, at);
+        if (at < 0)
+            return false;
+        ++at;
+    }
+    return true;
+}
+
+// The fields of the row of item in the text of a PDF report ("58  Filter
+// time  7 (s)  5 (s)"), split at runs of blanks; empty when there is none.
+QStringList PdfRow(const QString& path, int item)
+{
+    QProcess toText;
+    toText.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
+    EXPECT_TRUE(toText.waitForFinished(30000));
+    const QString text = QString::fromUtf8(toText.readAllStandardOutput());
+    const QRegularExpression blanks(QStringLiteral("\\s{2,}"));
+    for (const QString& line : text.split(QLatin1Char('\n')))
+        if (line.trimmed().startsWith(QString::number(item) + QStringLiteral(" ")))
+            return line.trimmed().split(blanks);
+    return {};
 }
 
 bool WaitFor(const std::function<bool()>& condition, int milliseconds)
@@ -190,13 +232,15 @@ TEST(CliBatch, AFaultyDeviceFailsAloneAndTheOthersFinish)
         int silentAfter;
         bool backup;
     };
-    const Case cases[] = {
-        {"silent while it is backed up", 40, true},
-        {"silent while it is written", 60, false},
-    };
     QTemporaryDir dir;
     const QString v = SaveSet(dir, "v.cfg", 0, {{58, "7"}});
     const QString t = SaveSet(dir, "t.cfg", 1, {{58, "7"}});
+    // The device is read before it is written, backup or not.
+    const size_t writing = CountDownloadCommands('V', v, {QStringLiteral("--no-backup")}).nBeforeWriting;
+    const Case cases[] = {
+        {"silent while it is backed up", 40, true},
+        {"silent while it is written", static_cast<int>(writing) + 25, false},
+    };
     for (const Case& c : cases) {
         CSimOptions faulty;
         faulty.m_nNoAnswerAfter = c.silentAfter;
@@ -658,5 +702,149 @@ TEST(CliBatch, ManualPageAndHelpNameEveryCommand)
                                        QRegularExpression::MultilineOption);
         EXPECT_TRUE(manual.contains(entry)) << command.toStdString();
         EXPECT_TRUE(usage.contains(QStringLiteral("\n  ") + command + QLatin1Char(' '))) << command.toStdString();
+    }
+}
+
+// Each device tells the step it is really in, lists the settings that will
+// change in it before anything is written, warns of a table the device
+// cannot use, and a device that already holds its file is left alone.
+TEST(CliBatch, EachDeviceTellsItsStepsAndChangesAndOneThatHoldsItsFileIsLeftUnchanged)
+{
+    QTemporaryDir dir;
+    // A table whose X falls at its third point: (0, 0), (50, 90), (40, 100).
+    auto falling = CreateParameterSet(0);
+    auto* v = dynamic_cast<CParTypeV*>(falling.get());
+    ASSERT_NE(v, nullptr);
+    v->m_anTableEnable[0] = 1;
+    v->m_anTableSize[0] = 3;
+    const int x[] = {0, 500000, 400000};
+    const int y[] = {0, 900000, 1000000};
+    for (int p = 0; p < 3; ++p) {
+        v->m_anTableX[0][p] = x[p];
+        v->m_anTableY[0][p] = y[p];
+    }
+    const QString table = dir.filePath(QStringLiteral("table.cfg"));
+    falling->SaveFile(table);
+    const QString held = SaveSet(dir, "held.cfg", 0, {{58, "7"}});
+    const QString edited = SaveSet(dir, "edited.cfg", 0, {{58, "5"}, {30009, "45"}});
+
+    struct Row
+    {
+        QString tag;
+        QString file;
+        bool holdsFile;
+    };
+    const Row rows[] = {{QStringLiteral("TT-1"), table, false},
+                        {QStringLiteral("TT-2"), held, true},
+                        {QStringLiteral("TT-3"), edited, false}};
+    std::vector<std::unique_ptr<CDeviceSimulator>> sims;
+    std::vector<std::unique_ptr<CParBase>> before;
+    QString plan = QStringLiteral("tag,port,file\n");
+    for (const Row& row : rows) {
+        sims.push_back(StartSimulator('V'));
+        if (row.holdsFile)
+            sims.back()->SetValue(1, 71, "7");
+        before.push_back(UploadDirectly(*sims.back()));
+        sims.back()->ClearCommands();
+        plan += row.tag + QLatin1Char(',') + sims.back()->PortPath() + QLatin1Char(',') + row.file + QLatin1Char('\n');
+    }
+    const QString reports = dir.filePath(QStringLiteral("reports"));
+    const CliProfile profile;
+    const CliResult run = RunCli({QStringLiteral("batch"), QStringLiteral("--verify"), QStringLiteral("--report-dir"),
+                                  reports, WritePlan(dir, plan)},
+                                 profile);
+    ASSERT_EQ(run.nExitCode, 0) << run.strErr.toStdString();
+    const auto summary = ReadSummary(reports);
+    ASSERT_EQ(summary.size(), 3u);
+
+    // The line of the file that holds the X of the table's third point.
+    const int tableLine = LineStartingWith(table, QStringLiteral("P%1=").arg(CParTypeV::TablePointItem(0, 2, false)));
+    ASSERT_GT(tableLine, 0);
+    const QString warning = FallingTableWarning(tableLine, table);
+
+    const QStringList tableLines = run.OutLines().mid(1);
+    for (size_t i = 0; i < sims.size(); ++i) {
+        const Row& row = rows[i];
+        const std::string name = row.tag.toStdString();
+        const QStringList lines = LinesOf(run.strErr, DeviceName(row.tag, sims[i]->PortPath()));
+        const QString reading = English("IDS_CLI_STEP_READ_AS_FOUND");
+        const QString writing = LangMessage(QStringLiteral("IDS_MSG_DOWNLOAD"));
+        const QString readingBack = English("IDS_VERIFYING");
+        EXPECT_TRUE(InOrder(lines, {English("IDS_CLI_BATCH_STEP_IDENTIFY"), English("IDS_CLI_STEP_STATUS"), reading}))
+            << name << "\n"
+            << lines.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(lines.contains(warning), i == 0) << name << "\n" << lines.join(QLatin1Char('\n')).toStdString();
+        auto file = CreateParameterSet(0);
+        file->LoadFile(row.file);
+        const auto& result = summary[i];
+        if (row.holdsFile) {
+            // Read, found to hold its file, and left in normal operation
+            // without a single write.
+            EXPECT_EQ(result.at(QStringLiteral("result")), QStringLiteral("unchanged"));
+            EXPECT_EQ(result.at(QStringLiteral("differences")), QStringLiteral("0"));
+            EXPECT_FALSE(result.at(QStringLiteral("backup")).isEmpty());
+            EXPECT_TRUE(ReadFile(result.at(QStringLiteral("report"))).startsWith("%PDF-"));
+            EXPECT_TRUE(InOrder(lines, {reading, English("IDS_DLPREVIEW_NOTHING_WRITTEN")}))
+                << lines.join(QLatin1Char('\n')).toStdString();
+            EXPECT_FALSE(lines.contains(writing));
+            EXPECT_TRUE(sims[i]->ModeHistory().empty());
+            EXPECT_EQ(FirstModeWrite(sims[i]->Commands()), sims[i]->Commands().size());
+            EXPECT_TRUE(tableLines[static_cast<qsizetype>(i)].contains(English("IDS_CLI_BATCH_RESULT_UNCHANGED")))
+                << tableLines[static_cast<qsizetype>(i)].toStdString();
+            continue;
+        }
+        // Its own list, named by its tag, after the reading and before the writing.
+        const QStringList changes = ChangeLines(*before[i], *file);
+        ASSERT_GE(changes.size(), 2) << name;
+        EXPECT_TRUE(InOrder(lines, QStringList{reading} + changes + QStringList{writing, readingBack}))
+            << name << "\n"
+            << lines.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(lines.indexOf(changes.first()) + changes.size() - 1, lines.indexOf(changes.last())) << name;
+        EXPECT_EQ(result.at(QStringLiteral("result")), QStringLiteral("ok")) << name;
+        EXPECT_EQ(CompareParameterSets(*UploadDirectly(*sims[i]), *file, kAllChannels).nDiffering, 0) << name;
+    }
+    // The lists are each device's own.
+    EXPECT_FALSE(LinesOf(run.strErr, DeviceName(QStringLiteral("TT-3"), sims[2]->PortPath()))
+                     .contains(ChangeLines(*before[0], *falling).first()));
+}
+
+// Devices of one model answer the same identity: each report shows the
+// values its own device was found with, from the backup this run took of
+// it, and no such column without a backup.
+TEST(CliBatch, EachReportShowsItsOwnDeviceAsFound)
+{
+    QTemporaryDir dir;
+    SaveSet(dir, "v.cfg", 0, {{58, "7"}});
+    for (const bool backup : {true, false}) {
+        auto a = StartSimulator('V');
+        auto b = StartSimulator('V');
+        a->SetValue(1, 71, "5"); // filter time as found
+        b->SetValue(1, 71, "9");
+        const QString reports = dir.filePath(backup ? QStringLiteral("with") : QStringLiteral("without"));
+        const QString plan =
+            WritePlan(dir, QStringLiteral("tag,port,file\nA,%1,v.cfg\nB,%2,v.cfg\n").arg(a->PortPath(), b->PortPath()));
+        QStringList args{QStringLiteral("batch"), QStringLiteral("--jobs"), QStringLiteral("1"),
+                         QStringLiteral("--report-dir"), reports};
+        if (!backup)
+            args << QStringLiteral("--no-backup");
+        const CliProfile profile;
+        const CliResult run = RunCli(args << plan, profile);
+        ASSERT_EQ(run.nExitCode, 0) << run.strErr.toStdString();
+        const auto summary = ReadSummary(reports);
+        ASSERT_EQ(summary.size(), 2u);
+        const char* found[] = {"5", "9"};
+        for (size_t i = 0; i < 2; ++i) {
+            const QStringList row = PdfRow(summary[i].at(QStringLiteral("report")), 58);
+            ASSERT_GE(row.size(), 3) << i << row.join(QLatin1Char('|')).toStdString();
+            EXPECT_TRUE(row[2].startsWith(QStringLiteral("7"))) << i << row.join(QLatin1Char('|')).toStdString();
+            // Item, caption, value, [as found,] the compared file's value.
+            if (backup) {
+                ASSERT_EQ(row.size(), 5) << i << row.join(QLatin1Char('|')).toStdString();
+                EXPECT_TRUE(row[3].startsWith(QString::fromLatin1(found[i])))
+                    << i << row.join(QLatin1Char('|')).toStdString();
+            } else {
+                EXPECT_EQ(row.size(), 4) << i << row.join(QLatin1Char('|')).toStdString();
+            }
+        }
     }
 }
