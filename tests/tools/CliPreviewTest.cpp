@@ -101,7 +101,10 @@ TEST(CliPreview, DryRunOfAFileOfAnotherModelIsRefusedWithTheDownloadsMessage)
     const CliResult run = RunCli({QStringLiteral("--port"), simulator->PortPath(), QStringLiteral("download"),
                                   QStringLiteral("--dry-run"), path});
     EXPECT_EQ(run.nExitCode, 4);
-    EXPECT_EQ(run.strErr.trimmed(), LangMessage(QStringLiteral("IDS_MSG_DIF_DEVIE_DOWNLOAD_ERROR")));
+    EXPECT_EQ(run.strErr.trimmed(),
+              English("IDS_CLI_PLAN_OTHER_MODEL",
+                      {path, QStringLiteral("ZN4KS-1"), simulator->PortPath(), QStringLiteral("ZN4KV-1")}) +
+                  QLatin1Char('\n') + LangMessage(QStringLiteral("IDS_MSG_DIF_DEVIE_DOWNLOAD_ERROR")));
     EXPECT_TRUE(run.strOut.isEmpty());
     EXPECT_TRUE(simulator->ModeHistory().empty());
 }

@@ -71,19 +71,25 @@ inline QString CliExecutable()
     return QCoreApplication::applicationDirPath() + QStringLiteral("/orvanto-cli");
 }
 
-inline void StartCli(QProcess& process, const QStringList& args, const CliProfile& profile)
+// Starts program (the tool, or a shell that runs it) with the profile's folders.
+inline void StartWithProfile(QProcess& process, const QString& program, const QStringList& args,
+                             const CliProfile& profile)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), profile.Folder());
     env.insert(QStringLiteral("XDG_DATA_HOME"), profile.DataFolder());
     process.setProcessEnvironment(env);
-    process.start(CliExecutable(), args);
+    process.start(program, args);
 }
 
-inline CliResult RunCli(const QStringList& args, const CliProfile& profile)
+inline void StartCli(QProcess& process, const QStringList& args, const CliProfile& profile)
 {
-    QProcess process;
-    StartCli(process, args, profile);
+    StartWithProfile(process, CliExecutable(), args, profile);
+}
+
+// Waits for a started run of the tool and collects what it did.
+inline CliResult FinishCli(QProcess& process, const QStringList& args)
+{
     CliResult result;
     if (!process.waitForFinished(60000)) {
         process.kill();
@@ -98,10 +104,31 @@ inline CliResult RunCli(const QStringList& args, const CliProfile& profile)
     return result;
 }
 
+inline CliResult RunCli(const QStringList& args, const CliProfile& profile)
+{
+    QProcess process;
+    StartCli(process, args, profile);
+    return FinishCli(process, args);
+}
+
 inline CliResult RunCli(const QStringList& args)
 {
     const CliProfile profile;
     return RunCli(args, profile);
+}
+
+// orvanto-cli run by a shell that limits the size of the files it writes
+// to blocks of 512 bytes (ulimit -f), as a full disk or a quota would.
+inline CliResult RunCliWithFileSizeLimit(int blocks, const QStringList& args)
+{
+    const CliProfile profile;
+    QProcess process;
+    StartWithProfile(process, QStringLiteral("/bin/sh"),
+                     QStringList{QStringLiteral("-c"), QStringLiteral("ulimit -f %1; exec \"$0\" \"$@\"").arg(blocks),
+                                 CliExecutable()} +
+                         args,
+                     profile);
+    return FinishCli(process, args);
 }
 
 inline std::unique_ptr<CDeviceSimulator> StartSimulator(const CSimOptions& options)
@@ -160,6 +187,12 @@ inline QString CliText(const CResourceDatabase& db, const char* key, std::initia
 inline QString English(const char* key, std::initializer_list<CFormatArg> args = {})
 {
     return FormatMessageText(LangText(QString::fromLatin1(key)), args);
+}
+
+// What the tool says of a silent device on port.
+inline QString SilentOn(const QString& port)
+{
+    return English("IDS_CLI_NO_ANSWER_ON", {port});
 }
 
 // The lines a download prints before it writes into a device holding

@@ -186,7 +186,6 @@ TEST(CliStop, AFailureSaysWhetherTheDeviceHoldsNothingPartOrAllOfTheFile)
 {
     QTemporaryDir dir;
     const QString path = SaveEditedFile(dir);
-    const QString silent = LangMessage(QStringLiteral("IDS_MSG_GICOMMAND_NOT_RESPONDING"));
     // Where the writing of a download without a backup begins and ends.
     const DownloadCommands download = CountDownloadCommands('V', path, {QStringLiteral("--no-backup")});
     ASSERT_GT(download.nBeforeWriting, 1000u); // the device is read as found first
@@ -217,6 +216,7 @@ TEST(CliStop, AFailureSaysWhetherTheDeviceHoldsNothingPartOrAllOfTheFile)
                    profile);
         EXPECT_EQ(run.nExitCode, 3) << c.name;
         EXPECT_EQ(sim->OperatingMode(), c.mode) << c.name;
+        const QString silent = SilentOn(sim->PortPath());
         QStringList expected;
         if (c.mode == 3) {
             expected = QStringList{silent} + PartWrittenLines(path, sim->PortPath(), QString(), false);
@@ -249,8 +249,7 @@ TEST(CliStop, ADeviceThatDoesNotAnswerTheReturnIsNamedWithTheCommandThatReturnsI
     EXPECT_EQ(run.nExitCode, 3);
     EXPECT_EQ(sim->OperatingMode(), 3);
     const QStringList lines = ErrLines(run);
-    ASSERT_EQ(lines, QStringList{LangMessage(QStringLiteral("IDS_MSG_GICOMMAND_NOT_RESPONDING"))} +
-                         PartWrittenLines(path, port, QString(), false));
+    ASSERT_EQ(lines, QStringList{SilentOn(options.m_strLink)} + PartWrittenLines(path, port, QString(), false));
 
     // The command the message gives, as a shell runs it, once the device
     // answers again.
@@ -318,8 +317,7 @@ TEST(CliNormal, ASilentDeviceOrAMissingPortEndsWithThree)
     const CliResult silent = RunCli({QStringLiteral("--port"), sim->PortPath(), QStringLiteral("normal")});
     EXPECT_EQ(silent.nExitCode, 3);
     EXPECT_TRUE(silent.strOut.isEmpty());
-    EXPECT_EQ(ErrLines(silent), (QStringList{LangMessage(QStringLiteral("IDS_MSG_GICOMMAND_NOT_RESPONDING")),
-                                             English("IDS_CLI_NORMAL_FAILED")}));
+    EXPECT_EQ(ErrLines(silent), (QStringList{SilentOn(sim->PortPath()), English("IDS_CLI_NORMAL_FAILED")}));
     const CliResult absent =
         RunCli({QStringLiteral("--port"), QStringLiteral("/nonexistent-orvanto-port"), QStringLiteral("normal")});
     EXPECT_EQ(absent.nExitCode, 3);

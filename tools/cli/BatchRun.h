@@ -65,14 +65,18 @@ private:
     };
     struct REPORTJOB;
 
-    // Checks the rows and loads their files; false (problems printed) when
-    // the plan cannot be carried out.
-    bool Prepare(const CBatchPlan& plan, const QString& planPath);
-    void OpenPorts();
-    // Identifies every open device; false (problems printed) when a file
-    // is for another model.
-    bool CheckModels(const QString& planPath);
-    void PrintProblems(const QString& planPath, const std::vector<PLANPROBLEM>& problems);
+    // Checks the rows (files, ports, tags, report names) and loads their
+    // files, adding what is wrong to problems; a row that passes becomes a
+    // device.
+    void Prepare(const CBatchPlan& plan, std::vector<PLANPROBLEM>* problems);
+    // Opens every device's port; a file that is no serial line is a problem
+    // of the plan, a port that cannot be opened fails its device alone.
+    void OpenPorts(std::vector<PLANPROBLEM>* problems);
+    // Identifies every open device; a file for another model is a problem.
+    void CheckModels(std::vector<PLANPROBLEM>* problems);
+    // The problems in the plan's order, at most a screenful of them and the
+    // count of the rest.
+    void PrintProblems(const QString& planPath, std::vector<PLANPROBLEM> problems);
 
     // Runs work for each device whose index is given, on up to --jobs
     // threads, while this thread shows the status, writes the reports and

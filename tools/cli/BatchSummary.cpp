@@ -29,17 +29,6 @@ QString Seconds(double seconds)
 }
 } // namespace
 
-QString PrintableText(const QString& text)
-{
-    QString printable = text;
-    for (QChar& c : printable) {
-        const char16_t u = c.unicode();
-        if (u < 0x20 || (u >= 0x7F && u < 0xA0))
-            c = QLatin1Char('?');
-    }
-    return printable;
-}
-
 int DisplayWidth(const QString& text)
 {
     int width = 0;

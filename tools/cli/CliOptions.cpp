@@ -23,9 +23,10 @@ enum EOption : unsigned {
     kOptDryRun = 1u << 13,
     kOptWith = 1u << 14,
     kOptAsFound = 1u << 15,
+    kOptVersion = 1u << 16,
 };
 
-constexpr unsigned kGlobalOptions = kOptPort | kOptLang | kOptHelp;
+constexpr unsigned kGlobalOptions = kOptPort | kOptLang | kOptHelp | kOptVersion;
 
 struct OptionRow
 {
@@ -43,7 +44,7 @@ const OptionRow kOptions[] = {
     {"--file", kOptFile, true},         {"--compare", kOptCompare, true},
     {"--jobs", kOptJobs, true},         {"--report-dir", kOptReportDir, true},
     {"--dry-run", kOptDryRun, false},   {"--with", kOptWith, true},
-    {"--as-found", kOptAsFound, true},
+    {"--as-found", kOptAsFound, true},  {"--version", kOptVersion, false},
 };
 
 struct CommandRow
@@ -177,6 +178,9 @@ bool ParseCliArguments(const QStringList& args, CCliOptions* out, QString* error
         case kOptHelp:
             options.m_bHelp = true;
             break;
+        case kOptVersion:
+            options.m_bVersion = true;
+            break;
         case kOptCsv:
             options.m_bCsv = true;
             break;
@@ -226,6 +230,11 @@ bool ParseCliArguments(const QStringList& args, CCliOptions* out, QString* error
         }
     }
 
+    // Whatever else the line holds: the version, and nothing is done.
+    if (options.m_bVersion) {
+        *out = options;
+        return true;
+    }
     if (positional.isEmpty()) {
         // "--help" alone asks for the general help, which the help command gives.
         if (options.m_bHelp && (given & ~kGlobalOptions) == 0) {

@@ -29,6 +29,7 @@ public:
     QString m_strPort;           // --port; empty: the profile's port
     QString m_strLanguage;       // --lang: "en", "ja" or empty
     bool m_bHelp = false;        // --help, -h
+    bool m_bVersion = false;     // --version: the program's name and version, nothing else
     bool m_bCsv = false;         // monitor --csv
     bool m_bJson = false;        // compare --json, download --dry-run --json
     bool m_bDryRun = false;      // download --dry-run: show what would change, write nothing

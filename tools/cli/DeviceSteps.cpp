@@ -5,6 +5,7 @@
 #include "language/ResourceDatabase.h"
 #include "link/CommInterface.h"
 #include "parameters/SetComparison.h"
+#include "platform/PrintableText.h"
 #include "platform/ProfileFile.h"
 #include "platform/StopSignals.h"
 
@@ -47,7 +48,7 @@ int CDeviceSteps::IdentifyLocked(QString* identity)
         CDeviceType types;
         const CParBase* prototype = types.Find(*identity);
         if (!prototype)
-            throw CCliFailure(kCliExitDevice, CliText("IDS_CLI_UNKNOWN_DEVICE", {*identity}));
+            throw CCliFailure(kCliExitDevice, CliText("IDS_CLI_UNKNOWN_DEVICE", {PrintableText(*identity), m_strPort}));
         return prototype->m_nType;
     });
 }
@@ -171,7 +172,7 @@ int CDeviceSteps::Download(const CParBase& file, const QString& filePath, const 
         m_out.flush();
         return kCliExitOk;
     default:
-        ThrowEnd(done, filePath);
+        ThrowEnd(done, file, filePath);
     }
 }
 
@@ -197,7 +198,13 @@ void CDeviceSteps::PrintUntransferred(const CParBase& file)
         m_out << note << '\n';
 }
 
-void CDeviceSteps::ThrowEnd(const DOWNLOADOUTCOME& done, const QString& filePath) const
+QString CDeviceSteps::WrongModelText(const DOWNLOADOUTCOME& done, const CParBase& file, const QString& filePath) const
+{
+    // Both models by name, as the plan check of a batch names them.
+    return OtherModelText(filePath, file, m_strPort, done.nType) + QLatin1Char('\n') + done.FailureText();
+}
+
+void CDeviceSteps::ThrowEnd(const DOWNLOADOUTCOME& done, const CParBase& file, const QString& filePath) const
 {
     int code = kCliExitDevice;
     QString reason;
@@ -208,12 +215,15 @@ void CDeviceSteps::ThrowEnd(const DOWNLOADOUTCOME& done, const QString& filePath
     } else {
         switch (done.eFailure) {
         case EDownloadFailure::UnknownModel:
-            reason = CliText("IDS_CLI_UNKNOWN_DEVICE", {done.strIdentity});
+            reason = CliText("IDS_CLI_UNKNOWN_DEVICE", {PrintableText(done.strIdentity), m_strPort});
             break;
         case EDownloadFailure::DeviceChanged:
             reason = CliText("IDS_CLI_DEVICE_CHANGED");
             break;
         case EDownloadFailure::WrongModel:
+            code = kCliExitFile;
+            reason = WrongModelText(done, file, filePath);
+            break;
         case EDownloadFailure::BackupFolder:
             code = kCliExitFile;
             reason = done.FailureText();
@@ -226,7 +236,7 @@ void CDeviceSteps::ThrowEnd(const DOWNLOADOUTCOME& done, const QString& filePath
     throw CCliFailure(code, OutcomeText(reason, done, filePath));
 }
 
-DOWNLOADOUTCOME CDeviceSteps::DryRun(const CParBase& file)
+DOWNLOADOUTCOME CDeviceSteps::DryRun(const CParBase& file, const QString& filePath)
 {
     // Only reads: no backup, and the preview says no, so no operating mode
     // is written.
@@ -244,9 +254,10 @@ DOWNLOADOUTCOME CDeviceSteps::DryRun(const CParBase& file)
         throw CCliFailure(kCliExitDevice, CliText("IDS_CLI_DRY_RUN_REFUSED", {RefusalText(done.eRefusal)}));
     switch (done.eFailure) {
     case EDownloadFailure::UnknownModel:
-        throw CCliFailure(kCliExitDevice, CliText("IDS_CLI_UNKNOWN_DEVICE", {done.strIdentity}));
+        throw CCliFailure(kCliExitDevice,
+                          CliText("IDS_CLI_UNKNOWN_DEVICE", {PrintableText(done.strIdentity), m_strPort}));
     case EDownloadFailure::WrongModel:
-        throw CCliFailure(kCliExitFile, done.FailureText());
+        throw CCliFailure(kCliExitFile, WrongModelText(done, file, filePath));
     default:
         throw CCliFailure(kCliExitDevice, done.FailureText());
     }

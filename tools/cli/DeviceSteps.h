@@ -102,7 +102,7 @@ public:
     // no backup, no operating mode, no write. A device the download would
     // refuse, or of another model, fails as the download would. Returns
     // what was found (pFound, changes).
-    DOWNLOADOUTCOME DryRun(const CParBase& file);
+    DOWNLOADOUTCOME DryRun(const CParBase& file, const QString& filePath);
     // The step a download is in, as the tool shows it; empty for a step
     // that shows nothing.
     static QString StepText(EDownloadStep step);
@@ -129,7 +129,10 @@ public:
 private:
     // What the device does not hold: the download's failure or stop as
     // this tool words it, with its exit code.
-    [[noreturn]] void ThrowEnd(const DOWNLOADOUTCOME& done, const QString& filePath) const;
+    [[noreturn]] void ThrowEnd(const DOWNLOADOUTCOME& done, const CParBase& file, const QString& filePath) const;
+    // A file of another model than the device's: the file, both models and
+    // the port, then the download's own refusal.
+    QString WrongModelText(const DOWNLOADOUTCOME& done, const CParBase& file, const QString& filePath) const;
     // Tells the step sink that the download has ended (step None).
     void EndSteps();
     // The lines after a completed writing.

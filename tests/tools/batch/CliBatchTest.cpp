@@ -5,6 +5,7 @@
 #include "DeviceSteps.h"
 #include "parameters/ParTypeV.h"
 #include "parameters/SetComparison.h"
+#include "platform/MessageFormatter.h"
 #include "platform/ProfileFile.h"
 #include "tools/CliRun.h"
 #include "tools/DevSimLine.h"
@@ -13,6 +14,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <functional>
 #include <gtest/gtest.h>
@@ -269,8 +271,12 @@ TEST(CliBatch, AFaultyDeviceFailsAloneAndTheOthersFinish)
         const CliResult reference = RunCli(single << v);
         ASSERT_EQ(reference.nExitCode, 3) << c.name;
 
-        // Its commands name its own port.
-        const QString message = reference.strErr.trimmed().replace(alone->PortPath(), bad->PortPath());
+        // Its commands name its own port. (The batch names each device with
+        // its port on every line: its messages need not repeat it.)
+        const QString message =
+            reference.strErr.trimmed()
+                .replace(SilentOn(alone->PortPath()), LangMessage(QStringLiteral("IDS_MSG_GICOMMAND_NOT_RESPONDING")))
+                .replace(alone->PortPath(), bad->PortPath());
         const QStringList lines = message.split(QLatin1Char('\n'));
         const QString silent = LangMessage(QStringLiteral("IDS_MSG_GICOMMAND_NOT_RESPONDING"));
         if (c.backup)
@@ -324,7 +330,7 @@ TEST(CliBatch, PlanProblemsAreFoundBeforeAnythingIsWritten)
         QString plan;
         int line; // of the one problem
         QString problem;
-        bool identified; // the check needed the devices' identities
+        bool identified; // a row passed its own checks: its device was identified
         QStringList options;
     };
     const QString missingFile = dir.filePath(QStringLiteral("absent.cfg"));
@@ -340,7 +346,7 @@ TEST(CliBatch, PlanProblemsAreFoundBeforeAnythingIsWritten)
          QStringLiteral("port,file\n%1,v.cfg\n%2,absent.cfg\n").arg(p1, p2),
          3,
          English("IDS_CLI_PLAN_FILE", {"absent.cfg", English("IDS_CLI_CANNOT_READ_FILE", {missingFile})}),
-         false,
+         true,
          {}},
         {"file of another model",
          QStringLiteral("port,file,tag\n%1,v.cfg,A\n%2,m.cfg,B\n").arg(p1, p2),
@@ -352,25 +358,25 @@ TEST(CliBatch, PlanProblemsAreFoundBeforeAnythingIsWritten)
          QStringLiteral("port,file\n%1,v.cfg\n%2,v.cfg\n%3,v.cfg\n").arg(p1, p2, alias),
          4,
          English("IDS_CLI_PLAN_PORT_TWICE", {alias, 2}),
-         false,
+         true,
          {}},
         {"a port that does not exist",
          QStringLiteral("port,file\n%1,v.cfg\n%2,v.cfg\n").arg(absent, p2),
          2,
          English("IDS_CLI_PLAN_NO_SUCH_PORT", {absent}),
-         false,
+         true,
          {}},
         {"a tag twice",
          QStringLiteral("tag;port;file\nTT-1;%1;v.cfg\nTT-1;%2;v.cfg\n").arg(p1, p2),
          3,
          English("IDS_CLI_PLAN_TAG_TWICE", {"TT-1", 2}),
-         false,
+         true,
          {}},
         {"two reports of the same name",
          QStringLiteral("tag,port,file\nA/1,%1,v.cfg\nA_1,%2,v.cfg\n").arg(p1, p2),
          3,
          English("IDS_CLI_PLAN_REPORT_TWICE", {"A_1.pdf", 2}),
-         false,
+         true,
          {QStringLiteral("--report-dir"), reports}},
     };
     for (const Case& c : cases) {
@@ -385,12 +391,92 @@ TEST(CliBatch, PlanProblemsAreFoundBeforeAnythingIsWritten)
         EXPECT_EQ(run.strErr.split(QLatin1Char('\n'), Qt::SkipEmptyParts), expected) << c.name;
         for (CDeviceSimulator* sim : {first.get(), second.get()}) {
             EXPECT_TRUE(sim->ModeHistory().empty()) << c.name;
-            // Only the identification reached a device, and only when the
-            // models were to be checked.
+            // Only the identification reached a device, and only when a row
+            // had passed its own checks: its model is checked too.
             EXPECT_LE(sim->Commands().size(), c.identified ? 3u : 0u) << c.name;
         }
     }
     EXPECT_FALSE(QFileInfo::exists(reports + QStringLiteral("/summary.csv")));
+}
+
+TEST(CliBatch, EveryProblemOfThePlanIsShownAtOnce)
+{
+    QTemporaryDir dir;
+    SaveSet(dir, "v.cfg", 0, {{58, "7"}});
+    auto typeV = StartSimulator('V');
+    auto typeT = StartSimulator('T');
+    const QString regular = dir.filePath(QStringLiteral("not-a-device"));
+    QFile(regular).open(QIODevice::WriteOnly);
+    // A row without a port comes first: it hides none of the others.
+    const QString plan =
+        WritePlan(dir, QStringLiteral("tag,port,file\n"
+                                      "A,,v.cfg\n"
+                                      "B,%1,absent.cfg\n"
+                                      "C,%2,v.cfg\n"
+                                      "D,/dev/zero,v.cfg\n"
+                                      "E,%3,v.cfg\n"
+                                      "F,%4,v.cfg\n")
+                           .arg(QStringLiteral("/dev/null"), regular, typeT->PortPath(), typeV->PortPath()));
+    const CliResult run = RunCli({QStringLiteral("batch"), plan});
+    EXPECT_EQ(run.nExitCode, 4);
+    EXPECT_TRUE(run.strOut.isEmpty()) << run.strOut.toStdString();
+    auto line = [&](int n, const QString& text) { return English("IDS_CLI_PLAN_LINE", {plan, n, text}); };
+    const QString absent = dir.filePath(QStringLiteral("absent.cfg"));
+    const QStringList expected{
+        line(2, English("IDS_CLI_PLAN_NO_PORT")),
+        line(3, English("IDS_CLI_PLAN_FILE", {"absent.cfg", English("IDS_CLI_CANNOT_READ_FILE", {absent})})),
+        line(4, FormatMessageText(LangMessage(QStringLiteral("IDS_MSG_PORT_NOT_DEVICE")), {regular, regular})),
+        // A character device that is no serial line is told at its opening.
+        line(5, FormatMessageText(LangMessage(QStringLiteral("IDS_MSG_COM_NOT_SERIAL")), {"/dev/zero"}) +
+                    QLatin1Char(' ') +
+                    FormatMessageText(LangMessage(QStringLiteral("IDS_MSG_CANNOT_OPEN_COM_REASON")),
+                                      {"/dev/zero", CMessageFormatter(ENOTTY).m_strMessage})),
+        line(6, English("IDS_CLI_PLAN_OTHER_MODEL", {"v.cfg", "ZN4KV-1", typeT->PortPath(), "ZN4KT-1"})),
+        English("IDS_CLI_PLAN_NOTHING_WRITTEN")};
+    EXPECT_EQ(run.strErr.split(QLatin1Char('\n'), Qt::SkipEmptyParts), expected) << run.strErr.toStdString();
+    for (CDeviceSimulator* sim : {typeV.get(), typeT.get()})
+        EXPECT_TRUE(sim->ModeHistory().empty());
+}
+
+TEST(CliBatch, APlanTooLargeIsRefusedUnreadAndAFloodOfProblemsIsToldByItsCount)
+{
+    QTemporaryDir dir;
+    SaveSet(dir, "v", 0, {});
+    auto sim = StartSimulator('V');
+    // Larger than any plan, and no line end in it: not a byte is read.
+    const QString huge = dir.filePath(QStringLiteral("huge.csv"));
+    {
+        QFile file(huge);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QStringLiteral("tag,port,file\nA,%1,\"").arg(sim->PortPath()).toUtf8());
+        ASSERT_TRUE(file.resize(400LL * 1024 * 1024));
+    }
+    const CliResult refused = RunCli({QStringLiteral("batch"), huge});
+    EXPECT_EQ(refused.nExitCode, 4);
+    EXPECT_TRUE(refused.strOut.isEmpty());
+    EXPECT_EQ(refused.strErr.trimmed(),
+              English("IDS_CLI_PLAN_TOO_LARGE", {huge, static_cast<long long>(1024 * 1024), 1}));
+    EXPECT_TRUE(sim->Commands().empty());
+
+    // 100,000 rows within the limit, all on one port: the first of their
+    // problems, a screenful, and the count of all.
+    QByteArray rows = "port,file\n";
+    for (int n = 0; n < 100000; ++n)
+        rows += "zero,v\n";
+    const QString flood = dir.filePath(QStringLiteral("flood.csv"));
+    {
+        QFile file(flood);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(rows);
+    }
+    const CliResult run = RunCli({QStringLiteral("batch"), flood});
+    EXPECT_EQ(run.nExitCode, 4);
+    const QStringList lines = run.strErr.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 22) << run.strErr.left(4000).toStdString();
+    EXPECT_TRUE(lines[0].startsWith(English("IDS_CLI_PLAN_LINE", {flood, 2, QString()}))) << lines[0].toStdString();
+    EXPECT_EQ(lines[1], English("IDS_CLI_PLAN_LINE", {flood, 3, English("IDS_CLI_PLAN_PORT_TWICE", {"zero", 2})}));
+    EXPECT_EQ(lines[20], English("IDS_CLI_PLAN_MORE_PROBLEMS", {100000 - 20, 100000}));
+    EXPECT_EQ(lines[21], English("IDS_CLI_PLAN_NOTHING_WRITTEN"));
 }
 
 TEST(CliBatch, AStopSignalReturnsEveryDeviceToNormalOperationAndNamesWhatEachHolds)
