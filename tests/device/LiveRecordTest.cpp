@@ -140,10 +140,12 @@ TEST(LiveRecord, AReadingThatIsNoMeasurementLeavesItsColumnsEmpty)
         const auto at = std::find(record.Items().begin(), record.Items().end(), c.item);
         ASSERT_NE(at, record.Items().end()) << c.name;
         const QString name = CLiveRecord::ColumnName(c.item);
-        for (qsizetype i = 0; i < names.size(); ++i)
+        for (qsizetype i = 0; i < names.size(); ++i) {
             if (names[i].startsWith(name) ||
-                names[i].startsWith(QString(name).replace(QStringLiteral("_value"), QStringLiteral("_percent"))))
+                names[i].startsWith(QString(name).replace(QStringLiteral("_value"), QStringLiteral("_percent")))) {
                 EXPECT_TRUE(row[i].isEmpty()) << c.name << " " << names[i].toStdString();
+            }
+        }
         EXPECT_EQ(set->GetItemString(c.item), c.shown) << c.name;
     }
 }
