@@ -48,7 +48,10 @@ fi
 
 work=$(mktemp -d)
 sim=""
-cleanup() { [ -n "$sim" ] && kill "$sim" 2>/dev/null; rm -rf "$work"; }
+cleanup() {
+  if [ -n "$sim" ]; then kill "$sim" 2>/dev/null; wait "$sim" 2>/dev/null; fi
+  rm -rf "$work"
+}
 trap cleanup EXIT
 chmod 755 "$work"
 as() { local uid=$1; shift; setpriv --reuid="$uid" --regid="$uid" --clear-groups env HOME="$work/home-$uid" XDG_CONFIG_HOME="$work/home-$uid/.config" "$@"; }
@@ -60,7 +63,10 @@ shared="$work/shared"
 mkdir -m 1777 "$shared"
 
 # B's simulated device (B's own, so B can open its port) and parameter file.
-as "$victim" "$bin/orvanto-devsim" --type V --link "$home/port" >/dev/null 2>&1 &
+# The subshell becomes the simulator (exec), so $! is the simulator itself
+# and the cleanup's kill reaches it.
+(exec setpriv --reuid="$victim" --regid="$victim" --clear-groups env HOME="$home" XDG_CONFIG_HOME="$home/.config" \
+  "$bin/orvanto-devsim" --type V --link "$home/port") >/dev/null 2>&1 &
 sim=$!
 for _ in $(seq 100); do [ -e "$home/port" ] && break; sleep 0.1; done
 as "$victim" "$bin/orvanto-cli" --port "$home/port" upload "$home/set.cfg" >/dev/null || {

@@ -8,6 +8,7 @@
 #include "platform/AppProfile.h"
 #include "platform/AtomicFile.h"
 #include "platform/Exception.h"
+#include "platform/KeyedException.h"
 #include "platform/MessageFormat.h"
 #include "platform/MessageFormatter.h"
 
@@ -26,9 +27,10 @@ namespace
 constexpr int kAllChannels = 0x0F00;
 constexpr int kMaxNamePart = 64;
 
+// Worded where it is shown: a download may run on a worker thread.
 [[noreturn]] void ThrowFolderFailure(const QString& folder, const QString& reason)
 {
-    throw CPrivateException(FormatMessageText(LangMessage(QStringLiteral("IDS_MSG_BACKUP_FAILED")), {folder, reason}));
+    throw CKeyedException(QStringLiteral("IDS_MSG_BACKUP_FAILED"), {folder, reason});
 }
 
 QString SystemReason(int code)
@@ -170,10 +172,10 @@ void CAsFoundBackup::Read(CCommInterface& comm, int expectedType, CTransferProgr
     CDeviceType types;
     const CParBase* prototype = types.Find(identity);
     if (prototype && prototype->m_nType != expectedType)
-        throw CPrivateException(LangMessage(QStringLiteral("IDS_MSG_DIF_DEVIE_DOWNLOAD_ERROR")));
+        throw CKeyedException(QStringLiteral("IDS_MSG_DIF_DEVIE_DOWNLOAD_ERROR"));
     std::unique_ptr<CParBase> set = prototype ? prototype->Clone() : CreateParameterSet(expectedType);
     if (!set)
-        throw CPrivateException(LangMessage(QStringLiteral("IDS_MSG_UNEXPECTED_FAILURE")));
+        throw CKeyedException(QStringLiteral("IDS_MSG_UNEXPECTED_FAILURE"));
     set->m_bDeviceSide = true;
     set->SetProgressSink(progress);
     set->ResetProgress();
@@ -198,7 +200,14 @@ QString CAsFoundBackup::Save(CCommInterface& comm, int expectedType, CTransferPr
     }
 
     m_bSettingsRead = true;
+    return SaveFound();
+}
 
+QString CAsFoundBackup::SaveFound()
+{
+    m_strLastPath.clear();
+    if (!m_pFoundSet)
+        throw CKeyedException(QStringLiteral("IDS_MSG_UNEXPECTED_FAILURE"));
     const CParBase& set = *m_pFoundSet;
     const QString folder = ModelFolder(m_strRoot, set.m_strModel);
     MakeFolder(folder);

@@ -42,9 +42,12 @@ public:
     // replaced by "_" (runs of them by one), no "_" or "." at either end, at
     // most 64 characters; "unknown" when nothing is left.
     static QString SafeFileNamePart(const QString& text);
-    // The first backup taken on day (local date) of the device that answered
-    // identity, a device of modelCode: how that device was found before the
-    // day's work. Empty when there is none.
+    // The first backup taken on day (local date) of a device that answered
+    // identity, a device of modelCode. Empty when there is none. Every
+    // device of one model and software answers the same identity, so the
+    // file found may be another device's: never take it for this device's
+    // settings as found (a report takes the backup its own run made, or the
+    // one the user names).
     static QString FindFirstOfDay(const QString& root, const QString& modelCode, const QString& identity,
                                   const QDate& day);
 
@@ -73,6 +76,12 @@ public:
     // link's text; each saying that nothing was written to the device.
     // Returns the path of the file written (also in m_strLastPath).
     QString Save(CCommInterface& comm, int expectedType, CTransferProgress* progress = nullptr);
+
+    // The saving half of Save alone: writes what the last Read found
+    // (m_pFoundSet, m_strIdentity) as a new backup file; the device is not
+    // asked. Throws the folder failure as Save does (a CKeyedException,
+    // worded where it is shown). Returns the path (also in m_strLastPath).
+    QString SaveFound();
 
     QString m_strRoot;
     QString m_strLastPath;

@@ -62,6 +62,11 @@ public:
     // sequence fails fast, and is waited for until it has ended: the object
     // is never destroyed under a running command.
     void Stop(int waitMs = 3000);
+    // Ends the reads of the command running now and of every later one at
+    // once, so its sequence fails at its next answer (a program that has
+    // been told to end cuts a download short). Nothing but Stop is to
+    // follow.
+    void CutShort() { m_bAbortReads = true; }
 
     // The result of the oldest command whose notification has been sent and
     // whose result nobody took yet; none when there is no such command.

@@ -1,14 +1,60 @@
 #include "device/LiveRecord.h"
 
 #include "parameters/Catalogue.h"
-#include "parameters/ParBase.h"
+#include "parameters/ParTypeV.h"
+#include "parameters/ValueConversion.h"
 #include "platform/CsvField.h"
 
 #include <QDateTime>
-#include <QStringList>
 #include <algorithm>
 
-CLiveRecord::CLiveRecord(const CParBase& set) : m_nType(set.m_nType), m_vecItems(LiveItems(set))
+namespace
+{
+// Whether a live row is a number, and whether a percentage follows it.
+bool IsNumber(int item)
+{
+    return item == CParBase::kLiveInputItem || item == CParBase::kRtdResistanceItem ||
+           item == CParBase::kColdJunctionItem || item == CParBase::kTcVoltageItem ||
+           (item >= CParBase::OutputValueItem(0) && item <= CParBase::OutputValueItem(3));
+}
+
+bool HasPercent(int item)
+{
+    return item == CParBase::kLiveInputItem ||
+           (item >= CParBase::OutputValueItem(0) && item <= CParBase::OutputValueItem(3));
+}
+
+QString WithUnit(const QString& name, const QString& unit)
+{
+    return unit.isEmpty() ? name : name + QStringLiteral(" [") + unit + QLatin1Char(']');
+}
+
+// "output1_value" -> "output1_percent".
+QString PercentName(int item)
+{
+    QString name = CLiveRecord::ColumnName(item);
+    name.replace(QStringLiteral("_value"), QStringLiteral("_percent"));
+    return name;
+}
+
+QStringList NamesOf(const CParBase& set, const std::vector<int>& items)
+{
+    QStringList names{QStringLiteral("timestamp")};
+    for (int item : items) {
+        if (!IsNumber(item)) {
+            names << CLiveRecord::ColumnName(item);
+            continue;
+        }
+        names << WithUnit(CLiveRecord::ColumnName(item), set.GetLiveReading(item).strUnit);
+        if (HasPercent(item))
+            names << WithUnit(PercentName(item), set.GetPercentUnitText());
+    }
+    return names;
+}
+} // namespace
+
+CLiveRecord::CLiveRecord(const CParBase& set)
+    : m_nType(set.m_nType), m_vecItems(LiveItems(set)), m_listNames(NamesOf(set, m_vecItems))
 {
 }
 
@@ -35,6 +81,16 @@ std::vector<int> CLiveRecord::LiveItems(const CParBase& set)
         add(10);
     }
     return items;
+}
+
+QString CLiveRecord::Caption(const CParBase& set, int item)
+{
+    const QString caption = set.GetItemCaption(item);
+    if (!caption.isEmpty())
+        return caption;
+    // Every type lays out its live rows as type V does.
+    static const CParTypeV layout;
+    return layout.GetItemCaption(item);
 }
 
 QString CLiveRecord::ColumnName(int item)
@@ -66,6 +122,23 @@ QString CLiveRecord::ColumnName(int item)
     return QStringLiteral("item_%1").arg(item);
 }
 
+bool CLiveRecord::Fits(const CParBase& set, QString* was, QString* now) const
+{
+    if (set.m_nType != m_nType)
+        return false;
+    const QStringList names = NamesOf(set, m_vecItems);
+    for (qsizetype i = 0; i < names.size() && i < m_listNames.size(); ++i) {
+        if (names.at(i) == m_listNames.at(i))
+            continue;
+        if (was)
+            *was = m_listNames.at(i);
+        if (now)
+            *now = names.at(i);
+        return false;
+    }
+    return true;
+}
+
 QString CLiveRecord::Stamp(const QDateTime& time)
 {
     return time.toUTC().toString(Qt::ISODateWithMs);
@@ -73,27 +146,32 @@ QString CLiveRecord::Stamp(const QDateTime& time)
 
 QString CLiveRecord::Header() const
 {
-    QStringList header{QStringLiteral("timestamp")};
-    for (int item : m_vecItems)
-        header << ColumnName(item);
-    return header.join(QLatin1Char(','));
+    return CsvRow(m_listNames);
 }
 
 QString CLiveRecord::Row(const QString& stamp, const CParBase& set) const
 {
     QStringList fields{stamp};
-    for (int item : m_vecItems)
-        fields << set.GetItemString(item);
+    for (int item : m_vecItems) {
+        if (!IsNumber(item)) {
+            fields << set.GetItemString(item);
+            continue;
+        }
+        // The number as the device gave it, never parsed back from a text.
+        const LIVEREADING reading = set.GetLiveReading(item);
+        fields << (reading.bRead ? FormatScaled(reading.nValue, reading.nDecimals) : QString());
+        if (HasPercent(item))
+            fields << (reading.bRead && reading.bPercent ? FormatScaled(reading.nPercent, 2) : QString());
+    }
     return CsvRow(fields);
 }
 
 QString CLiveRecord::FailedRow(const QString& stamp, const QString& reason) const
 {
-    const auto status = std::find(m_vecItems.begin(), m_vecItems.end(), CParBase::kStatusItem);
-    const size_t column =
-        status != m_vecItems.end() ? static_cast<size_t>(status - m_vecItems.begin()) : m_vecItems.size() - 1;
-    QStringList fields{stamp};
-    for (size_t i = 0; i < m_vecItems.size(); ++i)
-        fields << (i == column ? reason : QString());
+    const qsizetype status = m_listNames.indexOf(QStringLiteral("status"));
+    const qsizetype column = status > 0 ? status : m_listNames.size() - 1;
+    QStringList fields;
+    for (qsizetype i = 0; i < m_listNames.size(); ++i)
+        fields << (i == 0 ? stamp : i == column ? reason : QString());
     return CsvRow(fields);
 }

@@ -51,10 +51,13 @@ void CSerialIO::OpenByName(const QString& displayName)
 {
     Close();
     m_bPortLost = false;
+    m_strShownName = displayName.isEmpty() ? m_strPortName : displayName;
     const QString path = SerialDevicePath(m_strPortName);
     int error = 0;
+    m_nOpenError = 0;
     if (m_hComm.Open(path, &error))
         return;
+    m_nOpenError = error;
     CKeyedException failure(QStringLiteral("IDS_MSG_CANNOT_OPEN_COM"), {displayName});
     // The device file and the system's reason: a missing adapter, a busy
     // port and a refused one each call for something else.
@@ -65,6 +68,31 @@ void CSerialIO::OpenByName(const QString& displayName)
         failure.AddLine(QStringLiteral("IDS_MSG_COM_BUSY"));
     if (error == EACCES || error == EPERM)
         failure.AddLine(QStringLiteral("IDS_MSG_COM_NO_PERMISSION"), {SerialDeviceGroup(path)});
+    if (error == ENOTTY)
+        failure.AddLine(QStringLiteral("IDS_MSG_COM_NOT_SERIAL"), {displayName});
+    throw failure;
+}
+
+void CSerialIO::ThrowLineFailure() const
+{
+    // Open: the system's answer to the line settings tells a vanished
+    // device from a file that is no serial line. Closed: the last open
+    // failed (an adapter pulled out that has not come back), and its reason
+    // holds.
+    const bool open = m_hComm.IsOpen();
+    const int error = open ? m_hComm.LastError() : m_nOpenError;
+    QString key =
+        open || error == 0 ? QStringLiteral("IDS_MSG_CANNOT_COM_SETTING") : QStringLiteral("IDS_MSG_CANNOT_OPEN_COM");
+    if (error == ENOENT || error == ENXIO || error == ENODEV || error == EIO)
+        key = QStringLiteral("IDS_MSG_COM_GONE");
+    else if (error == ENOTTY)
+        key = QStringLiteral("IDS_MSG_COM_NOT_SERIAL");
+    CKeyedException failure(key, {m_strShownName});
+    if (error != 0) {
+        const QString reason = CMessageFormatter(error).m_strMessage;
+        failure.AddLine(QStringLiteral("IDS_MSG_CANNOT_OPEN_COM_REASON"),
+                        {SerialDevicePath(m_strPortName), reason.isEmpty() ? QString::number(error) : reason});
+    }
     throw failure;
 }
 
@@ -87,7 +115,7 @@ void CSerialIO::RestoreState()
     const bool ok = m_hComm.SetLine(m_dcb.baudRate, m_dcb.byteSize, m_dcb.parity, m_dcb.stopBits) &&
                     m_hComm.SetReadTimeout(m_nReadTimeout);
     if (!ok)
-        throw CKeyedException(QStringLiteral("IDS_MSG_CANNOT_COM_SETTING"));
+        ThrowLineFailure();
 }
 
 void CSerialIO::ResetReadTimeout()
@@ -95,7 +123,7 @@ void CSerialIO::ResetReadTimeout()
     m_nReadTimeout = CWaitTimes::Current().nReadTimeoutMs;
     if (!m_hComm.SetReadTimeout(m_nReadTimeout)) {
         m_bPortLost = true;
-        throw CKeyedException(QStringLiteral("IDS_MSG_CANNOT_COM_SETTING"));
+        ThrowLineFailure();
     }
 }
 

@@ -71,6 +71,13 @@ public:
 
 private:
     void OpenByName(const QString& displayName);
+    // The line settings could not be applied: says whether the port is
+    // gone or is no serial port, with the system's reason.
+    [[noreturn]] void ThrowLineFailure() const;
 
     bool m_bPortLost = false;
+    // The name the messages give the port, and the reason the last open of
+    // it failed (0 when it opened).
+    QString m_strShownName;
+    int m_nOpenError = 0;
 };

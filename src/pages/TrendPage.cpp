@@ -114,7 +114,9 @@ void CTrendPage::AddPoll(qint64 ms, const CParBase* set, int channel, const CPar
 {
     m_nLastMs = ms;
     if (set) {
-        if (!m_pColumns || m_pColumns->Type() != set->m_nType)
+        // The columns a recording would start with: this device's, in the
+        // units of its readings now.
+        if (!m_pColumns || !m_pColumns->Fits(*set))
             m_pColumns = std::make_unique<CLiveRecord>(*set);
         // Another output's history is not this one's.
         if (channel != m_nChannel) {
@@ -137,8 +139,12 @@ void CTrendPage::AddPoll(qint64 ms, const CParBase* set, int channel, const CPar
         return;
     }
     const QString stamp = CLiveRecord::Stamp(QDateTime::currentDateTimeUtc());
-    if (set && m_pRecord && set->m_nType != m_pRecord->Type()) {
-        StopWithMessage(LangMessage(QStringLiteral("IDS_MSG_TREND_DEVICE_CHANGED")));
+    QString was, now;
+    if (set && m_pRecord && !m_pRecord->Fits(*set, &was, &now)) {
+        StopWithMessage(
+            set->m_nType != m_pRecord->Type()
+                ? LangMessage(QStringLiteral("IDS_MSG_TREND_DEVICE_CHANGED"))
+                : FormatMessageText(LangMessage(QStringLiteral("IDS_MSG_TREND_UNITS_CHANGED")), {was, now}));
         return;
     }
     if (set)

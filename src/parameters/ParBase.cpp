@@ -43,6 +43,11 @@ bool CParBase::HasSectionButton(int, int) const
     return true;
 }
 
+LIVEREADING CParBase::GetLiveReading(int) const
+{
+    return {};
+}
+
 void CParBase::ForgetLiveValues()
 {
     m_nLiveRead = 0;

@@ -12,6 +12,20 @@ class CCommInterface;
 class CProfileFile;
 class CTransferProgress;
 
+// A live reading as a number, for what computes with it (a recording, a
+// spreadsheet) rather than shows it. Numbers are kept as the set keeps all
+// of its values: in ten-thousandths of the unit (of a percent), shown with
+// the reading's decimals.
+struct LIVEREADING
+{
+    bool bRead = false;    // a read of this connection gave it, and it is a measurement
+    int nValue = 0;        // ten-thousandths of strUnit
+    int nDecimals = 0;     // the decimals the device gives it with
+    bool bPercent = false; // the reading also has a percentage
+    int nPercent = 0;      // ten-thousandths of a percent, shown with two decimals
+    QString strUnit;       // the value's unit as the lists show it; empty for none
+};
+
 // Opens the linearization table dialog on a copy of a table's points (X and
 // Y as reals, in ten-thousandths of percent). Returns true when the user
 // ended it with OK; the points then hold the new table.
@@ -68,6 +82,9 @@ public:
     virtual void CheckTestOutput(int value, int channel) const = 0;
     virtual int GetInputDecimals(int index) const;
     virtual int GetOutputDecimals() const;
+    // The live row item as a number (its unit even when it was not read); a
+    // row that is no number (a status, an error text) is never read.
+    virtual LIVEREADING GetLiveReading(int item) const;
 
     // How a value read from a parameter file is stored: normally exactly as
     // if typed (SetItemString with the check flag).

@@ -251,6 +251,15 @@ QString CParTempSensor::GetItemString(int item) const
     }
 }
 
+LIVEREADING CParTempSensor::GetLiveReading(int item) const
+{
+    LIVEREADING reading = CParTwoOutput::GetLiveReading(item);
+    // The input is shown with the decimals the device is set to.
+    if (item == kLiveInputItem)
+        reading.nDecimals = m_nDecimalPoint;
+    return reading;
+}
+
 QString CParTempSensor::GetAdjustUnitText(int) const
 {
     return UnitText();

@@ -15,6 +15,7 @@ public:
     int GetItemCount(int section) const override;
     QString FormatItemValue(int item, int value, bool withUnit) const override;
     QString GetItemString(int item) const override;
+    LIVEREADING GetLiveReading(int item) const override;
     QString FormatNumber(int item, int value) const override;
     int GetItemValue(int item) const override;
     void SetItemValue(int item, int value, bool check) override;

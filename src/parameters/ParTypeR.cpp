@@ -94,6 +94,14 @@ QString CParTypeR::GetItemString(int item) const
     }
 }
 
+LIVEREADING CParTypeR::GetLiveReading(int item) const
+{
+    // A burnout leaves no measured resistance.
+    if (item == kRtdResistanceItem)
+        return {HasLive(kLiveRtd) && !IsBurnout(), m_nRtdResistance, 2, false, 0, UnitEntry(8)};
+    return CParTempSensor::GetLiveReading(item);
+}
+
 int CParTypeR::GetItemValue(int item) const
 {
     if (item == 252)

@@ -12,6 +12,7 @@ public:
     std::unique_ptr<CParBase> Clone() const override;
     QString FormatItemValue(int item, int value, bool withUnit) const override;
     QString GetItemString(int item) const override;
+    LIVEREADING GetLiveReading(int item) const override;
     QString FormatNumber(int item, int value) const override;
     int GetItemValue(int item) const override;
     int GetEditKind(int item) const override;

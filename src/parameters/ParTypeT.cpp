@@ -99,6 +99,16 @@ QString CParTypeT::GetItemString(int item) const
     }
 }
 
+LIVEREADING CParTypeT::GetLiveReading(int item) const
+{
+    // A burnout leaves no measurement of the cold junction and the voltage.
+    if (item == kColdJunctionItem)
+        return {HasLive(kLiveCjm) && !IsBurnout(), m_nCjmValue, 2, false, 0, UnitText()};
+    if (item == kTcVoltageItem)
+        return {HasLive(kLiveTcVoltage) && !IsBurnout(), m_nTcVoltage, 3, false, 0, UnitEntry(5)};
+    return CParTempSensor::GetLiveReading(item);
+}
+
 int CParTypeT::GetItemValue(int item) const
 {
     if (item == 254)

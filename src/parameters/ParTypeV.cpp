@@ -245,6 +245,29 @@ QString CParTypeV::GetItemString(int item) const
     }
 }
 
+LIVEREADING CParTypeV::GetLiveReading(int item) const
+{
+    // The numbers behind the live rows of GetItemString, read under the
+    // same conditions.
+    const CTypeVPlace place = Resolve(item);
+    if (!place)
+        return CParBase::GetLiveReading(item);
+    const int k = place.nIndex;
+    switch (place.pRow->eForm) {
+    case CTypeVItem::EForm::LiveInput:
+        return {HasLive(kLiveInput), m_nInValue, GetInputDecimals(0), true, m_nInPercent, GetInputUnitText()};
+    case CTypeVItem::EForm::LiveOutput:
+        return {m_anChEnable[k] && CParBase::IsOutputShown(k),
+                m_anOutValue[k],
+                GetOutputDecimals(),
+                true,
+                m_anOutPercent[k],
+                GetOutputUnitText(k)};
+    default:
+        return CParBase::GetLiveReading(item);
+    }
+}
+
 QString CParTypeV::NumberText(CTypeVItem::EForm form, int value) const
 {
     switch (form) {

@@ -48,6 +48,7 @@ public:
     QString GetItemText(int item) const override;
     QString FormatItemValue(int item, int value, bool withUnit) const override;
     QString GetItemString(int item) const override;
+    LIVEREADING GetLiveReading(int item) const override;
     int GetItemValue(int item) const override;
     void ApplyEdit(int item, const CParEdit* edit) override;
     void SetItemValue(int item, int value, bool check) override;

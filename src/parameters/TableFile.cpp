@@ -109,6 +109,7 @@ void CTableFile::Read(const QString& path)
 {
     m_vecX.clear();
     m_vecY.clear();
+    m_vecPointLines.clear();
     m_nSkippedLines = 0;
     m_nFirstSkippedLine = 0;
     m_strFirstSkippedLine.clear();
@@ -176,6 +177,7 @@ void CTableFile::Read(const QString& path)
             ThrowMessage("IDS_TFE_MSG03");
         m_vecX.push_back(x);
         m_vecY.push_back(y);
+        m_vecPointLines.push_back(lineNumber);
     }
     ThrowMessage("IDS_TFE_MSG03");
 }

@@ -57,6 +57,9 @@ public:
     std::vector<double> m_vecX;
     std::vector<double> m_vecY;
 
+    // Of the last Read: the line of each point in the file (from 1), so a
+    // point can be named where it is to be mended.
+    std::vector<int> m_vecPointLines;
     // Of the last Read: the lines inside the block that gave no point (no
     // comma, a value that is no number, a line too long), how many, and the
     // first of them by its line number in the file (from 1) and its text.

@@ -1,10 +1,13 @@
 #pragma once
 
+#include <functional>
 #include <mutex>
 
 // Progress of a running transfer, readable from another thread while a
 // worker updates it. The parameter set counts into it; the window's timer
 // reads Percent() without touching the set, which the worker may replace.
+// A listener, when set, hears of every change on the transferring thread
+// itself (progress pushed per step rather than read by a timer).
 //
 // One operation made of two transfers (a backup upload, then the download)
 // shows as one bar: StartPart places the counts of the transfer starting
@@ -14,19 +17,32 @@
 class CTransferProgress
 {
 public:
+    // Called after each Set and StartPart with the new Percent(), outside
+    // the lock, on the thread that counts. It may throw: the transfer then
+    // ends there as after a failed command (a download being cancelled).
+    // Set it before the transfer starts; an empty function removes it.
+    using Listener = std::function<void(int percent)>;
+    void SetListener(Listener listener) { m_listener = std::move(listener); }
+
     void Set(int done, int total)
     {
-        std::scoped_lock lock(m_mutex);
-        m_nDone = done;
-        m_nTotal = total;
+        {
+            std::scoped_lock lock(m_mutex);
+            m_nDone = done;
+            m_nTotal = total;
+        }
+        Tell();
     }
     void StartPart(int before, int total, int after)
     {
-        std::scoped_lock lock(m_mutex);
-        m_nBefore = before < 0 ? 0 : before;
-        m_nAfter = after < 0 ? 0 : after;
-        m_nDone = 0;
-        m_nTotal = total;
+        {
+            std::scoped_lock lock(m_mutex);
+            m_nBefore = before < 0 ? 0 : before;
+            m_nAfter = after < 0 ? 0 : after;
+            m_nDone = 0;
+            m_nTotal = total;
+        }
+        Tell();
     }
     // Back to one transfer: the counts of the last one alone.
     void EndParts()
@@ -52,6 +68,13 @@ public:
     }
 
 private:
+    void Tell()
+    {
+        if (m_listener)
+            m_listener(Percent());
+    }
+
+    Listener m_listener;
     mutable std::mutex m_mutex;
     int m_nDone = 0;
     int m_nTotal = 0;

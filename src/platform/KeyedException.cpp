@@ -14,6 +14,14 @@ CKeyedException& CKeyedException::AddLine(const QString& key, std::initializer_l
     return *this;
 }
 
+bool CKeyedException::HasLine(const QString& key) const
+{
+    for (const PART& part : m_parts)
+        if (part.strKey == key)
+            return true;
+    return false;
+}
+
 QString CKeyedException::MessageText() const
 {
     QString text;

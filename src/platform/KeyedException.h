@@ -21,6 +21,8 @@ public:
 
     // The key of the first line.
     const QString& Key() const { return m_parts.front().strKey; }
+    // Whether some line has the key.
+    bool HasLine(const QString& key) const;
 
 protected:
     QString MessageText() const override;

@@ -84,6 +84,14 @@ bool CSerialPort::Open(const QString& path, int* error)
             *error = errno;
         return false;
     }
+    // Told here, where the reason is plain, rather than as line settings
+    // that cannot be applied.
+    if (::isatty(fd) != 1) {
+        ::close(fd);
+        if (error)
+            *error = ENOTTY;
+        return false;
+    }
     // A second opener (even a privileged one, which TIOCEXCL lets through)
     // meets the advisory lock.
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
@@ -111,13 +119,19 @@ void CSerialPort::Close()
     }
 }
 
+bool CSerialPort::Failed(int error)
+{
+    m_nLastError = error;
+    return false;
+}
+
 bool CSerialPort::SetLine(int baudRate, int dataBits, int parity, int stopBits)
 {
     if (m_fd < 0)
-        return false;
+        return Failed(EBADF);
     termios tio{};
     if (::tcgetattr(m_fd, &tio) != 0)
-        return false;
+        return Failed(errno);
     ::cfmakeraw(&tio);
     tio.c_cflag &= ~(CSIZE | PARENB | PARODD | CSTOPB | CRTSCTS | HUPCL);
     tio.c_cflag |= CLOCAL | CREAD | SizeOf(dataBits);
@@ -133,7 +147,7 @@ bool CSerialPort::SetLine(int baudRate, int dataBits, int parity, int stopBits)
     ::cfsetispeed(&tio, SpeedOf(baudRate));
     ::cfsetospeed(&tio, SpeedOf(baudRate));
     if (::tcsetattr(m_fd, TCSANOW, &tio) != 0)
-        return false;
+        return Failed(errno);
     // Modem lines: a pseudo-terminal has none and refuses; that is fine.
     int lines = TIOCM_DTR | TIOCM_RTS;
     ::ioctl(m_fd, TIOCMBIC, &lines);
@@ -143,21 +157,21 @@ bool CSerialPort::SetLine(int baudRate, int dataBits, int parity, int stopBits)
 bool CSerialPort::SetReadTimeout(int milliseconds)
 {
     if (m_fd < 0)
-        return false;
+        return Failed(EBADF);
     m_nReadTimeoutMs = milliseconds < 1 ? 1 : milliseconds;
     // The wait itself is poll()'s, to the millisecond; the line's own
     // time-out (in tenths, at least one) only bounds a read that poll()
     // let through.
     termios tio{};
     if (::tcgetattr(m_fd, &tio) != 0)
-        return false;
+        return Failed(errno);
     int tenths = (milliseconds + 99) / 100;
     tenths = tenths < 1 ? 1 : (tenths > 255 ? 255 : tenths);
     if (tio.c_cc[VMIN] == 0 && tio.c_cc[VTIME] == tenths)
         return true;
     tio.c_cc[VMIN] = 0;
     tio.c_cc[VTIME] = static_cast<cc_t>(tenths);
-    return ::tcsetattr(m_fd, TCSANOW, &tio) == 0;
+    return ::tcsetattr(m_fd, TCSANOW, &tio) == 0 || Failed(errno);
 }
 
 int CSerialPort::ReadByte(unsigned char* byte)

@@ -16,7 +16,8 @@ public:
 
     // Opens the port exclusively (TIOCEXCL and an advisory lock, so a second
     // program, or a second open in this one, is refused as busy). Returns
-    // false with errno-style code in *error on failure.
+    // false with errno-style code in *error on failure; a file that is no
+    // terminal line (a regular file, /dev/zero) fails with ENOTTY.
     bool Open(const QString& path, int* error);
     void Close();
     bool IsOpen() const { return m_fd >= 0; }
@@ -31,6 +32,10 @@ public:
     // Time-out of one read in milliseconds.
     bool SetReadTimeout(int milliseconds);
 
+    // The errno-style code of the last SetLine or SetReadTimeout that
+    // failed (EBADF while the port is closed).
+    int LastError() const { return m_nLastError; }
+
     // 1: a byte was read; 0: none within the time-out; -1: the port failed
     // (closed, unplugged).
     int ReadByte(unsigned char* byte);
@@ -43,8 +48,11 @@ public:
     void DiscardInput();
 
 private:
+    bool Failed(int error);
+
     int m_fd = -1;
     int m_nReadTimeoutMs = 1000;
+    int m_nLastError = 0;
 };
 
 // The system path of a port name. Absolute paths are used as they stand;

@@ -3,10 +3,12 @@
 #include "language/ResourceDatabase.h"
 #include "parameters/Catalogue.h"
 #include "parameters/ParBase.h"
+#include "parameters/ParTypeV.h"
 #include "platform/AtomicFile.h"
 #include "platform/CsvField.h"
 #include "platform/Exception.h"
 #include "platform/MessageFormat.h"
+#include "platform/PrintableText.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QBuffer>
@@ -45,6 +47,27 @@ QString CsvLine(const QStringList& fields)
 {
     return CsvRow(fields) + QStringLiteral("\r\n");
 }
+
+// The points in use of table t in set: none when the table is off, its
+// number of points when it is on; -1 when the set holds no value for it (a
+// reading of a type that never transfers its tables).
+int PointsInUse(const CParBase& set, int t)
+{
+    const int enable = CParTypeV::TableEnableItem(t);
+    if (!set.HoldsValue(enable))
+        return -1;
+    if (set.GetItemValue(enable) == 0)
+        return 0;
+    return std::clamp(set.GetItemValue(CParTypeV::TableSizeItem(t)), 0, CParTypeV::kPoints);
+}
+
+// The point an item of table t stands for, or -1 for its other rows.
+int PointOf(int item, int t)
+{
+    const int first = CParTypeV::TablePointItem(t, 0, false);
+    const int end = CParTypeV::TablePointItem(t, CParTypeV::kPoints, false);
+    return item >= first && item < end ? (item - first) / 2 : -1;
+}
 } // namespace
 
 CReportWriter::CReportWriter(const CParBase& set, REPORTHEAD head, const CParBase* compared, const CParBase* asFound)
@@ -53,6 +76,8 @@ CReportWriter::CReportWriter(const CParBase& set, REPORTHEAD head, const CParBas
 {
     if (!m_bAsFound)
         asFound = nullptr;
+    // The device's own text: it reaches terminals and viewers as it is.
+    m_head.strIdentity = PrintableText(m_head.strIdentity);
     // The one comparison walk decides the rows and their marks; without a
     // second set the set is compared with itself, so nothing differs.
     m_result = CompareParameterSets(set, compared ? *compared : set, kAllChannels);
@@ -93,8 +118,42 @@ CReportWriter::CReportWriter(const CParBase& set, REPORTHEAD head, const CParBas
                 row.strAsFound = asFound->FormatItemValue(item, asFound->GetItemValue(item), true);
             s.vecRows.push_back(std::move(row));
         }
+        TrimTable(s, set, compared, asFound);
         m_vecSections.push_back(std::move(s));
     }
+}
+
+void CReportWriter::TrimTable(SECTION& section, const CParBase& set, const CParBase* compared, const CParBase* asFound)
+{
+    int table = -1;
+    for (const ROW& row : section.vecRows)
+        for (int t = 0; t < CParTypeV::kTables; ++t)
+            if (!row.bHeading && row.nItem == CParTypeV::TableEnableItem(t))
+                table = t;
+    if (table < 0)
+        return;
+    // What no set holds is not known to be unused.
+    int inUse = 0;
+    for (const CParBase* shown : {&set, compared, asFound}) {
+        if (!shown)
+            continue;
+        const int points = PointsInUse(*shown, table);
+        if (points < 0)
+            return;
+        inUse = std::max(inUse, points);
+    }
+    const bool differs =
+        std::any_of(section.vecRows.begin(), section.vecRows.end(), [](const ROW& row) { return row.bDiffers; });
+    section.bTableOff = inUse == 0 && !differs;
+    std::vector<ROW> kept;
+    for (ROW& row : section.vecRows) {
+        const int point = PointOf(row.nItem, table);
+        const bool keep = section.bTableOff ? row.nItem == CParTypeV::TableEnableItem(table)
+                                            : row.bHeading || point < inUse || row.bDiffers;
+        if (keep)
+            kept.push_back(std::move(row));
+    }
+    section.vecRows = std::move(kept);
 }
 
 EReportFormat CReportWriter::FormatOfPath(const QString& path)
@@ -214,6 +273,12 @@ QString CReportWriter::HtmlBody() const
 
     const int columns = 3 + (m_bAsFound ? 1 : 0) + (m_bCompared ? 2 : 0);
     for (const SECTION& section : m_vecSections) {
+        if (section.bTableOff) {
+            html += QStringLiteral("<p id=\"section-%1\" class=\"table-off\"><b>%2</b></p>\n")
+                        .arg(section.nSection)
+                        .arg(Escaped(FormatMessageText(Text("IDS_REPORT_TABLE_OFF"), {section.strName})));
+            continue;
+        }
         // The section's name heads its table, so a table that goes on over
         // a page break is named again on the next page.
         html += QStringLiteral("<p></p>\n<table id=\"section-%1\" class=\"settings\" border=\"1\" cellspacing=\"0\" "

@@ -30,7 +30,12 @@ struct REPORTHEAD
 // rows the comparison walk (CompareParameterSets, all four channels)
 // reports, the report's set taking the device's place. A row that no
 // reading of a device gives (a setting its type never transfers) is empty in
-// a report of a device and in the "as found" column.
+// a report of a device and in the "as found" column. A linearization table
+// lists only the points in use (its number of points, the most of the sets
+// shown); a table that is off in every set shown, and where nothing differs,
+// is one line ("Output 1 Table: off"; in CSV its row that says so). The
+// identity the device answered is shown with its control characters made
+// "?".
 //
 // Texts come from the loaded language file. The PDF needs a
 // QGuiApplication (the command-line tool makes one with the offscreen
@@ -88,8 +93,13 @@ private:
         int nSection = 0;
         QString strName;
         std::vector<ROW> vecRows;
+        // A linearization table that is off: one line, no table.
+        bool bTableOff = false;
     };
 
+    // Leaves out the points of a table section that no set shown uses, or
+    // all but the row that says the table is off.
+    static void TrimTable(SECTION& section, const CParBase& set, const CParBase* compared, const CParBase* asFound);
     QString HtmlBody() const;
     QString HeadLine() const;
 

@@ -7,6 +7,7 @@
 #include "platform/FileDialog.h"
 #include "platform/MessageBox.h"
 #include "platform/MessageFormat.h"
+#include "platform/StopSignals.h"
 #include "shell/AboutDlg.h"
 #include "shell/AppOptions.h"
 #include "shell/NVXDlg.h"
@@ -127,6 +128,9 @@ int CNVXApp::InitInstance(const CAppOptions& options)
     if (options.m_nDeviceTab >= 0)
         g_StaticBuffer.m_nDeviceTab = options.m_nDeviceTab;
 
+    // Ctrl+C, a kill or a closed terminal ends the run only once the
+    // window has put the device back into normal operation.
+    const CStopSignals stopSignals;
     return RunMainWindow(options);
 }
 
@@ -158,6 +162,15 @@ int CNVXApp::RunMainWindow(const CAppOptions& options, const std::function<void(
         result = window.exec();
         if (run)
             code = run->ExitCode() < 0 ? 0 : run->ExitCode();
+        // Ended by a stop signal (or one came as it closed, as for a
+        // language switch): as a shell reports a program a signal ended.
+        const int signal = window.StopSignal()                     ? window.StopSignal()
+                           : CStopSignals::NotifyDescriptor() >= 0 ? CStopSignals::Received()
+                                                                   : 0;
+        if (signal) {
+            code = 128 + signal;
+            break;
+        }
     } while (result == QDialog::Accepted);
     g_StaticBuffer.m_pFileSet.reset();
     QGuiApplication::setQuitOnLastWindowClosed(quitOnLastWindow);

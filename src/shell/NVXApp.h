@@ -26,12 +26,12 @@ public:
     // Start-up with the options ReadCommandLine gave, and the main window's
     // run; returns the program's exit code: 0, and for a picture run 3 when
     // the port could not be opened or 4 when the picture could not be
-    // written.
+    // written; 128 + the signal's number when a stop signal ended it.
     int InitInstance(const CAppOptions& options);
 
     // Shows the main window as long as it ends with the OK result; each new
     // window is handed to onShowing before it runs. Returns the exit code
-    // of a picture run, else 0.
+    // of a picture run or of a stop signal, else 0.
     static int RunMainWindow(const CAppOptions& options, const std::function<void(CNVXDlg&)>& onShowing = {});
 
 #if defined(__SANITIZE_THREAD__)

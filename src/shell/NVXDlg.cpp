@@ -9,6 +9,7 @@
 #include "platform/Exception.h"
 #include "platform/MessageBox.h"
 #include "platform/MessageFormat.h"
+#include "platform/StopSignals.h"
 #include "shell/AboutDlg.h"
 #include "shell/PaneTabOrder.h"
 #include "shell/ProgramIcon.h"
@@ -29,6 +30,7 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QSignalBlocker>
+#include <QSocketNotifier>
 #include <QStyle>
 #include <QTimerEvent>
 #include <algorithm>
@@ -212,8 +214,19 @@ void CNVXDlg::OnInitDialog()
     m_pEmptySet = CreateParameterSet(0);
     m_pStatusThread = std::make_unique<CDeviceInterfaceThread>(&m_CommInterface);
     m_pStatusThread->AddObserver(this);
-    m_pStatusThread->start(QThread::NormalPriority);
+    {
+        // A stop signal is this thread's to handle: one that interrupted a
+        // worker's read would end it like a silent device.
+        const CStopSignals::CBlocked blocked;
+        m_pStatusThread->start(QThread::NormalPriority);
+    }
     m_polls.Start();
+    // A download that an earlier run left incomplete is still remembered.
+    m_incompleteDownload.Load();
+    if (const int stops = CStopSignals::NotifyDescriptor(); stops >= 0) {
+        m_pStopNotifier = new QSocketNotifier(stops, QSocketNotifier::Read, this);
+        connect(m_pStopNotifier, &QSocketNotifier::activated, this, [this] { ReadStopSignals(); });
+    }
 
     ProgressBar()->setRange(0, 100);
     m_pOperationThread.reset();
@@ -227,7 +240,7 @@ void CNVXDlg::OnInitDialog()
 
     // The device pane's writes and loop test commands run on the status
     // thread between its polls: the window never waits for the link.
-    const LinkJobRunner runner = [this](QObject* requester, LINKJOB job) {
+    m_runStatusJob = [this](QObject* requester, LINKJOB job) {
         if (m_pStatusThread)
             m_pStatusThread->PostJob(requester, std::move(job));
         else
@@ -235,9 +248,9 @@ void CNVXDlg::OnInitDialog()
     };
     for (auto& page : m_aDevicePages) {
         page.m_list.m_pLink = &m_CommInterface;
-        page.m_list.m_runJob = runner;
+        page.m_list.m_runJob = m_runStatusJob;
     }
-    m_aoTestPage.m_runJob = runner;
+    m_aoTestPage.m_runJob = m_runStatusJob;
 
     QFont stateFont(QStringLiteral("Arial"));
     stateFont.setStyleHint(QFont::SansSerif);
@@ -462,6 +475,10 @@ void CNVXDlg::OnStatusPolled()
     // A poll that ran before the port was closed for a disconnect found a
     // device the window no longer follows.
     const bool online = result.bOnline && m_bConnect;
+    // The device is being returned to normal operation: the poll after that
+    // is the one shown.
+    if (m_bReturningToNormal)
+        return;
     // The output this poll read for the channel box (the one asked for
     // before it ran).
     const int polledChannel = result.nPolledChannel;
@@ -471,6 +488,8 @@ void CNVXDlg::OnStatusPolled()
     const QString identity = result.strIdentity;
     // The pages get the result's copy of the set, which no later poll touches.
     std::unique_ptr<CParBase> snapshot = online ? std::move(result.pSet) : nullptr;
+    if (snapshot && ReturnToNormalFirst(*snapshot))
+        return;
     if (online)
         m_adjust = result.adjust;
     // The next poll runs while the pages are updated, unless the loop test
@@ -508,14 +527,15 @@ void CNVXDlg::OnStatusPolled()
             if (m_bConnect)
                 m_trendPage.AddPoll(TrendClockMs(), m_pDeviceSet.get(), polledChannel, m_pUploadedSet.get());
             SetAnswering(true, false, QString());
-            // Reached again after a download that failed part-way.
-            if (m_bReminderOwed) {
-                m_bReminderOwed = false;
-                if (m_incompleteDownload.IsOutstanding())
-                    ShowMessageBox(m_incompleteDownload.ReminderText(), MessageIcon::Warning);
-            }
+            // The reminder of a download that failed part-way comes with the
+            // return to normal operation, and only for a device of its model.
+            m_bReminderOwed = false;
         } else {
             m_nOnlineRun = 0;
+            // A device that comes back may have been off: a download that
+            // failed part-way may have left it in setting mode again.
+            if (m_bConnect && !stale && m_incompleteDownload.IsOutstanding())
+                m_bNormalOwed = true;
             const QString failure =
                 unknownIdentity ? FormatMessageText(LangMessage(QStringLiteral("IDS_MSG_UNKNOWN_MODEL")), {identity})
                                 : LangMessage(QStringLiteral("IDS_MSG_DISCONNECT"));
@@ -818,6 +838,7 @@ void CNVXDlg::StartOperationThread()
 {
     m_pOperationThread = std::make_unique<CDeviceInterfaceThread>(&m_CommInterface);
     m_pOperationThread->AddObserver(this);
+    const CStopSignals::CBlocked blocked;
     m_pOperationThread->start(QThread::NormalPriority);
 }
 
@@ -859,6 +880,9 @@ bool CNVXDlg::RequestClose(bool ask)
 {
     if (m_bClosing)
         return true;
+    // After a stop signal the window closes once the device is safe.
+    if (m_nStopSignal)
+        return false;
     if (m_pOperationThread) {
         // The device is never left half-written: the window closes when the
         // operation has ended.
@@ -869,6 +893,9 @@ bool CNVXDlg::RequestClose(bool ask)
         return false;
     if (ask && !ConfirmOutputsLeftFixed())
         return false;
+    // A question's event loop may have seen the window end meanwhile.
+    if (m_bClosing || m_nStopSignal)
+        return m_bClosing;
     CloseWindow(QDialog::Rejected);
     return true;
 }

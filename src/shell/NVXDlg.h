@@ -31,6 +31,7 @@ class QLabel;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
+class QSocketNotifier;
 
 // The main window: the device pane on the left (what the connected device
 // holds, live), the file pane on the right (a parameter set chosen by model
@@ -110,6 +111,21 @@ public:
     // window closes as on a close request.
     void EndRun();
 
+    // A stop signal (SIGINT, SIGTERM, SIGHUP) arrived. Nobody can be asked,
+    // and normal operation is the safe answer: a download under way is cut
+    // short at its next command, the device it was writing or whose outputs
+    // are held fixed is returned to normal operation (on the status thread,
+    // bounded by the link's time-outs, the window going on meanwhile), what
+    // the device may hold now and the signal are said on standard error, and
+    // the window closes. A second signal ends it at once, after one attempt
+    // at normal operation if none was made yet. While a CStopSignals lives,
+    // the window watches for them itself.
+    void OnStopSignal(int signal);
+    // The first stop signal that arrived (0: none) and what the window said
+    // when it ended on it.
+    int StopSignal() const { return m_nStopSignal; }
+    const QString& StopReport() const { return m_strStopReport; }
+
     int State() const { return m_nState; }
     bool IsConnected() const { return m_bConnect; }
     bool IsClosePending() const { return m_bClosePending; }
@@ -167,7 +183,9 @@ public:
     // Stand-ins for the person at the modal windows.
     std::function<int(QDialog&)> m_runModal;
     std::function<QAction*(QMenu&, const QPoint&)> m_runMenu;
-    // Called after every status poll the window has shown.
+    // Called after every status poll the window has shown, and after one it
+    // holds back to return the device to normal operation first (before
+    // that return is sent).
     std::function<void()> m_onPolled;
 
     CCommInterface m_CommInterface;
@@ -242,6 +260,34 @@ private:
     void SavePlacement();
     bool ConfirmOutputsLeftFixed();
     void CloseWindow(int code);
+
+    // The stop after a signal: once no operation runs any more, the return
+    // to normal operation if the device needs it, then the report and the
+    // end. A second signal: everything stopped, one attempt, the end.
+    enum class EStop { None, CuttingShort, ReturningToNormal, Ended };
+    enum class EReturn { NotTried, Returned, Failed };
+    void ReadStopSignals();
+    void CloseModalWindows();
+    void ContinueStop();
+    void StopAtOnce();
+    void FinishStop(EReturn returned);
+    // Whether the device of this connection is to be returned to normal
+    // operation before the window ends.
+    bool DeviceNeedsNormalMode() const;
+    // The port of this connection as the command line tool takes it.
+    QString PortPath() const;
+
+    // A download that failed part-way may have left the device in setting
+    // mode: at the first online poll after that (of this connection or of a
+    // later one) the device is returned to normal operation before it is
+    // shown, and the reminder says so. Returns whether that began (the poll
+    // is then not shown).
+    bool ReturnToNormalFirst(const CParBase& polled);
+    void OnReturnedToNormal(int generation, bool returned);
+    // A download failed after its writing began: remembered (in the
+    // profile too) and the device returned to normal operation when next
+    // reached.
+    void NoteIncompleteDownload(const QString& backup);
     void SaveFileType();
     // The title: the file pane's file (marked when changed), the program,
     // the port in use.
@@ -264,6 +310,9 @@ private:
 
     std::unique_ptr<CDeviceInterfaceThread> m_pStatusThread;
     std::unique_ptr<CDeviceInterfaceThread> m_pOperationThread;
+    // Runs a job on the status thread between its polls (here, when there
+    // is none).
+    LinkJobRunner m_runStatusJob;
     int m_nState = kStateBuilt;
     bool m_bConnect = false;
     bool m_bOutputFixed = false;
@@ -316,6 +365,13 @@ private:
     // A download failed part-way: warned again on the next connection.
     CIncompleteDownload m_incompleteDownload;
     bool m_bReminderOwed = false;
+    // The device of that download is to be returned to normal operation at
+    // the next online poll (and the return is on its way).
+    bool m_bNormalOwed = false;
+    bool m_bReturningToNormal = false;
+    // The last return did not reach the device: it may still be in setting
+    // mode.
+    bool m_bNormalUncertain = false;
     bool m_bDownloadRunning = false;
     bool m_bDownloadBackup = false;
     // The as-found backup of the download under way (taken before its preview).
@@ -335,6 +391,18 @@ private:
 
     bool m_bClosePending = false;
     bool m_bClosing = false;
+
+    int m_nStopSignal = 0;
+    EStop m_eStop = EStop::None;
+    // The stop came while a download was under way; whether that download
+    // has begun writing.
+    bool m_bStopInDownload = false;
+    bool m_bDownloadWrote = false;
+    // The state of the stop's attempt at normal operation: -1 not made (or
+    // cut short), 0 not answered, 1 the device answered.
+    std::shared_ptr<std::atomic<int>> m_pStopAttempt;
+    QString m_strStopReport;
+    QSocketNotifier* m_pStopNotifier = nullptr;
     int m_nPollCount = 0;
     // Counts connects and disconnects: a close job closes only the link it
     // was meant for.

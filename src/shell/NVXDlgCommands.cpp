@@ -86,7 +86,11 @@ void CNVXDlg::SetConnection(bool on)
             m_CommInterface.Connect(settings);
             // The trend's time axis shows the time of day of its samples.
             m_trendPage.Plot().SetClock(TrendClockMs(), QDateTime::currentDateTime());
+            // A download that failed part-way: the device is returned to
+            // normal operation at the first online poll, and the reminder
+            // says so.
             m_bReminderOwed = true;
+            m_bNormalOwed = m_incompleteDownload.IsOutstanding();
             m_bPollBeforeConnect = true;
             // A new connection: nothing is known of the outputs yet.
             m_aoTestPage.ResetOutputState();
@@ -103,6 +107,8 @@ void CNVXDlg::SetConnection(bool on)
         }
     } else {
         m_bOutputFixed = false;
+        m_bNormalOwed = false;
+        m_bNormalUncertain = false;
         SetEditingBox(false);
         CloseLink();
         SetCaptionFromVersion();
@@ -197,6 +203,14 @@ void CNVXDlg::OnDownload()
 {
     if (m_nState != kStateOnline || !EditingBox()->isChecked() || m_pOperationThread)
         return;
+    // Whatever checked the box: a device that reports its settings locked
+    // or its outputs held fixed (any type whose live reads give the status
+    // word) takes no download.
+    if (m_bLocked || m_bOutputFixed || m_aoTestPage.IsOutputFixed()) {
+        SetEditingBox(false);
+        UpdateControls(-1);
+        return;
+    }
     if (!SameModelAsDevice("IDS_MSG_DIF_DEVIE_DOWNLOAD_ERROR"))
         return;
     // A table the device cannot use is written only when the user says so.
@@ -205,6 +219,7 @@ void CNVXDlg::OnDownload()
     StartTransfer("IDS_MSG_DOWNLOAD");
     m_strVerifyResult.clear();
     m_bDownloadRunning = true;
+    m_bDownloadWrote = false;
     m_strDownloadBackup.clear();
     m_pFileSet->ResetProgress();
     // The thread writes its own copy; the file pane stays the user's.
@@ -250,29 +265,38 @@ void CNVXDlg::OnOperationEnded()
     const bool download = std::exchange(m_bDownloadRunning, false);
     // The backup taken before this download's writing, if any.
     const QString backup = result.pBackup ? result.pBackup->m_strLastPath : m_strDownloadBackup;
+    if (result.nCommand == CDeviceInterfaceThread::kWriteParameters && (!result.bFailed || result.nDownloadPhase == 2))
+        m_bDownloadWrote = true;
+    // After a stop signal nobody is asked or shown anything: the stop goes
+    // on once the thread is gone.
     if (result.bFailed && download && result.nDownloadPhase == 2) {
         // Something may have been written: the device may hold a mix, and
-        // the backup taken first (if any) puts it back.
-        m_incompleteDownload.Failed(backup);
-        ShowMessageBox(m_incompleteDownload.FailureText(result.strFailure), MessageIcon::Error);
+        // the backup taken first (if any) puts it back. It may also still be
+        // in setting mode.
+        NoteIncompleteDownload(backup);
+        if (!m_nStopSignal)
+            ShowMessageBox(m_incompleteDownload.FailureText(result.strFailure), MessageIcon::Error);
     } else if (result.bFailed) {
-        ShowMessageBox(result.strFailure, MessageIcon::Error);
+        if (!m_nStopSignal)
+            ShowMessageBox(result.strFailure, MessageIcon::Error);
     } else if (step != EDownloadStep::None) {
         if (step == EDownloadStep::Write) {
-            m_incompleteDownload.Clear();
+            if (m_pDownloadSet)
+                m_incompleteDownload.Resolved(m_pDownloadSet->m_strModel);
             SetFeedback(backup.isEmpty()
                             ? LangMessage(QStringLiteral("IDS_MSG_DOWNLOAD_DONE"))
                             : FormatMessageText(LangMessage(QStringLiteral("IDS_MSG_DOWNLOAD_DONE_BACKUP")),
                                                 {QDir::toNativeSeparators(backup)}));
         }
-        if (ContinueDownload(result, step)) {
+        // After a stop signal no step follows.
+        if (!m_nStopSignal && ContinueDownload(result, step)) {
             // The writing after the preview is still the download's.
             m_bDownloadRunning = m_eDownloadStep == EDownloadStep::Write;
             return;
         }
     } else if (result.nCommand == CDeviceInterfaceThread::kReadParameters && result.pSet) {
         if (!m_bCompare)
-            m_incompleteDownload.Clear();
+            m_incompleteDownload.Resolved(result.pSet->m_strModel);
         SetFeedback(
             LangMessage(m_bCompare ? QStringLiteral("IDS_MSG_COMPARE_DONE") : QStringLiteral("IDS_MSG_UPLOAD_DONE")));
         m_pUploadedSet = result.pSet->Clone();
@@ -286,7 +310,7 @@ void CNVXDlg::OnOperationEnded()
             ResetFileTabs();
             RefreshFileView();
             MarkFileSaved();
-        } else {
+        } else if (!m_nStopSignal) {
             CCompareDialog dialog(result.pSet.get(), m_pFileSet.get(), kAllChannels, this);
             m_runModal(dialog);
         }
@@ -294,6 +318,10 @@ void CNVXDlg::OnOperationEnded()
     StopThread(m_pOperationThread);
     m_pDownloadSet.reset();
     UpdateControls(kStateOnline);
+    if (m_nStopSignal) {
+        ContinueStop();
+        return;
+    }
     m_polls.OperationEnded();
     if (m_bClosePending) {
         m_bClosePending = false;

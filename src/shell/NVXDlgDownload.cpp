@@ -63,7 +63,7 @@ bool CNVXDlg::PreviewDownload(DEVICERESULT& result)
     if (dialog.Changes().nDiffering == 0) {
         // The device holds the file: an earlier download that failed part-way
         // has nothing left to put right.
-        m_incompleteDownload.Clear();
+        m_incompleteDownload.Resolved(m_strAsFoundModel);
         StatusLine()->setText(LangText(QStringLiteral("IDS_DLPREVIEW_NOTHING_WRITTEN")));
         // What the type leaves out is said here, in the preview's place.
         const QString note = UntransferredText(*m_pDownloadSet);

@@ -1,12 +1,16 @@
 #include "link/SerialIO.h"
 #include "platform/AppProfile.h"
 #include "platform/Exception.h"
+#include "platform/MessageFormat.h"
+#include "platform/MessageFormatter.h"
+#include "platform/TextLookup.h"
 #include "support/PtyPeer.h"
 #include "support/TestSupport.h"
 #include "support/TestTimes.h"
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <cerrno>
 #include <gtest/gtest.h>
 #include <thread>
 #include <unistd.h>
@@ -133,6 +137,57 @@ TEST(SerialIO, ReopenNamesThePortPathWhenItIsGone)
     io.Close();
     peer.reset(); // the pseudo-terminal disappears, as an unplugged adapter does
     EXPECT_TRUE(FailureOf([&] { io.Reopen(); }).contains(path));
+}
+
+namespace
+{
+QString Line(const char* key, std::initializer_list<CFormatArg> args)
+{
+    return FormatMessageText(LookupText(QString::fromLatin1(key)), args);
+}
+} // namespace
+
+TEST(SerialIO, AFileThatIsNoSerialLineIsToldAtItsOpeningWithTheSystemsReason)
+{
+    const QString regular = QStringLiteral("%1/a-plain-file").arg(qEnvironmentVariable("XDG_CONFIG_HOME"));
+    QFile file(regular);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    // A character device that is no terminal, and a plain file: neither is
+    // taken for a port whose settings merely failed.
+    for (const QString& path : {QStringLiteral("/dev/zero"), regular}) {
+        CSerialIO io;
+        io.m_settings.m_strCOMPortName = path;
+        io.m_settings.m_strCOMPortDisplayName = path;
+        const QString text = FailureOf([&] { io.Open(); });
+        EXPECT_EQ(text,
+                  QStringList({Line("IDS_MSG_CANNOT_OPEN_COM", {path}),
+                               Line("IDS_MSG_CANNOT_OPEN_COM_REASON", {path, CMessageFormatter(ENOTTY).m_strMessage}),
+                               Line("IDS_MSG_COM_NOT_SERIAL", {path})})
+                      .join(QLatin1Char('\n')))
+            << text.toStdString();
+        EXPECT_FALSE(io.IsOpen());
+    }
+}
+
+TEST(SerialIO, APortThatIsGoneIsToldSoWithTheReasonOfItsLastOpening)
+{
+    auto peer = std::make_unique<CPtyPeer>();
+    CSerialIO io;
+    const QString path = peer->SlavePath();
+    io.m_settings.m_strCOMPortName = path;
+    io.m_settings.m_strCOMPortDisplayName = QStringLiteral("adapter (COM3)");
+    io.Open();
+    peer.reset(); // unplugged: the device file goes away
+    EXPECT_FALSE(FailureOf([&] { io.Reopen(); }).isEmpty());
+    ASSERT_FALSE(io.IsOpen());
+    // The next command sequence begins with the read time-out: it says what
+    // became of the port, not that settings could not be applied.
+    const QString text = FailureOf([&] { io.ResetReadTimeout(); });
+    EXPECT_EQ(text, Line("IDS_MSG_COM_GONE", {path}) + QLatin1Char('\n') +
+                        Line("IDS_MSG_CANNOT_OPEN_COM_REASON", {path, CMessageFormatter(ENOENT).m_strMessage}))
+        << text.toStdString();
+    EXPECT_TRUE(io.PortLost());
 }
 
 TEST(SerialIO, ReopenKeepsTheLineWorking)

@@ -331,6 +331,7 @@ TEST(MainWindowDownload, AFailedReadBeforeThePreviewWritesNothing)
 TEST(MainWindowDownload, ADeviceGoneBetweenPreviewAndWriteFailsAndNothingIsVerified)
 {
     const Switches switches(true, true, false);
+    const NoIncompleteDownload noRecord;
     Boxes boxes;
     Device device('V');
     Window window(ChangedCopy(*ReadDevice(device)));

@@ -179,6 +179,7 @@ TEST_P(LinkTruth, AnUnknownIdentityIsNamedNotTakenForACableFault)
 TEST_P(LinkTruth, AFailedDownloadIsToldWithItsBackupAndAgainOnEachConnectionUntilOneSucceeds)
 {
     CAsFoundBackup::SetEnabled(true);
+    const NoIncompleteDownload noRecord;
     Boxes boxes;
     Device device(Silent());
     device.Sim().SetFaults(false);
@@ -204,18 +205,24 @@ TEST_P(LinkTruth, AFailedDownloadIsToldWithItsBackupAndAgainOnEachConnectionUnti
     EXPECT_TRUE(first.endsWith(FormatMessageText(mixed, {backup}))) << first.toStdString();
     ShootBox(first, MessageIcon::Error, MessageButtons::Ok, Name("download-incomplete"));
 
-    // Each new connection tells it again, without the old reason.
+    // Each new connection tells it again, without the old reason, once the
+    // device has been returned to normal operation.
     device.Sim().SetFaults(false);
     for (int round = 0; round < 2; ++round) {
         window->OnConnect();
         ASSERT_FALSE(window->IsConnected());
-        ASSERT_TRUE(window.ConnectTo(device));
-        ASSERT_TRUE(WaitForPolls(*window, 2));
+        window->m_strPortOverride = device.Port();
+        window->OnConnect();
+        ASSERT_TRUE(WaitFor([&] { return boxes.Count() > 0; }));
         shown = boxes.Take();
         ASSERT_EQ(shown.size(), 1u) << round;
         EXPECT_EQ(shown[0].icon, MessageIcon::Warning);
-        EXPECT_EQ(shown[0].text, Msg("IDS_MSG_DOWNLOAD_INCOMPLETE_EARLIER") + QStringLiteral("\n\n") +
+        EXPECT_EQ(shown[0].text, Msg("IDS_MSG_DOWNLOAD_INCOMPLETE_EARLIER") + QLatin1Char('\n') +
+                                     Msg("IDS_MSG_RETURNED_TO_NORMAL") + QStringLiteral("\n\n") +
                                      FormatMessageText(mixed, {backup}));
+        EXPECT_EQ(device.Sim().OperatingMode(), 0);
+        ASSERT_TRUE(WaitFor([&] { return window->State() == 2 && window->OnlineRun() >= 2; }));
+        EXPECT_EQ(boxes.Count(), 0u);
     }
     ShootBox(shown[0].text, MessageIcon::Warning, MessageButtons::Ok, Name("download-incomplete-reminder"));
 
@@ -235,6 +242,7 @@ TEST_P(LinkTruth, AFailedDownloadIsToldWithItsBackupAndAgainOnEachConnectionUnti
 TEST_P(LinkTruth, ADownloadWithoutABackupSaysThatNoneWasTaken)
 {
     CAsFoundBackup::SetEnabled(false);
+    const NoIncompleteDownload noRecord;
     Boxes boxes;
     Device device(Silent());
     device.Sim().SetFaults(false);

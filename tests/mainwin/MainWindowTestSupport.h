@@ -5,10 +5,13 @@
 // that let the window's event loop run.
 #include "devsim/DeviceSimulator.h"
 #include "language/ResourceDatabase.h"
+#include "link/ComSettings.h"
+#include "link/CommInterface.h"
 #include "parameters/ParBase.h"
 #include "platform/FileDialog.h"
 #include "platform/MessageBox.h"
 #include "platform/ProgramFolder.h"
+#include "shell/IncompleteDownload.h"
 #include "shell/NVXDlg.h"
 #include "shell/StaticBuffer.h"
 #include "views/DownloadPreviewDialog.h"
@@ -21,6 +24,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <mutex>
 #include <ostream>
 #include <vector>
 
@@ -59,6 +63,20 @@ private:
     QTemporaryDir m_dir;
     std::unique_ptr<CDeviceSimulator> m_sim;
 };
+
+// The outputs held fixed as another program leaves them: operating mode 2,
+// written before a window connects.
+inline void HoldOutputsFixed(Device& device)
+{
+    CComSettings settings;
+    settings.m_strCOMPortName = device.Port();
+    settings.m_strCOMPortDisplayName = device.Port();
+    CCommInterface comm;
+    comm.Connect(settings);
+    std::scoped_lock lock(comm.m_mutex);
+    comm.SelectGroup(0);
+    comm.WriteItem(0, QStringLiteral("2"));
+}
 
 struct Box
 {
@@ -218,6 +236,17 @@ struct NoDownloadPreview
     ~NoDownloadPreview() { CDownloadPreviewDialog::SetEnabled(true); }
     NoDownloadPreview(const NoDownloadPreview&) = delete;
     NoDownloadPreview& operator=(const NoDownloadPreview&) = delete;
+};
+
+// The profile keeps a download that failed part-way for the next run: a
+// test that may leave one starts and ends without it, so that no later test
+// meets a reminder of it.
+struct NoIncompleteDownload
+{
+    NoIncompleteDownload() { CIncompleteDownload().Clear(); }
+    ~NoIncompleteDownload() { CIncompleteDownload().Clear(); }
+    NoIncompleteDownload(const NoIncompleteDownload&) = delete;
+    NoIncompleteDownload& operator=(const NoIncompleteDownload&) = delete;
 };
 
 // Where a picture goes: the build folder's screenshots, never the sources.

@@ -150,15 +150,20 @@ TEST(MainWindowTrend, EveryRowHoldsEveryOutputAsThatPollReadIt)
     window->m_trendPage.StopButton()->click();
     const QStringList rows = Lines(path);
     ASSERT_GE(rows.size(), 6);
-    // The percent of each output value in the last row ("12.8mA, 80.00%").
-    const QString last = rows.last();
-    QStringList percents;
-    const QRegularExpression percent(QStringLiteral("([0-9.]+)%\""));
-    for (auto it = percent.globalMatch(last); it.hasNext();)
-        percents << it.next().captured(1);
-    ASSERT_EQ(percents.size(), 5) << last.toStdString(); // the input and four outputs
-    for (const QString& p : percents)
-        EXPECT_NEAR(p.toDouble(), 80.0, 0.5) << last.toStdString();
+    // The percent columns of the input and each output in the last row.
+    const QStringList header = rows.first().split(QLatin1Char(','));
+    const QStringList last = rows.last().split(QLatin1Char(','));
+    ASSERT_EQ(last.size(), header.size()) << rows.last().toStdString();
+    int percents = 0;
+    for (qsizetype c = 0; c < header.size(); ++c) {
+        if (!header[c].endsWith(QStringLiteral("_percent [%]")))
+            continue;
+        ++percents;
+        bool number = false;
+        EXPECT_NEAR(last[c].toDouble(&number), 80.0, 0.5) << header[c].toStdString() << " " << last[c].toStdString();
+        EXPECT_TRUE(number) << last[c].toStdString();
+    }
+    EXPECT_EQ(percents, 5) << rows.first().toStdString(); // the input and four outputs
 }
 
 namespace

@@ -4,6 +4,8 @@
 #include "support/SharedFolder.h"
 
 #include "platform/MessageFormat.h"
+#include "platform/StopSignals.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -12,6 +14,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSettings>
+#include <csignal>
 #include <cstdio>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -55,10 +58,10 @@ private:
 // none at all (no display variables, the platform's default window system).
 enum class DisplayKind { Offscreen, NoDisplay };
 
-RunResult RunProgram(const QStringList& args, const Profile& profile, int timeoutMs = 30000,
-                     DisplayKind display = DisplayKind::Offscreen)
+// Starts the program with its own profile and the display asked for.
+void StartProgram(QProcess& process, const QStringList& args, const Profile& profile,
+                  DisplayKind display = DisplayKind::Offscreen)
 {
-    QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), profile.Folder());
     if (display == DisplayKind::Offscreen) {
@@ -70,6 +73,13 @@ RunResult RunProgram(const QStringList& args, const Profile& profile, int timeou
     }
     process.setProcessEnvironment(env);
     process.start(Program("ORVANTO"), args);
+}
+
+RunResult RunProgram(const QStringList& args, const Profile& profile, int timeoutMs = 30000,
+                     DisplayKind display = DisplayKind::Offscreen)
+{
+    QProcess process;
+    StartProgram(process, args, profile, display);
     RunResult result;
     if (!process.waitForFinished(timeoutMs)) {
         ADD_FAILURE() << "ORVANTO did not finish: " << args.join(QLatin1Char(' ')).toStdString();
@@ -290,3 +300,43 @@ TEST(ProgramRun, AProfileThatCannotBeWrittenIsSaidOnce)
     EXPECT_EQ(result.strErr.count(message), 1) << result.strErr.toStdString();
     EXPECT_FALSE(QImage(picture).isNull());
 }
+
+namespace
+{
+class ProgramStop : public ::testing::TestWithParam<int>
+{
+};
+} // namespace
+
+// The whole program told to end while it holds a device's outputs fixed:
+// the device is back in normal operation, the program says so and names the
+// signal, and ends as a shell reports a program a signal ended.
+TEST_P(ProgramStop, ReturnsTheDeviceToNormalOperationThenEnds)
+{
+    const int signal = GetParam();
+    MainWindowTest::Device device('V');
+    MainWindowTest::HoldOutputsFixed(device);
+    Profile profile;
+    QProcess process;
+    StartProgram(process, {QStringLiteral("--port"), device.Port(), QStringLiteral("--connect")}, profile);
+    ASSERT_TRUE(process.waitForStarted(10000));
+    // Two whole polls: the program has seen the outputs fixed.
+    ASSERT_TRUE(
+        MainWindowTest::WaitFor([&] { return MainWindowTest::CountOf(device.Sim().Commands(), "G05") >= 3; }, 20000));
+    ASSERT_EQ(device.Sim().OperatingMode(), 2);
+    ::kill(static_cast<pid_t>(process.processId()), signal);
+    ASSERT_TRUE(process.waitForFinished(20000));
+    const QString err = QString::fromLocal8Bit(process.readAllStandardError());
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 128 + signal) << err.toStdString();
+    EXPECT_EQ(device.Sim().OperatingMode(), 0);
+    const QStringList said = {
+        FormatMessageText(LangMessage(QStringLiteral("IDS_MSG_STOPPED_BY_SIGNAL")), {CStopSignals::Name(signal)}),
+        LangMessage(QStringLiteral("IDS_MSG_STOP_RETURNED_TO_NORMAL"))};
+    EXPECT_TRUE(err.contains(said.join(QLatin1Char('\n')))) << err.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(EachSignal, ProgramStop, ::testing::Values(SIGINT, SIGTERM, SIGHUP),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return CStopSignals::Name(info.param).toStdString();
+                         });

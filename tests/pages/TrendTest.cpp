@@ -11,6 +11,7 @@
 #include "pages/TrendSeries.h"
 #include "parameters/ParTypeV.h"
 #include "platform/FileDialog.h"
+#include "platform/MessageFormat.h"
 #include "platform/ProgramFolder.h"
 #include "widgets/DialogTemplate.h"
 
@@ -306,7 +307,8 @@ TEST(TrendPage, RecordsThePollsInTheColumnsOfTheMonitor)
     const QString stamp = lines[1].section(QLatin1Char(','), 0, 0);
     EXPECT_EQ(lines[1], record.Row(stamp, *set));
     EXPECT_EQ(lines[2], record.FailedRow(lines[2].section(QLatin1Char(','), 0, 0), QStringLiteral("no answer")));
-    EXPECT_TRUE(lines[3].contains(QStringLiteral("13.600mA, 60.00%"))) << lines[3].toStdString();
+    // The readings as numbers, each in a column of its own.
+    EXPECT_TRUE(lines[3].contains(QStringLiteral(",13.600,60.00,"))) << lines[3].toStdString();
     EXPECT_TRUE(page.RowsLabel()->text().contains(QStringLiteral("3"))) << page.RowsLabel()->text().toStdString();
     EXPECT_TRUE(page.FileLabel()->text().contains(QStringLiteral("record.csv")));
     // A disconnect ends the recording cleanly.
@@ -353,6 +355,45 @@ TEST(TrendPage, AFailedWriteStopsWithAMessageAndKeepsTheRows)
     page.OnRecord();
     EXPECT_FALSE(page.IsRecording());
     EXPECT_EQ(boxes.Take().size(), 1u);
+    SetFileDialogHandler(previous);
+}
+
+TEST(TrendPage, AReadingInAnotherUnitStopsTheRecordingAndNamesTheColumn)
+{
+    BoxRecorder boxes;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("units.csv"));
+    const auto previous = SetFileDialogHandler([&](const FILEDIALOGREQUEST&, QString* chosen) {
+        *chosen = path;
+        return true;
+    });
+    CTrendPage page;
+    auto volts = Polled(30);
+    page.AddPoll(0, volts.get(), 0, nullptr);
+    page.OnRecord();
+    ASSERT_TRUE(page.IsRecording());
+    page.AddPoll(100, volts.get(), 0, nullptr);
+    // Output 1 now gives milliamperes: its numbers would no longer be what
+    // the header says they are.
+    auto amperes = Polled(30);
+    amperes->m_anOutType[0] = 2;
+    page.AddPoll(200, amperes.get(), 0, nullptr);
+    EXPECT_FALSE(page.IsRecording());
+    const auto shown = boxes.Take();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_TRUE(shown[0].first.contains(
+        FormatMessageText(LangMessage(QStringLiteral("IDS_MSG_TREND_UNITS_CHANGED")),
+                          {QStringLiteral("output1_value [V]"), QStringLiteral("output1_value [mA]")})))
+        << shown[0].first.toStdString();
+    EXPECT_EQ(Lines(path).size(), 2);
+    // A new recording takes the columns of the readings now.
+    page.OnRecord();
+    ASSERT_TRUE(page.IsRecording());
+    page.AddPoll(300, amperes.get(), 0, nullptr);
+    const QStringList lines = Lines(path);
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_TRUE(lines[0].contains(QStringLiteral("output1_value [mA]"))) << lines[0].toStdString();
+    page.OnStop();
     SetFileDialogHandler(previous);
 }
 

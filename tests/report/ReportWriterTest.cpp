@@ -3,6 +3,7 @@
 #include "report/ReportWriter.h"
 #include "device/DeviceType.h"
 #include "language/ResourceDatabase.h"
+#include "parameters/ParTypeV.h"
 #include "platform/Exception.h"
 #include "platform/MessageFormat.h"
 #include "support/ChangedFile.h"
@@ -54,6 +55,8 @@ TEST(ReportWriter, FormatFollowsTheExtension)
 TEST(ReportWriter, CsvQuotesFieldsAndKeepsSpreadsheetFormulasFromRunning)
 {
     auto set = CreateParameterSet(0);
+    // The input table on, so its points are listed.
+    set->SetItemValue(CParTypeV::TableEnableItem(0), 1, true);
     const CReportWriter writer(*set, DeviceHead(QStringLiteral("=cmd|' /C calc'!A0, \"x\"")));
     const QStringList lines = CsvLines(writer.Csv());
     ASSERT_GT(lines.size(), 1);
@@ -94,8 +97,111 @@ TEST(ReportWriter, MarksTheRowsTheComparisonWalkFindsDifferent)
     EXPECT_EQ(writer.Result().nDiffering, 1);
     EXPECT_EQ(writer.Html().count(QStringLiteral("<tr class=\"differs\">")), 1);
     const QStringList lines = CsvLines(writer.Csv());
-    EXPECT_EQ(lines.size(), static_cast<qsizetype>(expected.vecRows.size()) + 1);
+    // Every compared row but the number of points of each linearizer,
+    // which is off in both.
+    EXPECT_EQ(lines.size(), static_cast<qsizetype>(expected.vecRows.size()) - 2 + 1);
+    EXPECT_EQ(lines.filter(QStringLiteral(",20001,")).size(), 0);
+    EXPECT_EQ(lines.filter(QStringLiteral(",20000,")).size(), 1);
     EXPECT_EQ(lines.filter(LangText(QStringLiteral("IDS_REPORT_DIFFERS_MARK"))).size(), 1);
+}
+
+namespace
+{
+// A table of a type V set switched on with its first points.
+void SwitchOn(CParBase& set, int table, int points)
+{
+    set.SetItemValue(CParTypeV::TableEnableItem(table), 1, true);
+    set.SetItemValue(CParTypeV::TableSizeItem(table), points, true);
+    for (int p = 0; p < points; ++p) {
+        set.SetItemValue(CParTypeV::TablePointItem(table, p, false), -50000 + 10000 * p, true);
+        set.SetItemValue(CParTypeV::TablePointItem(table, p, true), -50000 + 10000 * p, true);
+    }
+}
+
+// The items of a CSV report's rows of a section.
+std::vector<int> ItemsOf(const std::vector<QStringList>& rows, const QString& section)
+{
+    std::vector<int> items;
+    for (const QStringList& row : rows)
+        if (row.value(0) == section)
+            items.push_back(row.value(1).toInt());
+    return items;
+}
+
+std::vector<int> TableItems(int table, int points)
+{
+    std::vector<int> items{CParTypeV::TableEnableItem(table), CParTypeV::TableSizeItem(table)};
+    for (int p = 0; p < points; ++p)
+        items.insert(items.end(),
+                     {CParTypeV::TablePointItem(table, p, false), CParTypeV::TablePointItem(table, p, true)});
+    return items;
+}
+} // namespace
+
+TEST(ReportWriter, ATableThatIsOffIsOneLineAndATableThatIsOnListsOnlyItsPointsInUse)
+{
+    auto set = CreateParameterSet(0);
+    SwitchOn(*set, 1, 5);
+    // The file compared with holds table 3 on, which the set has off: that
+    // table differs and shows the file's points; nothing else differs.
+    auto compared = set->Clone();
+    SwitchOn(*compared, 3, 4);
+    struct Case
+    {
+        const char* name;
+        const CParBase* compared;
+        int table;
+        std::vector<int> items; // the rows of the table's section
+        bool off;
+    };
+    const Case cases[] = {
+        {"a table that is on: its points in use", nullptr, 1, TableItems(1, 5), false},
+        {"a table that is off: the row that says so", nullptr, 2, {CParTypeV::TableEnableItem(2)}, true},
+        {"off here, off in the file", compared.get(), 0, {CParTypeV::TableEnableItem(0)}, true},
+        {"off here, on in the file: the file's points", compared.get(), 3, TableItems(3, 4), false},
+    };
+    for (const Case& c : cases) {
+        const CReportWriter writer(*set, DeviceHead(QStringLiteral("ZN4KV-1 Ver1.05")), c.compared);
+        const QString section = set->GetSectionTitle(6 + c.table);
+        const std::vector<QStringList> rows = clitest::ParseCsv(QString::fromUtf8(writer.Csv().mid(3)));
+        EXPECT_EQ(ItemsOf(rows, section), c.items) << c.name;
+        // The page says "off" in one line, or lists the same rows.
+        const QString html = writer.Html();
+        const QString line = FormatMessageText(LangText(QStringLiteral("IDS_REPORT_TABLE_OFF")), {section});
+        EXPECT_EQ(html.contains(line.toHtmlEscaped()), c.off) << c.name;
+        const QString table = QStringLiteral("<table id=\"section-%1\"").arg(6 + c.table);
+        EXPECT_EQ(html.contains(table), !c.off) << c.name;
+        if (!c.off) {
+            const qsizetype begin = html.indexOf(table);
+            const QString body = html.mid(begin, html.indexOf(QStringLiteral("</table>"), begin) - begin);
+            // As many rows of values as the CSV has.
+            EXPECT_EQ(body.count(QStringLiteral("</td></tr>")), static_cast<qsizetype>(c.items.size())) << c.name;
+        }
+        // What differs is still all there and counted.
+        EXPECT_EQ(writer.Result().nDiffering,
+                  c.compared ? CompareParameterSets(*set, *c.compared, 0x0F00).nDiffering : 0)
+            << c.name;
+    }
+    const std::vector<QStringList> rows = clitest::ParseCsv(
+        QString::fromUtf8(CReportWriter(*set, DeviceHead(QStringLiteral("ZN4KV-1")), compared.get()).Csv().mid(3)));
+    int marked = 0;
+    for (const QStringList& row : rows)
+        marked += row.contains(LangText(QStringLiteral("IDS_REPORT_DIFFERS_MARK")));
+    EXPECT_EQ(marked, CompareParameterSets(*set, *compared, 0x0F00).nDiffering);
+}
+
+TEST(ReportWriter, AReportOfFiveTablesThatAreOffTakesAFewPagesAndOneOfFullTablesMany)
+{
+    auto off = CreateParameterSet(0);
+    auto full = off->Clone();
+    for (int t = 0; t < CParTypeV::kTables; ++t)
+        SwitchOn(*full, t, CParTypeV::kPoints);
+    const CReportWriter few(*off, DeviceHead(QStringLiteral("ZN4KV-1 Ver1.05")));
+    const CReportWriter many(*full, DeviceHead(QStringLiteral("ZN4KV-1 Ver1.05")));
+    ASSERT_TRUE(few.Pdf().startsWith("%PDF"));
+    ASSERT_TRUE(many.Pdf().startsWith("%PDF"));
+    EXPECT_LE(few.PageCount(), 3);
+    EXPECT_GT(many.PageCount(), 5 * few.PageCount());
 }
 
 TEST(ReportWriter, PdfIsMadeWithinTheProcessWithItsPageCount)

@@ -61,3 +61,16 @@ QString TestSupport::FailureOf(const std::function<void()>& f)
     }
     return QStringLiteral("<no failure>");
 }
+
+size_t TestSupport::FirstModeWrite(const std::vector<QByteArray>& commands)
+{
+    int group = -1;
+    for (size_t i = 0; i < commands.size(); ++i) {
+        const QByteArray& c = commands[i];
+        if (c.startsWith('G'))
+            group = c.mid(1).toInt();
+        else if (c.startsWith('D') && c.size() > 1 && group == 0)
+            return i;
+    }
+    return commands.size();
+}

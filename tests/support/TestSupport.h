@@ -2,9 +2,11 @@
 
 #include "platform/MessageBox.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <vector>
 
 namespace TestSupport
 {
@@ -22,4 +24,9 @@ QString Message(const char* key);
 
 // The text of the exception f throws, or "<no failure>".
 QString FailureOf(const std::function<void()>& f);
+
+// Position of the first write of the operating mode (group 0, the register
+// every download starts its writing with) among the commands a device
+// received, or their count when there is none.
+size_t FirstModeWrite(const std::vector<QByteArray>& commands);
 } // namespace TestSupport

@@ -7,27 +7,13 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace clitest;
 
 namespace
 {
-// Position of the first write of the operating mode (group 0, the register
-// every download of type V starts with), or the size when there is none.
-size_t FirstModeWrite(const std::vector<QByteArray>& commands)
-{
-    int group = -1;
-    for (size_t i = 0; i < commands.size(); ++i) {
-        const QByteArray& c = commands[i];
-        if (c.startsWith('G'))
-            group = c.mid(1).toInt();
-        else if (c.startsWith('D') && c.size() > 1 && group == 0)
-            return i;
-    }
-    return commands.size();
-}
-
 // A file with the device's settings but for the filter time and the display
 // timeout.
 QString SaveChangedCopy(CDeviceSimulator& simulator, const QTemporaryDir& dir, std::unique_ptr<CParBase>* set)
@@ -71,8 +57,20 @@ TEST(CliPreview, DryRunListsWhatCompareListsAndWritesNothing)
         {QStringLiteral("--port"), port, QStringLiteral("download"), QStringLiteral("--dry-run"), path}, profile);
     EXPECT_EQ(dry.nExitCode, 1) << dry.strErr.toStdString();
     EXPECT_EQ(dry.OutLines(), compare.OutLines());
-    // Exactly the commands of a compare, which only reads.
-    EXPECT_EQ(simulator->Commands(), compareCommands);
+    // The commands of a compare, which only reads, and one block more: the
+    // status reading of the check a download makes before it reads.
+    const std::vector<QByteArray> dryCommands = simulator->Commands();
+    ASSERT_GT(dryCommands.size(), compareCommands.size());
+    const size_t extra = dryCommands.size() - compareCommands.size();
+    const size_t at =
+        static_cast<size_t>(std::mismatch(compareCommands.begin(), compareCommands.end(), dryCommands.begin()).first -
+                            compareCommands.begin());
+    std::vector<QByteArray> withoutStatus(dryCommands.begin(), dryCommands.begin() + static_cast<qsizetype>(at));
+    withoutStatus.insert(withoutStatus.end(), dryCommands.begin() + static_cast<qsizetype>(at + extra),
+                         dryCommands.end());
+    EXPECT_EQ(withoutStatus, compareCommands);
+    EXPECT_LT(extra, 100u); // a reading of the settings is more than 1000
+    EXPECT_EQ(FirstModeWrite(dryCommands), dryCommands.size());
     const CliResult dryJson = RunCli({QStringLiteral("--port"), port, QStringLiteral("download"),
                                       QStringLiteral("--dry-run"), QStringLiteral("--json"), path},
                                      profile);
@@ -103,7 +101,10 @@ TEST(CliPreview, DryRunOfAFileOfAnotherModelIsRefusedWithTheDownloadsMessage)
     const CliResult run = RunCli({QStringLiteral("--port"), simulator->PortPath(), QStringLiteral("download"),
                                   QStringLiteral("--dry-run"), path});
     EXPECT_EQ(run.nExitCode, 4);
-    EXPECT_EQ(run.strErr.trimmed(), LangMessage(QStringLiteral("IDS_MSG_DIF_DEVIE_DOWNLOAD_ERROR")));
+    EXPECT_EQ(run.strErr.trimmed(),
+              English("IDS_CLI_PLAN_OTHER_MODEL",
+                      {path, QStringLiteral("ZN4KS-1"), simulator->PortPath(), QStringLiteral("ZN4KV-1")}) +
+                  QLatin1Char('\n') + LangMessage(QStringLiteral("IDS_MSG_DIF_DEVIE_DOWNLOAD_ERROR")));
     EXPECT_TRUE(run.strOut.isEmpty());
     EXPECT_TRUE(simulator->ModeHistory().empty());
 }
@@ -273,4 +274,103 @@ TEST(CliPreview, OptionsThatMeanNothingTogetherAreRefused)
         EXPECT_EQ(run.nExitCode, 2) << args.join(QLatin1Char(' ')).toStdString();
         EXPECT_TRUE(run.strOut.isEmpty());
     }
+}
+
+// A device that holds every setting of the file is told so and left alone,
+// with and without a backup: no write, no operating mode, exit code 0.
+TEST(CliPreview, ADeviceThatHoldsTheFileIsNeitherWrittenNorSwitched)
+{
+    QTemporaryDir dir;
+    for (char type : {'V', 'T', 'R', 'M', 'S'}) {
+        for (const QStringList& options :
+             {QStringList{}, QStringList{QStringLiteral("--no-backup")}, QStringList{QStringLiteral("--verify")}}) {
+            const std::string name = std::string(1, type) + " " + options.join(QLatin1Char(' ')).toStdString();
+            auto simulator = StartSimulator(type);
+            const CliProfile profile;
+            const QString path = dir.filePath(QStringLiteral("held.cfg"));
+            const QStringList port{QStringLiteral("--port"), simulator->PortPath()};
+            ASSERT_EQ(RunCli(port + QStringList{QStringLiteral("upload"), path}, profile).nExitCode, 0) << name;
+            simulator->ClearCommands();
+            const CliResult run =
+                RunCli(port + QStringList{QStringLiteral("download")} + options + QStringList{path}, profile);
+            EXPECT_EQ(run.nExitCode, 0) << name << run.strErr.toStdString();
+            auto file = CreateParameterSet(TypeOfLetter(type));
+            file->LoadFile(path);
+            QStringList expected{English("IDS_DLPREVIEW_NOTHING_WRITTEN")};
+            if (const QString note = UntransferredText(*file); !note.isEmpty())
+                expected << note;
+            const QString folder = profile.BackupFolder(file->m_strModel);
+            const QStringList backups = QDir(folder).entryList(QDir::Files);
+            if (!options.contains(QStringLiteral("--no-backup"))) {
+                ASSERT_EQ(backups.size(), 1) << name;
+                expected << English("IDS_CLI_BACKUP_DONE", {folder + QLatin1Char('/') + backups.first()});
+            } else {
+                EXPECT_TRUE(backups.isEmpty()) << name;
+            }
+            EXPECT_EQ(run.OutLines(), expected) << name << run.strOut.toStdString();
+            EXPECT_TRUE(run.strErr.isEmpty()) << name << run.strErr.toStdString();
+            // The device was only read.
+            const std::vector<QByteArray> commands = simulator->Commands();
+            EXPECT_GT(commands.size(), 10u) << name;
+            EXPECT_EQ(FirstModeWrite(commands), commands.size()) << name;
+            EXPECT_TRUE(simulator->ModeHistory().empty()) << name;
+        }
+    }
+}
+
+// A table whose X falls is told on import (its point and the line of the
+// table file), before a download and its dry run (the point and the line of
+// the parameter file), and the commands go on with their own exit codes.
+TEST(CliPreview, ATableWhoseXFallsIsWarnedOfAndTheCommandsGoOn)
+{
+    QTemporaryDir dir;
+    auto base = std::make_unique<CParTypeV>();
+    base->m_anTableEnable[0] = 1;
+    const QString path = dir.filePath(QStringLiteral("v.cfg"));
+    base->SaveFile(path);
+    const QString falling = dir.filePath(QStringLiteral("falling.txt"));
+    const QString rising = dir.filePath(QStringLiteral("rising.txt"));
+    for (const auto& [file, text] : {std::pair{falling, QByteArray("// falls\n{\n0, 0\n50, 90\n40, 100\n}\n")},
+                                     std::pair{rising, QByteArray("{\n0, 0\n40, 90\n50, 100\n}\n")}}) {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(text);
+    }
+    const QString point3 = FormatMessageText(LangMessage(QStringLiteral("IDS_TFE_NOT_RISING")),
+                                             {3, QStringLiteral("40.00"), 2, QStringLiteral("50.00")});
+
+    const CliResult good =
+        RunCli({QStringLiteral("table"), QStringLiteral("import"), path, QStringLiteral("0"), rising});
+    EXPECT_EQ(good.nExitCode, 0) << good.strErr.toStdString();
+    EXPECT_TRUE(good.strErr.isEmpty()) << good.strErr.toStdString();
+    const CliResult imported =
+        RunCli({QStringLiteral("table"), QStringLiteral("import"), path, QStringLiteral("0"), falling});
+    EXPECT_EQ(imported.nExitCode, 0);
+    EXPECT_EQ(imported.OutLines(), QStringList{English("IDS_CLI_TABLE_IMPORTED", {0, path, 3, falling})});
+    EXPECT_EQ(imported.strErr.trimmed(), English("IDS_CLI_TABLE_FILE_NOT_RISING", {5, falling, point3}));
+
+    // The parameter file's line that holds the X of the third point.
+    const int line = LineStartingWith(path, QStringLiteral("P%1=40.00").arg(CParTypeV::TablePointItem(0, 2, false)));
+    ASSERT_GT(line, 0);
+    const QString warning = FallingTableWarning(line, path);
+
+    auto simulator = StartSimulator('V');
+    const QStringList port{QStringLiteral("--port"), simulator->PortPath()};
+    const CliResult compare = RunCli(port + QStringList{QStringLiteral("compare"), path});
+    ASSERT_EQ(compare.nExitCode, 1);
+    const CliResult dry = RunCli(port + QStringList{QStringLiteral("download"), QStringLiteral("--dry-run"), path});
+    EXPECT_EQ(dry.nExitCode, 1);
+    EXPECT_EQ(dry.strErr.trimmed(), warning);
+    EXPECT_EQ(dry.OutLines(), compare.OutLines());
+    const CliResult json = RunCli(
+        port + QStringList{QStringLiteral("download"), QStringLiteral("--dry-run"), QStringLiteral("--json"), path});
+    EXPECT_EQ(json.nExitCode, 1);
+    EXPECT_EQ(json.strErr.trimmed(), warning);
+    EXPECT_TRUE(QJsonDocument::fromJson(json.strOut.toUtf8()).isObject());
+    const CliResult run = RunCli(port + QStringList{QStringLiteral("download"), path});
+    EXPECT_EQ(run.nExitCode, 0) << run.strErr.toStdString();
+    EXPECT_EQ(run.strErr.trimmed(), warning);
+    // Written as it is: the device cannot be asked either.
+    EXPECT_EQ(simulator->TableSize(1, 45), 3);
+    EXPECT_EQ(simulator->TableX(1, 45, 2), 400000);
 }

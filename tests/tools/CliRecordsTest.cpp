@@ -1,5 +1,6 @@
 // orvanto-cli download's as-found backup and the report command.
 #include "parameters/Catalogue.h"
+#include "parameters/ParTypeV.h"
 #include "parameters/SetComparison.h"
 #include "platform/MessageFormatter.h"
 #include "tools/CliRun.h"
@@ -17,6 +18,16 @@ using namespace clitest;
 
 namespace
 {
+// Whether an item is a row of a linearization table (its enable, its size
+// or one of its points), and of which.
+int TableOf(int item)
+{
+    const int first = CParTypeV::TableEnableItem(0);
+    return item >= first && item < CParTypeV::TableEnableItem(CParTypeV::kTables)
+               ? (item - first) / CParTypeV::kTableItemStride
+               : -1;
+}
+
 QStringList FilesIn(const QString& folder)
 {
     return QDir(folder).entryList(QDir::Files | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
@@ -32,10 +43,24 @@ QString SaveEditedFile(const QTemporaryDir& dir)
     return path;
 }
 
-// The rows a report holds: every walked row that is not a heading.
-int SettingRows(const CParBase& set)
+// The rows a report of set holds: every walked row that is not a heading,
+// but of a linearization table that is off only the row that says so, and
+// of one that is on only its points in use.
+std::vector<COMPAREROW> ReportRows(const CParBase& set)
 {
-    return static_cast<int>(CompareParameterSets(set, set, 0x0F00).vecRows.size());
+    std::vector<COMPAREROW> rows;
+    for (const COMPAREROW& row : CompareParameterSets(set, set, 0x0F00).vecRows) {
+        const int table = TableOf(row.nItem);
+        if (table >= 0) {
+            const int enable = CParTypeV::TableEnableItem(table);
+            const int used = set.GetItemValue(enable) ? set.GetItemValue(CParTypeV::TableSizeItem(table)) : -1;
+            const int point = (row.nItem - CParTypeV::TablePointItem(table, 0, false)) / 2;
+            if (used < 0 ? row.nItem != enable : row.nItem > CParTypeV::TableSizeItem(table) && point >= used)
+                continue;
+        }
+        rows.push_back(row);
+    }
+    return rows;
 }
 
 struct Pdf
@@ -164,15 +189,14 @@ TEST(CliBackup, ADeviceThatFallsSilentDuringTheBackupIsLeftUntouched)
     const CliResult run =
         RunCli({QStringLiteral("--port"), simulator->PortPath(), QStringLiteral("download"), path}, profile);
     EXPECT_EQ(run.nExitCode, 3);
-    EXPECT_EQ(run.strErr.trimmed(),
-              FormatMessageText(LangMessage(QStringLiteral("IDS_MSG_BACKUP_READ_FAILED")),
-                                {LangMessage(QStringLiteral("IDS_MSG_GICOMMAND_NOT_RESPONDING"))}) +
-                  QLatin1Char('\n') + English("IDS_CLI_NOTHING_WRITTEN"));
+    EXPECT_EQ(run.strErr.trimmed(), FormatMessageText(LangMessage(QStringLiteral("IDS_MSG_BACKUP_READ_FAILED")),
+                                                      {SilentOn(simulator->PortPath())}) +
+                                        QLatin1Char('\n') + English("IDS_CLI_NOTHING_WRITTEN"));
     EXPECT_TRUE(simulator->ModeHistory().empty());
     EXPECT_TRUE(FilesIn(profile.BackupFolder(QStringLiteral("ZN4KV-1"))).isEmpty());
 }
 
-TEST(CliBackup, SwitchedOffByOptionOrProfileTheDownloadWritesWithoutReading)
+TEST(CliBackup, SwitchedOffByOptionOrProfileTheDownloadStillReadsAndListsButKeepsNoFile)
 {
     struct Case
     {
@@ -186,8 +210,15 @@ TEST(CliBackup, SwitchedOffByOptionOrProfileTheDownloadWritesWithoutReading)
     };
     QTemporaryDir dir;
     const QString path = SaveEditedFile(dir);
+    auto file = CreateParameterSet(0);
+    file->LoadFile(path);
+    const DownloadCommands withBackup = CountDownloadCommands('V', path);
+    ASSERT_GT(withBackup.nBeforeWriting, 1000u);
     for (const Case& c : cases) {
         auto simulator = StartSimulator('V');
+        simulator->SetValue(1, 71, "5");
+        const auto before = UploadDirectly(*simulator);
+        simulator->ClearCommands();
         const CliProfile profile;
         if (!c.profileText.isEmpty())
             profile.Write(c.profileText);
@@ -197,12 +228,13 @@ TEST(CliBackup, SwitchedOffByOptionOrProfileTheDownloadWritesWithoutReading)
         args << path;
         const CliResult run = RunCli(args, profile);
         ASSERT_EQ(run.nExitCode, 0) << c.name << " " << run.strErr.toStdString();
-        EXPECT_EQ(run.OutLines(), QStringList{English("IDS_CLI_DOWNLOAD_DONE", {path})}) << c.name;
+        // The preview is the download's, whether or not a file keeps the reading.
+        EXPECT_EQ(run.OutLines(), ChangeLines(*before, *file) + QStringList{English("IDS_CLI_DOWNLOAD_DONE", {path})})
+            << c.name;
         EXPECT_FALSE(QFileInfo::exists(profile.DataFolder() + QStringLiteral("/Vesnari"))) << c.name;
-        // "D" alone asks for a value: the download itself reads a couple,
-        // a backup reads every setting.
-        const auto commands = simulator->Commands();
-        EXPECT_LT(std::count(commands.begin(), commands.end(), QByteArray("D")), 100) << c.name;
+        // Before the first write, the very reading a download with its
+        // backup makes.
+        EXPECT_EQ(FirstModeWrite(simulator->Commands()), withBackup.nBeforeWriting) << c.name;
         EXPECT_EQ(simulator->Value(1, 71), QByteArray("7")) << c.name;
     }
 }
@@ -220,7 +252,8 @@ TEST(CliReport, CsvHoldsOneRowPerSettingWithTheValuesTheListsShow)
 
     QStringList header;
     const std::vector<QStringList> rows = CsvRows(ReadFile(out), &header);
-    ASSERT_EQ(static_cast<int>(rows.size()), SettingRows(*device));
+    const std::vector<COMPAREROW> reported = ReportRows(*device);
+    ASSERT_EQ(rows.size(), reported.size());
     EXPECT_EQ(header.mid(0, 4),
               (QStringList{LangText(QStringLiteral("IDS_LIST_COL5")), English("IDS_REPORT_COL_ITEM"),
                            LangText(QStringLiteral("IDS_LIST_COL6")), English("IDS_REPORT_COL_VALUE")}));
@@ -240,49 +273,107 @@ TEST(CliReport, CsvHoldsOneRowPerSettingWithTheValuesTheListsShow)
         EXPECT_EQ(row[7], simulator->PortPath());
     }
     EXPECT_EQ(items.size(), static_cast<qsizetype>(rows.size())); // each setting once
+    for (const COMPAREROW& row : reported)
+        EXPECT_TRUE(items.contains(row.nItem)) << row.nItem;
     EXPECT_TRUE(items.contains(58));
     EXPECT_FALSE(items.contains(65000)); // headings are no settings
+    // The device's tables are off: each is its one row.
+    for (int t = 0; t < CParTypeV::kTables; ++t) {
+        EXPECT_TRUE(items.contains(CParTypeV::TableEnableItem(t))) << t;
+        EXPECT_FALSE(items.contains(CParTypeV::TableSizeItem(t))) << t;
+    }
 }
 
-TEST(CliReport, ADeviceBackedUpTodayShowsItsValuesAsFoundBesideTheValuesItHolds)
+// Two devices of one model answer the same identity: a backup's name
+// cannot tell whose it is. A report shows values as found only from the
+// backup the user names, never from another device's backup of the day.
+TEST(CliReport, ValuesAsFoundComeOnlyFromTheBackupTheUserNames)
 {
-    auto simulator = StartSimulator('V');
-    simulator->SetValue(1, 71, "5"); // filter time as found
+    auto a = StartSimulator('V');
+    auto b = StartSimulator('V');
+    a->SetValue(1, 71, "5"); // filter time as found
+    b->SetValue(1, 71, "9");
     QTemporaryDir dir;
     const QString path = SaveEditedFile(dir); // filter time 7
     const CliProfile profile;
-    const QStringList port{QStringLiteral("--port"), simulator->PortPath()};
-    const QString out = dir.filePath(QStringLiteral("as-left.csv"));
-    // Without a backup of today there is no such column.
-    ASSERT_EQ(RunCli(port + QStringList{QStringLiteral("report"), out}, profile).nExitCode, 0);
-    QStringList header;
-    CsvRows(ReadFile(out), &header);
-    EXPECT_FALSE(header.contains(English("IDS_REPORT_COL_AS_FOUND")));
+    const QString folder = profile.BackupFolder(QStringLiteral("ZN4KV-1"));
+    const auto downloadInto = [&](const CDeviceSimulator& sim) {
+        const QStringList known = FilesIn(folder);
+        const CliResult run =
+            RunCli({QStringLiteral("--port"), sim.PortPath(), QStringLiteral("download"), path}, profile);
+        EXPECT_EQ(run.nExitCode, 0) << run.strErr.toStdString();
+        QStringList added = FilesIn(folder);
+        for (const QString& name : known)
+            added.removeAll(name);
+        EXPECT_EQ(added.size(), 1);
+        return added.isEmpty() ? QString() : folder + QLatin1Char('/') + added.first();
+    };
+    const QString backupA = downloadInto(*a);
+    const QString backupB = downloadInto(*b);
+    ASSERT_FALSE(backupA.isEmpty());
+    ASSERT_FALSE(backupB.isEmpty());
 
-    ASSERT_EQ(RunCli(port + QStringList{QStringLiteral("download"), path}, profile).nExitCode, 0);
-    simulator->SetValue(1, 71, "8"); // a second download later that day
-    ASSERT_EQ(RunCli(port + QStringList{QStringLiteral("download"), path}, profile).nExitCode, 0);
-    const CliResult run = RunCli(port + QStringList{QStringLiteral("report"), out}, profile);
-    ASSERT_EQ(run.nExitCode, 0) << run.strErr.toStdString();
-    const std::vector<QStringList> rows = CsvRows(ReadFile(out), &header);
-    const qsizetype column = header.indexOf(English("IDS_REPORT_COL_AS_FOUND"));
-    ASSERT_EQ(column, 4) << header.join(QLatin1Char('|')).toStdString();
-    bool filterTime = false;
-    for (const QStringList& row : rows) {
-        if (row[1] != QLatin1String("58"))
-            continue;
-        filterTime = true;
-        EXPECT_TRUE(row[3].startsWith(QStringLiteral("7"))) << row[3].toStdString();
-        // The first backup of the day: the device as found before the work.
-        EXPECT_TRUE(row[column].startsWith(QStringLiteral("5"))) << row[column].toStdString();
-    }
-    EXPECT_TRUE(filterTime);
+    // The filter time's row of a report: the value it holds and, if there is
+    // such a column, the value as found; the header tells.
+    struct Row
+    {
+        QStringList header;
+        QString held;
+        QString asFound; // empty: no such column
+    };
+    const auto report = [&](const CDeviceSimulator& sim, const QStringList& options, int exitCode = 0) {
+        const QString out = dir.filePath(QStringLiteral("as-left.csv"));
+        QFile::remove(out);
+        const CliResult run = RunCli(QStringList{QStringLiteral("--port"), sim.PortPath(), QStringLiteral("report")} +
+                                         options + QStringList{out},
+                                     profile);
+        EXPECT_EQ(run.nExitCode, exitCode) << run.strErr.toStdString();
+        Row row;
+        const std::vector<QStringList> rows = CsvRows(ReadFile(out), &row.header);
+        const qsizetype column = row.header.indexOf(English("IDS_REPORT_COL_AS_FOUND"));
+        for (const QStringList& r : rows)
+            if (r[1] == QLatin1String("58")) {
+                row.held = r[3];
+                row.asFound = column >= 0 ? r[column] : QString();
+            }
+        return row;
+    };
+
+    // B's report of its own: no column, although A's backup of today has
+    // B's model and identity in its name.
+    const Row plain = report(*b, {});
+    EXPECT_TRUE(plain.held.startsWith(QStringLiteral("7"))) << plain.held.toStdString();
+    EXPECT_FALSE(plain.header.contains(English("IDS_REPORT_COL_AS_FOUND")))
+        << plain.header.join(QLatin1Char('|')).toStdString();
+
+    // With the backup B's download took: B's values as found.
+    const Row named = report(*b, {QStringLiteral("--as-found"), backupB});
+    EXPECT_TRUE(named.held.startsWith(QStringLiteral("7"))) << named.held.toStdString();
+    EXPECT_TRUE(named.asFound.startsWith(QStringLiteral("9"))) << named.asFound.toStdString();
     // The HTML names the backup it took the values from.
     const QString html = dir.filePath(QStringLiteral("as-left.html"));
-    ASSERT_EQ(RunCli(port + QStringList{QStringLiteral("report"), html}, profile).nExitCode, 0);
+    ASSERT_EQ(RunCli({QStringLiteral("--port"), b->PortPath(), QStringLiteral("report"), QStringLiteral("--as-found"),
+                      backupB, html},
+                     profile)
+                  .nExitCode,
+              0);
     const QString page = QString::fromUtf8(ReadFile(html));
     EXPECT_TRUE(page.contains(English("IDS_REPORT_AS_FOUND_FILE")));
-    EXPECT_TRUE(page.contains(profile.BackupFolder(QStringLiteral("ZN4KV-1"))));
+    EXPECT_TRUE(page.contains(QFileInfo(backupB).fileName()));
+    EXPECT_FALSE(page.contains(QFileInfo(backupA).fileName()));
+
+    // A backup of another model is refused before the device is read.
+    const QString other = dir.filePath(QStringLiteral("typeM.cfg"));
+    CreateParameterSet(3)->SaveFile(other);
+    b->ClearCommands();
+    const CliResult refused = RunCli({QStringLiteral("--port"), b->PortPath(), QStringLiteral("report"),
+                                      QStringLiteral("--as-found"), other, dir.filePath(QStringLiteral("x.csv"))},
+                                     profile);
+    EXPECT_EQ(refused.nExitCode, 4);
+    EXPECT_EQ(refused.strErr.trimmed(), English("IDS_CLI_AS_FOUND_OTHER_MODEL",
+                                                {other, CreateParameterSet(3)->m_strModel, QStringLiteral("ZN4KV-1")}));
+    EXPECT_LE(b->Commands().size(), 3u); // the identification alone
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("x.csv"))));
 }
 
 TEST(CliReport, JapaneseRunWritesJapaneseTextsThatSpreadsheetsRead)
@@ -327,25 +418,38 @@ TEST(CliReport, HtmlIsOneWellFormedPageHoldingEverySection)
 
     QXmlStreamReader xml(html);
     QStringList sectionTables;
+    QStringList offTables;
     QStringList texts;
     while (!xml.atEnd()) {
         xml.readNext();
         if (xml.isStartElement() && xml.name() == QLatin1String("table") &&
             xml.attributes().value(QStringLiteral("class")) == QLatin1String("settings"))
             sectionTables << xml.attributes().value(QStringLiteral("id")).toString();
+        if (xml.isStartElement() && xml.attributes().value(QStringLiteral("class")) == QLatin1String("table-off"))
+            offTables << xml.attributes().value(QStringLiteral("id")).toString();
         if (xml.isCharacters())
             texts << xml.text().toString();
     }
     ASSERT_FALSE(xml.hasError()) << xml.errorString().toStdString() << " at line " << xml.lineNumber();
+    // The settings sections as tables; the five linearization tables of a
+    // fresh set, which are off, a line each.
     QStringList expected;
+    QStringList expectedOff;
     for (int section = 0; set->GetItemCount(section) > 0; ++section) {
-        expected << QStringLiteral("section-%1").arg(section);
-        EXPECT_TRUE(texts.contains(LangText(QStringLiteral("IDS_SEC%1").arg(section + 1)))) << section;
+        const QString title = LangText(QStringLiteral("IDS_SEC%1").arg(section + 1));
+        if (section < 6) {
+            expected << QStringLiteral("section-%1").arg(section);
+            EXPECT_TRUE(texts.contains(title)) << section;
+        } else {
+            expectedOff << QStringLiteral("section-%1").arg(section);
+            EXPECT_TRUE(texts.contains(English("IDS_REPORT_TABLE_OFF", {title}))) << section;
+        }
     }
     EXPECT_EQ(sectionTables, expected);
-    EXPECT_EQ(sectionTables.size(), 11);
+    EXPECT_EQ(offTables, expectedOff);
+    EXPECT_EQ(offTables.size(), 5);
     EXPECT_TRUE(texts.contains(set->FormatItemValue(57, set->GetItemValue(57), true)));
-    EXPECT_TRUE(texts.contains(set->GetItemCaption(24223)));
+    EXPECT_FALSE(texts.contains(set->GetItemCaption(24223))); // a point of a table that is off
     EXPECT_TRUE(texts.contains(file));
 }
 
@@ -380,19 +484,26 @@ TEST(CliReport, PdfHasAHeaderOnEveryPageAndAsManyPagesAsItsRowsNeed)
         // Every setting is there, none twice, and the last one ends the last
         // page: no page is empty and none is missing.
         const QString all = pdf.pageTexts.join(QLatin1Char('\n'));
-        const COMPARERESULT rows = CompareParameterSets(*set, *set, 0x0F00);
-        for (const COMPAREROW& row : rows.vecRows) {
+        const std::vector<COMPAREROW> rows = ReportRows(*set);
+        int tablesOff = 0;
+        for (const COMPAREROW& row : rows) {
             const QRegularExpression line(
                 QStringLiteral("(^|\\n)\\s*%1\\s+%2").arg(row.nItem).arg(QRegularExpression::escape(row.strCaption)));
-            EXPECT_EQ(all.count(line), 1) << row.nItem;
+            // A table that is off is its one line, without its rows.
+            const bool off = TableOf(row.nItem) >= 0;
+            EXPECT_EQ(all.count(line), off ? 0 : 1) << row.nItem;
+            if (off)
+                tablesOff += all.count(English("IDS_REPORT_TABLE_OFF", {row.strSectionName}));
         }
-        EXPECT_TRUE(pdf.pageTexts.last().contains(rows.vecRows.back().strCaption));
+        EXPECT_EQ(tablesOff, type == 0 ? CParTypeV::kTables : 2); // type M: its two linearizers
         for (const QString& page : pdf.pageTexts)
             EXPECT_TRUE(page.count(QLatin1Char('\n')) > 5);
         results.push_back({type, pdf.pages});
     }
-    // The four-channel type with its five tables needs far more pages.
-    EXPECT_GT(results[0].pages, 3 * results[1].pages);
+    // Tables that are off take no pages: the four-channel type needs few
+    // more than a two-output type.
+    EXPECT_LE(results[0].pages, 3);
+    EXPECT_LE(results[1].pages, results[0].pages);
 }
 
 TEST(CliReport, CompareMarksExactlyTheRowsCompareReports)
@@ -483,18 +594,9 @@ TEST(CliReport, ReportThatCannotBeWrittenFailsWithFourAndLeavesNoFile)
         ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
         earlier.write("earlier report");
     }
-    const CliProfile profile;
-    QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), profile.Folder());
-    env.insert(QStringLiteral("XDG_DATA_HOME"), profile.DataFolder());
-    process.setProcessEnvironment(env);
-    process.start(QStringLiteral("/bin/sh"),
-                  {QStringLiteral("-c"), QStringLiteral("ulimit -f 8; exec \"$0\" \"$@\""), CliExecutable(),
-                   QStringLiteral("report"), QStringLiteral("--file"), file, out});
-    ASSERT_TRUE(process.waitForFinished(60000));
-    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(process.exitCode(), 4) << process.readAllStandardError().toStdString();
+    const CliResult run = RunCliWithFileSizeLimit(8, {QStringLiteral("report"), QStringLiteral("--file"), file, out});
+    EXPECT_TRUE(run.bNormalExit);
+    EXPECT_EQ(run.nExitCode, 4) << run.strErr.toStdString();
     EXPECT_EQ(ReadFile(out), QByteArray("earlier report"));
     EXPECT_EQ(FilesIn(dir.path()), (QStringList{QStringLiteral("file.cfg"), QStringLiteral("report.pdf")}));
 }
@@ -559,7 +661,7 @@ TEST(CliBackup, ADownloadThatFailsHalfWayNamesTheBackupThatPutsTheDeviceBack)
     // The failure says what the silent device may hold, and names the
     // backup and the command that restores it.
     const QStringList lines = run.strErr.trimmed().split(QLatin1Char('\n'));
-    ASSERT_EQ(lines, QStringList{LangMessage(QStringLiteral("IDS_MSG_GICOMMAND_NOT_RESPONDING"))} +
+    ASSERT_EQ(lines, QStringList{SilentOn(simulator->PortPath())} +
                          PartWrittenLines(path, simulator->PortPath(), backup, false));
 
     // That command, word for word, once the device answers again.

@@ -65,16 +65,20 @@ TEST_P(CliNotTransferred, SettingsTheTypeNeverTransfersAreNoChangeAndAreNamedOnc
     EXPECT_EQ(files.nExitCode, 1);
     EXPECT_EQ(files.OutLines().size(), static_cast<qsizetype>(left.size()) + 1) << files.strOut.toStdString();
 
+    // The device holds every setting the download transfers: nothing is
+    // written, and what it never transfers is named once.
+    simulator->ClearCommands();
     const CliResult run =
         RunCli(Args(*simulator, {QStringLiteral("download"), QStringLiteral("--verify"), changed}), profile);
     EXPECT_EQ(run.nExitCode, 0) << run.strOut.toStdString() << run.strErr.toStdString();
     const QString backup = BackupNamedIn(run);
     ASSERT_FALSE(backup.isEmpty()) << run.strOut.toStdString();
     const QString note = UntransferredText(*file);
-    EXPECT_EQ(run.OutLines(), (QStringList{English("IDS_DLPREVIEW_SAME"), English("IDS_CLI_BACKUP_DONE", {backup}),
-                                           English("IDS_CLI_DOWNLOAD_DONE", {changed}), note,
-                                           LangMessage(QStringLiteral("IDS_CMP_MSG01"))}));
+    EXPECT_EQ(run.OutLines(),
+              (QStringList{English("IDS_DLPREVIEW_NOTHING_WRITTEN"), note, English("IDS_CLI_BACKUP_DONE", {backup})}));
     EXPECT_EQ(run.strOut.count(note), 1);
+    EXPECT_TRUE(simulator->ModeHistory().empty());
+    EXPECT_EQ(FirstModeWrite(simulator->Commands()), simulator->Commands().size());
 }
 
 INSTANTIATE_TEST_SUITE_P(TwoOutputTypes, CliNotTransferred, ::testing::Values('T', 'R', 'M', 'S'),

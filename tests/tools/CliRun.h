@@ -11,6 +11,7 @@
 #include "parameters/SetComparison.h"
 #include "platform/AppProfile.h"
 #include "platform/MessageFormat.h"
+#include "support/TestSupport.h"
 #include "support/TestTimes.h"
 
 #include <QCoreApplication>
@@ -75,20 +76,26 @@ inline QString CliExecutable()
     return QCoreApplication::applicationDirPath() + QStringLiteral("/orvanto-cli");
 }
 
-inline void StartCli(QProcess& process, const QStringList& args, const CliProfile& profile)
+// Starts program (the tool, or a shell that runs it) with the profile's folders.
+inline void StartWithProfile(QProcess& process, const QString& program, const QStringList& args,
+                             const CliProfile& profile)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), profile.Folder());
     env.insert(QStringLiteral("XDG_DATA_HOME"), profile.DataFolder());
     env.insert(QLatin1String(CWaitTimes::kTimeScaleVariable), QString::number(profile.m_dTimeScale));
     process.setProcessEnvironment(env);
-    process.start(CliExecutable(), args);
+    process.start(program, args);
 }
 
-inline CliResult RunCli(const QStringList& args, const CliProfile& profile)
+inline void StartCli(QProcess& process, const QStringList& args, const CliProfile& profile)
 {
-    QProcess process;
-    StartCli(process, args, profile);
+    StartWithProfile(process, CliExecutable(), args, profile);
+}
+
+// Waits for a started run of the tool and collects what it did.
+inline CliResult FinishCli(QProcess& process, const QStringList& args)
+{
     CliResult result;
     if (!process.waitForFinished(60000)) {
         process.kill();
@@ -103,10 +110,31 @@ inline CliResult RunCli(const QStringList& args, const CliProfile& profile)
     return result;
 }
 
+inline CliResult RunCli(const QStringList& args, const CliProfile& profile)
+{
+    QProcess process;
+    StartCli(process, args, profile);
+    return FinishCli(process, args);
+}
+
 inline CliResult RunCli(const QStringList& args)
 {
     const CliProfile profile;
     return RunCli(args, profile);
+}
+
+// orvanto-cli run by a shell that limits the size of the files it writes
+// to blocks of 512 bytes (ulimit -f), as a full disk or a quota would.
+inline CliResult RunCliWithFileSizeLimit(int blocks, const QStringList& args)
+{
+    const CliProfile profile;
+    QProcess process;
+    StartWithProfile(process, QStringLiteral("/bin/sh"),
+                     QStringList{QStringLiteral("-c"), QStringLiteral("ulimit -f %1; exec \"$0\" \"$@\"").arg(blocks),
+                                 CliExecutable()} +
+                         args,
+                     profile);
+    return FinishCli(process, args);
 }
 
 inline std::unique_ptr<CDeviceSimulator> StartSimulator(const CSimOptions& options)
@@ -165,6 +193,12 @@ inline QString CliText(const CResourceDatabase& db, const char* key, std::initia
 inline QString English(const char* key, std::initializer_list<CFormatArg> args = {})
 {
     return FormatMessageText(LangText(QString::fromLatin1(key)), args);
+}
+
+// What the tool says of a silent device on port.
+inline QString SilentOn(const QString& port)
+{
+    return English("IDS_CLI_NO_ANSWER_ON", {port});
 }
 
 // The lines a download prints before it writes into a device holding
@@ -243,6 +277,53 @@ inline std::vector<QStringList> ParseCsv(const QString& text)
         rows.push_back(row);
     }
     return rows;
+}
+
+using TestSupport::FirstModeWrite;
+
+// What a download sends to a fresh simulated transmitter: the commands
+// before its writing begins, and all of them.
+struct DownloadCommands
+{
+    size_t nBeforeWriting = 0;
+    size_t nTotal = 0;
+};
+
+// Runs "download OPTIONS FILE" into a fresh simulated transmitter of type
+// and counts its commands, so a test can make a device fall silent inside
+// a chosen step.
+inline DownloadCommands CountDownloadCommands(char type, const QString& file, const QStringList& options = {})
+{
+    auto simulator = StartSimulator(type);
+    const CliProfile profile;
+    const CliResult run =
+        RunCli(QStringList{QStringLiteral("--port"), simulator->PortPath(), QStringLiteral("download")} + options +
+                   QStringList{file},
+               profile);
+    EXPECT_EQ(run.nExitCode, 0) << run.strErr.toStdString();
+    const std::vector<QByteArray> commands = simulator->Commands();
+    return {FirstModeWrite(commands), commands.size()};
+}
+
+// The line (from 1) of the text file path that starts with start; 0 when
+// none does.
+inline int LineStartingWith(const QString& path, const QString& start)
+{
+    const QStringList lines = QString::fromUtf8(ReadFile(path)).split(QLatin1Char('\n'));
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        if (lines[i].startsWith(start))
+            return static_cast<int>(i + 1);
+    return 0;
+}
+
+// The warning of a table of a type V parameter file whose third point
+// (40 %) lies below its second (50 %), the X of that point at line of path.
+inline QString FallingTableWarning(int line, const QString& path)
+{
+    const QString point = FormatMessageText(
+        LangMessage(QStringLiteral("IDS_MSG_TABLE_NOT_RISING")),
+        {LangText(QStringLiteral("IDS_SEC7")), 3, QStringLiteral("40.00"), 2, QStringLiteral("50.00")});
+    return English("IDS_CLI_TABLE_NOT_RISING", {line, path, point});
 }
 
 // Splits one CSV line with quoted fields.

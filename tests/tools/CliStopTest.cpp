@@ -127,10 +127,11 @@ TEST(CliStop, EachStopSignalWhileWritingReturnsTheDeviceToNormalOperationAndSays
                 backup ? profile.BackupFolder(QStringLiteral("ZN4KV-1")) + QLatin1Char('/') + backups.first()
                        : QString();
             // The settings about to change were listed before the writing
-            // began, then the backup that puts the device back was named.
-            const QStringList out = backup ? ChangeLines(*CreateParameterSet(0), *file) +
-                                                 QStringList{English("IDS_CLI_BACKUP_DONE", {backupPath})}
-                                           : QStringList();
+            // began (also without a backup: the device is read all the
+            // same), then the backup that puts the device back was named.
+            QStringList out = ChangeLines(*CreateParameterSet(0), *file);
+            if (backup)
+                out << English("IDS_CLI_BACKUP_DONE", {backupPath});
             EXPECT_EQ(run.OutLines(), out) << name;
             EXPECT_EQ(ErrLines(run), QStringList{English("IDS_CLI_STOPPED_BY_SIGNAL", {stop.name})} +
                                          PartWrittenLines(path, sim->PortPath(), backupPath, true))
@@ -185,20 +186,24 @@ TEST(CliStop, AFailureSaysWhetherTheDeviceHoldsNothingPartOrAllOfTheFile)
 {
     QTemporaryDir dir;
     const QString path = SaveEditedFile(dir);
-    const QString silent = LangMessage(QStringLiteral("IDS_MSG_GICOMMAND_NOT_RESPONDING"));
+    // Where the writing of a download without a backup begins and ends.
+    const DownloadCommands download = CountDownloadCommands('V', path, {QStringLiteral("--no-backup")});
+    ASSERT_GT(download.nBeforeWriting, 1000u); // the device is read as found first
+    ASSERT_GT(download.nTotal, download.nBeforeWriting + 1000);
     struct Case
     {
         const char* name;
-        int silentAfter; // commands answered: a type V download without
-                         // backup writes from command 35 to about 1280,
-                         // its verification reads up to about 2600
+        int silentAfter; // commands answered
         QStringList options;
         int mode; // the device's operating mode afterwards
     };
     const Case cases[] = {
         {"while it is read for its backup", 200, {}, 0},
-        {"while it is written", 60, {QStringLiteral("--no-backup")}, 3},
-        {"while it is read back", 1600, {QStringLiteral("--no-backup"), QStringLiteral("--verify")}, 0},
+        {"while it is written", static_cast<int>(download.nBeforeWriting) + 25, {QStringLiteral("--no-backup")}, 3},
+        {"while it is read back",
+         static_cast<int>(download.nTotal) + 300,
+         {QStringLiteral("--no-backup"), QStringLiteral("--verify")},
+         0},
     };
     for (const Case& c : cases) {
         CSimOptions options;
@@ -211,6 +216,7 @@ TEST(CliStop, AFailureSaysWhetherTheDeviceHoldsNothingPartOrAllOfTheFile)
                    profile);
         EXPECT_EQ(run.nExitCode, 3) << c.name;
         EXPECT_EQ(sim->OperatingMode(), c.mode) << c.name;
+        const QString silent = SilentOn(sim->PortPath());
         QStringList expected;
         if (c.mode == 3) {
             expected = QStringList{silent} + PartWrittenLines(path, sim->PortPath(), QString(), false);
@@ -232,7 +238,8 @@ TEST(CliStop, ADeviceThatDoesNotAnswerTheReturnIsNamedWithTheCommandThatReturnsI
     QTemporaryDir dir;
     const QString path = SaveEditedFile(dir);
     CSimOptions options;
-    options.m_nNoAnswerAfter = 60; // inside the writing
+    options.m_nNoAnswerAfter =
+        static_cast<int>(CountDownloadCommands('V', path, {QStringLiteral("--no-backup")}).nBeforeWriting) + 25;
     // A port whose name the shell would split.
     options.m_strLink = dir.filePath(QStringLiteral("line 1"));
     auto sim = StartSimulator(options);
@@ -242,8 +249,7 @@ TEST(CliStop, ADeviceThatDoesNotAnswerTheReturnIsNamedWithTheCommandThatReturnsI
     EXPECT_EQ(run.nExitCode, 3);
     EXPECT_EQ(sim->OperatingMode(), 3);
     const QStringList lines = ErrLines(run);
-    ASSERT_EQ(lines, QStringList{LangMessage(QStringLiteral("IDS_MSG_GICOMMAND_NOT_RESPONDING"))} +
-                         PartWrittenLines(path, port, QString(), false));
+    ASSERT_EQ(lines, QStringList{SilentOn(options.m_strLink)} + PartWrittenLines(path, port, QString(), false));
 
     // The command the message gives, as a shell runs it, once the device
     // answers again.
@@ -314,8 +320,7 @@ TEST(CliNormal, ASilentDeviceOrAMissingPortEndsWithThree)
     const CliResult silent = RunCli({QStringLiteral("--port"), sim->PortPath(), QStringLiteral("normal")});
     EXPECT_EQ(silent.nExitCode, 3);
     EXPECT_TRUE(silent.strOut.isEmpty());
-    EXPECT_EQ(ErrLines(silent), (QStringList{LangMessage(QStringLiteral("IDS_MSG_GICOMMAND_NOT_RESPONDING")),
-                                             English("IDS_CLI_NORMAL_FAILED")}));
+    EXPECT_EQ(ErrLines(silent), (QStringList{SilentOn(sim->PortPath()), English("IDS_CLI_NORMAL_FAILED")}));
     const CliResult absent =
         RunCli({QStringLiteral("--port"), QStringLiteral("/nonexistent-orvanto-port"), QStringLiteral("normal")});
     EXPECT_EQ(absent.nExitCode, 3);
@@ -349,6 +354,13 @@ TEST(CliRefusal, LockedAndFixedDevicesOfEveryTypeAreLeftAsTheyAre)
                                                   English("IDS_CLI_NOTHING_WRITTEN")}))
                 << name;
             EXPECT_TRUE(run.strOut.isEmpty()) << name << run.strOut.toStdString();
+            // The dry run says the download would be refused, and why, as
+            // the download's exit code does.
+            const CliResult dry = RunCli({QStringLiteral("--port"), sim->PortPath(), QStringLiteral("download"),
+                                          QStringLiteral("--dry-run"), path});
+            EXPECT_EQ(dry.nExitCode, 3) << name;
+            EXPECT_EQ(ErrLines(dry), QStringList{English("IDS_CLI_DRY_RUN_REFUSED", {reason})}) << name;
+            EXPECT_TRUE(dry.strOut.isEmpty()) << name << dry.strOut.toStdString();
             // No mode written: a hold of the outputs is not released.
             EXPECT_EQ(sim->ModeHistory().size(), changes) << name;
             EXPECT_EQ(sim->OperatingMode(), locked ? 0 : 2) << name;

@@ -199,8 +199,11 @@ TEST(CliTransfer, FileOfAnotherModelIsRefusedBeforeAnythingIsSent)
         const CliResult run =
             RunCli({QStringLiteral("--port"), simulator->PortPath(), QString::fromLatin1(c.command), path});
         EXPECT_EQ(run.nExitCode, 4) << c.command;
-        // A download also says that the device was left as it was.
-        QString message = LangMessage(QString::fromLatin1(c.message));
+        // Both models by name, as the plan check of a batch names them; a
+        // download also says that the device was left as it was.
+        QString message = English("IDS_CLI_PLAN_OTHER_MODEL",
+                                  {path, QStringLiteral("ZN4KM-1"), simulator->PortPath(), QStringLiteral("ZN4KV-1")}) +
+                          QLatin1Char('\n') + LangMessage(QString::fromLatin1(c.message));
         if (QByteArrayView(c.command) == "download")
             message += QLatin1Char('\n') + English("IDS_CLI_NOTHING_WRITTEN");
         EXPECT_EQ(run.strErr.trimmed(), message) << c.command;
@@ -297,42 +300,38 @@ TEST(CliTransfer, AFileSizeLimitIsAFileFailureThatLeavesNoTemporaryFile)
     auto simulator = StartSimulator('V');
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("big.cfg"));
-    const CliProfile profile;
-    QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), profile.Folder());
-    env.insert(QStringLiteral("XDG_DATA_HOME"), profile.DataFolder());
-    process.setProcessEnvironment(env);
     // 4 blocks of 512 bytes: far less than a type V file.
-    process.start(QStringLiteral("/bin/sh"),
-                  {QStringLiteral("-c"), QStringLiteral("ulimit -f 4; exec \"$0\" \"$@\""), CliExecutable(),
-                   QStringLiteral("--port"), simulator->PortPath(), QStringLiteral("upload"), path});
-    ASSERT_TRUE(process.waitForFinished(60000));
-    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(process.exitCode(), 4) << process.readAllStandardError().toStdString();
+    const CliResult run =
+        RunCliWithFileSizeLimit(4, {QStringLiteral("--port"), simulator->PortPath(), QStringLiteral("upload"), path});
+    EXPECT_TRUE(run.bNormalExit);
+    EXPECT_EQ(run.nExitCode, 4) << run.strErr.toStdString();
     EXPECT_TRUE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System).isEmpty());
 }
 
 TEST(CliTransfer, DeviceThatStopsAnsweringHalfWayFailsTheDownload)
 {
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("default.cfg"));
-    CreateParameterSet(0)->SaveFile(path);
+    const QString path = dir.filePath(QStringLiteral("edited.cfg"));
+    auto file = CreateParameterSet(0);
+    file->SetItemString(58, QStringLiteral("7"), true);
+    file->SaveFile(path);
     CSimOptions options;
     options.m_chType = 'V';
-    options.m_nNoAnswerAfter = 40;
+    // Silent a few commands into the writing, after the reading as found.
+    const size_t writing = CountDownloadCommands('V', path, {QStringLiteral("--no-backup")}).nBeforeWriting;
+    options.m_nNoAnswerAfter = static_cast<int>(writing) + 5;
     auto simulator = StartSimulator(options);
-    // Without the backup, whose reading would meet the silence first.
     const CliResult run = RunCli({QStringLiteral("--port"), simulator->PortPath(), QStringLiteral("download"),
                                   QStringLiteral("--verify"), QStringLiteral("--no-backup"), path});
     EXPECT_EQ(run.nExitCode, 3);
     // The device went silent in setting mode: the message says so, and how
     // to return it.
     EXPECT_EQ(run.strErr.trimmed().split(QLatin1Char('\n')),
-              QStringList{LangMessage(QStringLiteral("IDS_MSG_GICOMMAND_NOT_RESPONDING"))} +
+              QStringList{SilentOn(simulator->PortPath())} +
                   PartWrittenLines(path, simulator->PortPath(), QString(), false));
-    EXPECT_TRUE(run.strOut.isEmpty()) << run.strOut.toStdString();
-    EXPECT_GT(simulator->CommandCount(), 40u); // it failed inside the download, not at the identification
+    // What was about to change had been listed.
+    EXPECT_EQ(run.OutLines(), ChangeLines(*CreateParameterSet(0), *file));
+    EXPECT_GT(simulator->CommandCount(), writing + 5); // it failed inside the writing
     EXPECT_EQ(simulator->OperatingMode(), 3);
     // The attempts to return to normal operation followed the failure.
     EXPECT_EQ(simulator->Commands().back(), QByteArray("G00"));
@@ -362,7 +361,9 @@ TEST(CliDevice, UnknownIdentityIsADeviceFailure)
     auto simulator = StartSimulator(options);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("never.cfg"));
-    const QString unknown = English("IDS_CLI_UNKNOWN_DEVICE", {QStringLiteral("XY9000 Ver2.00")});
+    // The identity is called an identity, and the port is named.
+    const QString unknown =
+        English("IDS_CLI_UNKNOWN_DEVICE", {QStringLiteral("XY9000 Ver2.00"), simulator->PortPath()});
     for (const QStringList& args :
          {QStringList{QStringLiteral("identify")}, QStringList{QStringLiteral("upload"), path}}) {
         const CliResult run = RunCli(QStringList{QStringLiteral("--port"), simulator->PortPath()} + args);
@@ -388,7 +389,7 @@ TEST(CliDevice, TheTestTimeScaleInItsEnvironmentShortensTheReadTimeOut)
     CSimOptions options;
     options.m_nTurnaroundMs = 500;
     auto simulator = StartSimulator(options);
-    const QString silent = LangMessage(QStringLiteral("IDS_MSG_GICOMMAND_NOT_RESPONDING"));
+    const QString silent = SilentOn(simulator->PortPath());
     for (const double scale : {1.0, 0.2}) {
         CliProfile profile;
         profile.m_dTimeScale = scale;
@@ -430,27 +431,141 @@ TEST(CliDevice, PortOptionLeavesTheProfileAloneAndTheProfilePortIsTheDefault)
     EXPECT_EQ(fromProfile.strOut, withOption.strOut);
 }
 
-TEST(CliMonitor, CsvHasAFixedHeaderAndOneRowPerPoll)
+namespace
 {
-    auto simulator = StartSimulator('V');
-    const CliResult run =
-        RunCli({QStringLiteral("--port"), simulator->PortPath(), QStringLiteral("monitor"), QStringLiteral("--csv"),
-                QStringLiteral("--count"), QStringLiteral("3"), QStringLiteral("--interval"), QStringLiteral("0")});
-    ASSERT_EQ(run.nExitCode, 0) << run.strErr.toStdString();
-    const QStringList lines = run.OutLines();
-    ASSERT_EQ(lines.size(), 4);
-    const QStringList header = CsvFields(lines[0]);
-    EXPECT_EQ(header.first(), QStringLiteral("timestamp"));
-    for (const char* column : {"input_value", "output1_value", "output4_value", "status", "error1", "error4"})
-        EXPECT_TRUE(header.contains(QLatin1String(column))) << column;
-    const qsizetype status = header.indexOf(QStringLiteral("status"));
-    for (int n = 1; n < 4; ++n) {
-        const QStringList fields = CsvFields(lines[n]);
-        ASSERT_EQ(fields.size(), header.size()) << lines[n].toStdString();
-        EXPECT_TRUE(QDateTime::fromString(fields[0], Qt::ISODateWithMs).isValid()) << fields[0].toStdString();
-        EXPECT_FALSE(fields[status].isEmpty());
-        // The live input carries its unit and percentage.
-        EXPECT_TRUE(fields[header.indexOf(QStringLiteral("input_value"))].endsWith(QLatin1Char('%')));
+// The columns monitor --csv names for each type: a reading's number and
+// its percentage in columns of their own, the unit in the column's name.
+struct ColumnsCase
+{
+    char type;
+    QStringList header;
+};
+
+QStringList TypeVHeader()
+{
+    QStringList header{QStringLiteral("timestamp"), QStringLiteral("input_value [mA]"),
+                       QStringLiteral("input_percent [%]")};
+    for (int k = 1; k <= 4; ++k) {
+        header << QStringLiteral("output%1_value [mA]").arg(k) << QStringLiteral("output%1_percent [%]").arg(k)
+               << QStringLiteral("error%1").arg(k);
+        if (k == 1)
+            header << QStringLiteral("status");
+    }
+    return header;
+}
+
+QStringList TwoOutputHeader(const QStringList& input)
+{
+    QStringList header = QStringList{QStringLiteral("timestamp")} + input;
+    for (int k = 1; k <= 2; ++k)
+        header << QStringLiteral("output%1_value [mA]").arg(k) << QStringLiteral("output%1_percent [%]").arg(k)
+               << QStringLiteral("error%1").arg(k);
+    return header << QStringLiteral("status");
+}
+
+// The first part of the column names of a live row: "input", "output1".
+QString LiveColumn(int item)
+{
+    return item == CParBase::kLiveInputItem ? QStringLiteral("input")
+                                            : QStringLiteral("output%1").arg(item - CParBase::OutputValueItem(0) + 1);
+}
+
+// The column named name, with or without a unit.
+qsizetype IndexOfColumn(const QStringList& header, const QString& name)
+{
+    for (qsizetype i = 0; i < header.size(); ++i)
+        if (header[i] == name || header[i].startsWith(name + QStringLiteral(" [")))
+            return i;
+    return -1;
+}
+
+// "input_value [mA]" -> "mA"; "" for a column without a unit.
+QString UnitOfColumn(const QString& column)
+{
+    const qsizetype open = column.indexOf(QStringLiteral(" ["));
+    return open < 0 ? QString() : column.mid(open + 2).chopped(1);
+}
+
+// The fields of a plain monitor line, by caption: "Caption: value" two
+// blanks apart, after the time stamp.
+std::map<QString, QString> LineFields(const QString& line)
+{
+    std::map<QString, QString> fields;
+    const QStringList parts = line.split(QStringLiteral("  "));
+    for (qsizetype i = 1; i < parts.size(); ++i) {
+        const QString part = parts[i].trimmed();
+        const qsizetype colon = part.indexOf(QStringLiteral(": "));
+        if (colon > 0)
+            fields[part.left(colon)] = part.mid(colon + 2);
+        else if (part.endsWith(QLatin1Char(':')))
+            fields[part.chopped(1)] = QString();
+    }
+    return fields;
+}
+} // namespace
+
+TEST(CliMonitor, CsvPutsEveryReadingAsANumberInAColumnOfItsOwnWithItsUnitInTheHeader)
+{
+    const ColumnsCase cases[] = {
+        {'V', TypeVHeader()},
+        {'T', TwoOutputHeader({QStringLiteral("input_value [°C]"), QStringLiteral("input_percent [%]"),
+                               QStringLiteral("cj_temperature [°C]"), QStringLiteral("tc_voltage [mV]")})},
+        {'R', TwoOutputHeader({QStringLiteral("input_value [°C]"), QStringLiteral("input_percent [%]"),
+                               QStringLiteral("rtd_resistance [Ω]")})},
+        {'M', TwoOutputHeader({QStringLiteral("input_value"), QStringLiteral("input_percent [%]")})},
+        {'S', TwoOutputHeader({QStringLiteral("input_value [°]"), QStringLiteral("input_percent [%]")})},
+    };
+    const QRegularExpression number(QStringLiteral("^-?[0-9]+(\\.[0-9]+)?$"));
+    for (const ColumnsCase& c : cases) {
+        SCOPED_TRACE(std::string(1, c.type));
+        auto simulator = StartSimulator(c.type);
+        // A held input: the text line and the rows read the same values.
+        simulator->HoldInput(370000); // 37 %
+        const QStringList common{QStringLiteral("--port"), simulator->PortPath(), QStringLiteral("monitor"),
+                                 QStringLiteral("--interval"), QStringLiteral("0")};
+        const CliResult csv =
+            RunCli(common + QStringList{QStringLiteral("--csv"), QStringLiteral("--count"), QStringLiteral("3")});
+        ASSERT_EQ(csv.nExitCode, 0) << csv.strErr.toStdString();
+        const QStringList lines = csv.OutLines();
+        ASSERT_EQ(lines.size(), 4) << csv.strOut.toStdString();
+        const QStringList header = CsvFields(lines[0]);
+        EXPECT_EQ(header, c.header) << lines[0].toStdString();
+        const CliResult text = RunCli(common + QStringList{QStringLiteral("--count"), QStringLiteral("1")});
+        ASSERT_EQ(text.nExitCode, 0) << text.strErr.toStdString();
+        const std::map<QString, QString> shown = LineFields(text.OutLines().value(0));
+        // Every field has its caption (a type whose catalogue does not name
+        // its live input too).
+        EXPECT_FALSE(text.OutLines().value(0).contains(QStringLiteral("  : "))) << text.strOut.toStdString();
+        auto set = CreateParameterSet(TypeOfLetter(c.type));
+        for (int n = 1; n < 4; ++n) {
+            const QStringList row = CsvFields(lines[n]);
+            ASSERT_EQ(row.size(), header.size()) << lines[n].toStdString();
+            EXPECT_TRUE(QDateTime::fromString(row[0], Qt::ISODateWithMs).isValid()) << row[0].toStdString();
+            EXPECT_EQ(row[header.indexOf(QStringLiteral("status"))],
+                      LangParameterText(QStringLiteral("STATUS"), QStringLiteral("IDS_STATUS_GOOD")));
+            for (qsizetype i = 1; i < header.size(); ++i) {
+                if (header[i].startsWith(QStringLiteral("error")) || header[i] == QStringLiteral("status"))
+                    continue;
+                // A number a spreadsheet computes with: no unit, no text.
+                EXPECT_TRUE(number.match(row[i]).hasMatch()) << header[i].toStdString() << " " << row[i].toStdString();
+            }
+            // The same numbers the text line shows, with its units.
+            const int items[] = {CParBase::kLiveInputItem, CParBase::OutputValueItem(0), CParBase::OutputValueItem(1)};
+            for (int item : items) {
+                const QString name = QString(LiveColumn(item));
+                const qsizetype value = IndexOfColumn(header, name + QStringLiteral("_value"));
+                ASSERT_GT(value, 0) << name.toStdString();
+                const QString unit = UnitOfColumn(header[value]);
+                const QString caption =
+                    set->GetItemCaption(item).isEmpty()
+                        ? LangParameterText(QStringLiteral("PARAMETER"), QStringLiteral("IDS_DEVINFO_INPUT_VALUE"))
+                        : set->GetItemCaption(item);
+                ASSERT_TRUE(shown.count(caption)) << caption.toStdString() << " " << text.strOut.toStdString();
+                EXPECT_EQ(shown.at(caption),
+                          row[value] + unit + QStringLiteral(", ") + row[value + 1] + QLatin1Char('%'))
+                    << caption.toStdString();
+            }
+        }
     }
 }
 
@@ -487,15 +602,24 @@ TEST(CliMonitor, PrintsOnlyTheValuesItRead)
         const QStringList header = CsvFields(csv.OutLines()[0]);
         const QStringList row = CsvFields(csv.OutLines()[1]);
         ASSERT_EQ(row.size(), header.size());
-        const qsizetype empty = header.indexOf(QLatin1String(c.column));
+        const qsizetype empty = IndexOfColumn(header, QLatin1String(c.column));
         ASSERT_GE(empty, 0) << csv.OutLines()[0].toStdString();
         EXPECT_EQ(row[empty], QString());
-        // Every live input and output the device gave has its value.
+        // A reading with a percentage that was not read leaves both empty.
+        if (header.value(empty + 1).contains(QStringLiteral("_percent"))) {
+            EXPECT_EQ(row[empty + 1], QString());
+        }
+        // Every live input and output the device gave has its number and
+        // its percentage.
         for (const char* column : {"input_value", "output1_value", "output2_value"}) {
-            const qsizetype i = header.indexOf(QLatin1String(column));
+            const qsizetype i = IndexOfColumn(header, QLatin1String(column));
             ASSERT_GE(i, 0) << column;
             if (i != empty) {
-                EXPECT_TRUE(row[i].endsWith(QLatin1Char('%'))) << column << " " << row[i].toStdString();
+                bool value = false, percent = false;
+                row[i].toDouble(&value);
+                row[i + 1].toDouble(&percent);
+                EXPECT_TRUE(value && percent)
+                    << column << " " << row[i].toStdString() << " " << row[i + 1].toStdString();
             }
         }
 
@@ -554,7 +678,7 @@ TEST(CliMonitor, ALogThatEndsWithTheDeviceGoneEndsWithADeviceFailure)
     const CliResult run =
         RunCli({QStringLiteral("--port"), simulator->PortPath(), QStringLiteral("monitor"), QStringLiteral("--count"),
                 QStringLiteral("3"), QStringLiteral("--interval"), QStringLiteral("0")});
-    const QString silent = LangMessage(QStringLiteral("IDS_MSG_GICOMMAND_NOT_RESPONDING"));
+    const QString silent = SilentOn(simulator->PortPath());
     EXPECT_EQ(run.nExitCode, 3);
     EXPECT_EQ(run.strErr.trimmed(), silent);
     // --count counts the failed readings too; each is a line with its time.
@@ -597,8 +721,9 @@ TEST(CliMonitor, RidesThroughAPulledCableAndGoesOnWhenItIsBack)
         for (const QString& line : lines) {
             // A failed reading is a row of empty fields but for the time and
             // the status column.
-            const bool failedLine = csv ? CsvFields(line).at(header.indexOf(QStringLiteral("input_value"))).isEmpty()
-                                        : line.count(QLatin1Char(':')) <= 2;
+            const bool failedLine =
+                csv ? CsvFields(line).at(IndexOfColumn(header, QStringLiteral("input_value"))).isEmpty()
+                    : !line.contains(CreateParameterSet(0)->GetItemCaption(60000) + QLatin1Char(':'));
             if (csv) {
                 EXPECT_EQ(CsvFields(line).size(), header.size()) << line.toStdString();
             }
@@ -607,6 +732,14 @@ TEST(CliMonitor, RidesThroughAPulledCableAndGoesOnWhenItIsBack)
         }
         EXPECT_GE(failed, 1) << run.strOut.toStdString();
         EXPECT_FALSE(lastFailed) << run.strOut.toStdString() << run.strErr.toStdString();
+        // While it is unplugged the port is told as gone, with the system's
+        // reason; never as settings that could not be applied.
+        const QString unquoted = QString(run.strOut).replace(QStringLiteral("\"\""), QStringLiteral("\""));
+        EXPECT_TRUE(
+            unquoted.contains(FormatMessageText(LangMessage(QStringLiteral("IDS_MSG_COM_GONE")), {options.m_strLink})))
+            << run.strOut.toStdString();
+        EXPECT_FALSE(run.strOut.contains(LangMessage(QStringLiteral("IDS_MSG_CANNOT_COM_SETTING"))))
+            << run.strOut.toStdString();
     }
 }
 

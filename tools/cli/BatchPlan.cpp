@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QStringDecoder>
 #include <QStringList>
+#include <algorithm>
 
 namespace
 {
@@ -58,33 +59,58 @@ QString ReportFileStem(const BATCHROW& row)
     return stem.isEmpty() ? QStringLiteral("device") : stem;
 }
 
-bool SplitCsvLine(const QString& line, QChar separator, QStringList* fields)
+bool ReadCsvRecord(const QString& text, qsizetype* pos, QChar separator, QStringList* fields, int* lineEnds)
 {
     fields->clear();
     QString field;
     bool quoted = false;    // inside quotes
     bool wasQuoted = false; // this field had quotes: its blanks are its own
-    qsizetype i = 0;
+    int ends = 0;
+    const qsizetype n = text.size();
+    qsizetype i = *pos;
     auto finish = [&] {
         *fields << (wasQuoted ? field : field.trimmed());
         field.clear();
         wasQuoted = false;
     };
-    while (i < line.size()) {
-        const QChar c = line.at(i);
+    auto done = [&](qsizetype next, bool ok) {
+        *pos = next;
+        if (lineEnds)
+            *lineEnds = ends;
+        if (ok)
+            finish();
+        return ok;
+    };
+    // The length of the line end at j (CR LF is one), 0 when there is none.
+    auto lineEndAt = [&](qsizetype j) -> qsizetype {
+        if (text.at(j) == QLatin1Char('\n'))
+            return 1;
+        if (text.at(j) != QLatin1Char('\r'))
+            return 0;
+        return j + 1 < n && text.at(j + 1) == QLatin1Char('\n') ? 2 : 1;
+    };
+    while (i < n) {
+        const QChar c = text.at(i);
         if (quoted) {
-            if (c == QLatin1Char('"') && i + 1 < line.size() && line.at(i + 1) == QLatin1Char('"')) {
+            if (c == QLatin1Char('"') && i + 1 < n && text.at(i + 1) == QLatin1Char('"')) {
                 field += c;
                 i += 2;
-                continue;
-            }
-            if (c == QLatin1Char('"'))
+            } else if (c == QLatin1Char('"')) {
                 quoted = false;
-            else
+                ++i;
+            } else if (const qsizetype end = lineEndAt(i); end > 0) {
+                // A line end inside quotes is part of the field.
+                field += text.mid(i, end);
+                ++ends;
+                i += end;
+            } else {
                 field += c;
-            ++i;
+                ++i;
+            }
             continue;
         }
+        if (const qsizetype end = lineEndAt(i); end > 0)
+            return done(i + end, true);
         if (c == separator) {
             finish();
         } else if (c == QLatin1Char('"') && field.trimmed().isEmpty() && !wasQuoted) {
@@ -101,63 +127,100 @@ bool SplitCsvLine(const QString& line, QChar separator, QStringList* fields)
         }
         ++i;
     }
-    if (quoted)
-        return false;
-    finish();
-    return true;
+    return done(n, !quoted);
 }
 
 CBatchPlan CBatchPlan::Parse(const QByteArray& text, const QString& folder)
 {
     CBatchPlan plan;
-    QByteArray bytes = text;
+    QByteArrayView bytes(text);
     if (bytes.startsWith("\xEF\xBB\xBF"))
-        bytes.remove(0, 3);
-    const QList<QByteArray> lines = bytes.split('\n');
+        bytes = bytes.sliced(3);
+
+    // Each line is decoded alone, so a line that is not UTF-8 is named; the
+    // lines are joined with LF whatever ended them (LF, CR LF, CR). A line
+    // that is not UTF-8 stays empty, and a record that spans it is dropped.
+    QString plain;
+    std::vector<bool> badLines{false}; // by line number, from 1
+    for (qsizetype start = 0;;) {
+        qsizetype end = start;
+        while (end < bytes.size() && bytes[end] != '\n' && bytes[end] != '\r')
+            ++end;
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        const QString line = decoder.decode(bytes.sliced(start, end - start));
+        const bool bad = decoder.hasError();
+        if (bad)
+            AddProblem(plan, static_cast<int>(badLines.size()), CliText("IDS_CLI_PLAN_NOT_UTF8"));
+        else
+            plain += line;
+        badLines.push_back(bad);
+        if (end >= bytes.size())
+            break;
+        plain += QLatin1Char('\n');
+        start = end + (bytes[end] == '\r' && end + 1 < bytes.size() && bytes[end + 1] == '\n' ? 2 : 1);
+    }
 
     int columns[kColumnCount] = {-1, -1, -1};
     int columnCount = 0;
     bool header = false;
-    for (qsizetype n = 0; n < lines.size(); ++n) {
-        const int lineNumber = static_cast<int>(n + 1);
-        QByteArray raw = lines.at(n);
-        if (raw.endsWith('\r'))
-            raw.chop(1);
-        QStringDecoder decoder(QStringDecoder::Utf8);
-        const QString line = decoder.decode(raw);
-        if (decoder.hasError()) {
-            AddProblem(plan, lineNumber, CliText("IDS_CLI_PLAN_NOT_UTF8"));
+    int line = 1;
+    for (qsizetype pos = 0; pos < plain.size();) {
+        const qsizetype newline = plain.indexOf(QLatin1Char('\n'), pos);
+        const qsizetype lineEnd = newline < 0 ? plain.size() : newline;
+        const QStringView trimmed = QStringView(plain).mid(pos, lineEnd - pos).trimmed();
+        if (badLines[line] || trimmed.isEmpty() || trimmed.startsWith(QLatin1Char('#'))) {
+            pos = lineEnd + 1;
+            ++line;
             continue;
         }
-        const QString trimmed = line.trimmed();
-        if (trimmed.isEmpty() || trimmed.startsWith(QLatin1Char('#')))
-            continue;
-
+        const int lineNumber = line;
+        QStringList fields;
+        int ends = 0;
+        bool ok = true;
         if (!header) {
             // The header decides the separator: the one that gives it more
             // fields (a comma when both give one).
             QStringList byComma, bySemicolon;
-            const bool commaOk = SplitCsvLine(line, QLatin1Char(','), &byComma);
-            const bool semicolonOk = SplitCsvLine(line, QLatin1Char(';'), &bySemicolon);
-            plan.m_chSeparator =
-                semicolonOk && bySemicolon.size() > byComma.size() ? QLatin1Char(';') : QLatin1Char(',');
-            if (!(plan.m_chSeparator == QLatin1Char(',') ? commaOk : semicolonOk)) {
-                AddProblem(plan, lineNumber, CliText("IDS_CLI_PLAN_OPEN_QUOTE"));
-                return plan;
-            }
-            const QStringList names = plan.m_chSeparator == QLatin1Char(',') ? byComma : bySemicolon;
+            qsizetype afterComma = pos, afterSemicolon = pos;
+            int commaEnds = 0, semicolonEnds = 0;
+            const bool commaOk = ReadCsvRecord(plain, &afterComma, QLatin1Char(','), &byComma, &commaEnds);
+            const bool semicolonOk =
+                ReadCsvRecord(plain, &afterSemicolon, QLatin1Char(';'), &bySemicolon, &semicolonEnds);
+            const bool semicolon = semicolonOk && bySemicolon.size() > byComma.size();
+            plan.m_chSeparator = semicolon ? QLatin1Char(';') : QLatin1Char(',');
+            ok = semicolon ? semicolonOk : commaOk;
+            fields = semicolon ? bySemicolon : byComma;
+            pos = semicolon ? afterSemicolon : afterComma;
+            ends = semicolon ? semicolonEnds : commaEnds;
+        } else {
+            ok = ReadCsvRecord(plain, &pos, plan.m_chSeparator, &fields, &ends);
+        }
+        line += ends + 1;
+        if (!ok) {
+            // Everything after the quote would be part of its field.
+            AddProblem(plan, lineNumber, CliText("IDS_CLI_PLAN_OPEN_QUOTE"));
+            break;
+        }
+        bool spansBadLine = false;
+        for (int l = lineNumber; l <= lineNumber + ends && l < static_cast<int>(badLines.size()); ++l)
+            spansBadLine = spansBadLine || badLines[l];
+        if (spansBadLine)
+            continue; // told as the line that is not UTF-8
+
+        if (!header) {
             header = true;
-            columnCount = static_cast<int>(names.size());
+            columnCount = static_cast<int>(fields.size());
+            const size_t before = plan.m_vecProblems.size();
             for (int c = 0; c < columnCount; ++c) {
-                const QString name = names.at(c).toLower();
+                const QString name = fields.at(c).toLower();
                 int known = -1;
                 for (int k = 0; k < kColumnCount; ++k)
                     if (name == QLatin1String(kColumnNames[k]))
                         known = k;
                 if (known < 0)
-                    AddProblem(plan, lineNumber, CliText("IDS_CLI_PLAN_UNKNOWN_COLUMN", {names.at(c)}));
+                    AddProblem(plan, lineNumber, CliText("IDS_CLI_PLAN_UNKNOWN_COLUMN", {fields.at(c)}));
                 else if (columns[known] >= 0)
-                    AddProblem(plan, lineNumber, CliText("IDS_CLI_PLAN_COLUMN_TWICE", {names.at(c)}));
+                    AddProblem(plan, lineNumber, CliText("IDS_CLI_PLAN_COLUMN_TWICE", {fields.at(c)}));
                 else
                     columns[known] = c;
             }
@@ -166,16 +229,12 @@ CBatchPlan CBatchPlan::Parse(const QByteArray& text, const QString& folder)
                     AddProblem(plan, lineNumber,
                                CliText("IDS_CLI_PLAN_MISSING_COLUMN", {QString::fromLatin1(kColumnNames[k])}));
             // Rows read against a wrong header would only add noise.
-            if (!plan.m_vecProblems.empty())
+            if (plan.m_vecProblems.size() > before)
                 return plan;
+            plan.m_bHeaderRead = true;
             continue;
         }
 
-        QStringList fields;
-        if (!SplitCsvLine(line, plan.m_chSeparator, &fields)) {
-            AddProblem(plan, lineNumber, CliText("IDS_CLI_PLAN_OPEN_QUOTE"));
-            continue;
-        }
         if (AllEmpty(fields))
             continue; // a spreadsheet's empty row: only separators
         // Trailing empty fields are what spreadsheets write for empty cells.
@@ -204,7 +263,10 @@ CBatchPlan CBatchPlan::Parse(const QByteArray& text, const QString& folder)
     }
     if (!header)
         AddProblem(plan, 0, CliText("IDS_CLI_PLAN_NO_HEADER"));
-    else if (plan.m_vecRows.empty() && plan.m_vecProblems.empty())
+    else if (plan.m_bHeaderRead && plan.m_vecRows.empty() && plan.m_vecProblems.empty())
         AddProblem(plan, 0, CliText("IDS_CLI_PLAN_NO_ROWS"));
+    // The lines that are not UTF-8 were found first.
+    std::stable_sort(plan.m_vecProblems.begin(), plan.m_vecProblems.end(),
+                     [](const PLANPROBLEM& a, const PLANPROBLEM& b) { return a.nLine < b.nLine; });
     return plan;
 }

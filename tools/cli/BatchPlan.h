@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <vector>
 
 // One device of a plan.
@@ -23,14 +24,19 @@ struct PLANPROBLEM
 
 // The plan of a batch: a CSV text (UTF-8, with or without a byte order
 // mark, fields separated by commas or by semicolons, as spreadsheets
-// export it) whose header row names the columns "port", "file" and
-// optionally "tag", in any order and case. Blank lines and lines starting
-// with "#" are skipped; fields may be quoted ("a ""b"""). The plan is
-// outside input: every row is checked and every problem is kept, with its
-// line, so a user fixes them all at once.
+// export it, lines ended by LF, CR LF or CR) whose header row names the
+// columns "port", "file" and optionally "tag", in any order and case. Blank
+// lines and lines starting with "#" are skipped; fields may be quoted
+// ("a ""b"""), and a quoted field may hold line ends. The plan is outside
+// input: every row is checked and every problem is kept, with its line, so
+// a user fixes them all at once.
 class CBatchPlan
 {
 public:
+    // The largest plan read (a plan of a few hundred devices is a few tens
+    // of kilobytes); a larger file is refused before it is read.
+    static constexpr qint64 kMaxBytes = 1024 * 1024;
+
     // Reads the text of a plan; relative file names are taken from folder.
     static CBatchPlan Parse(const QByteArray& text, const QString& folder);
 
@@ -38,6 +44,9 @@ public:
     std::vector<PLANPROBLEM> m_vecProblems;
     // The separator found in the header row.
     QChar m_chSeparator = QLatin1Char(',');
+    // Whether the header row was read with the columns a row needs; without
+    // it no row is read.
+    bool m_bHeaderRead = false;
 };
 
 // The name of a row's report without its extension: the tag, else the
@@ -49,7 +58,10 @@ public:
 // characters; "device" when nothing is left.
 QString ReportFileStem(const BATCHROW& row);
 
-// Splits one line of CSV into its fields: quoted fields keep what is
-// between their quotes ("" is one quote), unquoted fields lose the blanks
-// around them. False when a quote is not closed.
-bool SplitCsvLine(const QString& line, QChar separator, QStringList* fields);
+// Reads one record of CSV from text at *pos, up to a line end (LF, CR LF or
+// CR) outside quotes or the end of the text, and leaves *pos after it:
+// quoted fields keep what is between their quotes ("" is one quote, line
+// ends are kept as they stand), unquoted fields lose the blanks around them.
+// *lineEnds (when given) counts the line ends inside quoted fields. False
+// when a quote is still open at the end of the text.
+bool ReadCsvRecord(const QString& text, qsizetype* pos, QChar separator, QStringList* fields, int* lineEnds = nullptr);

@@ -1,16 +1,20 @@
 #include "BatchRun.h"
 
 #include "BatchStatus.h"
+#include "CliTable.h"
 #include "DeviceSteps.h"
-#include "device/AsFoundBackup.h"
 #include "device/DeviceInterface.h"
 #include "device/DeviceType.h"
 #include "language/ResourceDatabase.h"
+#include "link/ComPortList.h"
 #include "link/ComSettings.h"
 #include "link/CommInterface.h"
 #include "link/SerialIO.h"
 #include "parameters/ParBase.h"
 #include "platform/AtomicFile.h"
+#include "platform/KeyedException.h"
+#include "platform/MessageFormatter.h"
+#include "platform/PrintableText.h"
 #include "platform/SerialPort.h"
 #include "platform/StopSignals.h"
 #include "report/ReportWriter.h"
@@ -19,6 +23,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <cerrno>
 #include <future>
 #include <map>
 #include <thread>
@@ -34,6 +39,8 @@ QString PortIdentity(const QString& port)
 }
 
 constexpr int kPumpMs = 100;
+// Problems of a plan shown at most: about a screenful.
+constexpr size_t kMaxShownProblems = 20;
 } // namespace
 
 // One device of the plan and what became of it. The fields below the
@@ -57,6 +64,8 @@ struct CBatchRun::DEVICE
     // -- under m_mutex
     bool bDone = false; // its result is final (it may have failed before its turn)
     QString strStep;
+    int nPercent = -1; // of the step's transfer; -1: no bar
+    // Of the report's own reading, when there is one.
     const CTransferProgress* pProgress = nullptr;
 };
 
@@ -82,21 +91,38 @@ int CBatchRun::Run()
     QFile file(planPath);
     if (!QFileInfo(planPath).isFile() || !file.open(QIODevice::ReadOnly))
         throw CCliFailure(kCliExitFile, CliText("IDS_CLI_CANNOT_READ_FILE", {planPath}));
-    const CBatchPlan plan = CBatchPlan::Parse(file.readAll(), QFileInfo(planPath).absolutePath());
+    // A plan far larger than any list of devices is refused before it is
+    // read (the size a regular file reports; the reading stops at the limit
+    // should it grow meanwhile).
+    const QByteArray bytes = file.size() > CBatchPlan::kMaxBytes ? QByteArray() : file.read(CBatchPlan::kMaxBytes + 1);
+    if (file.size() > CBatchPlan::kMaxBytes || bytes.size() > CBatchPlan::kMaxBytes)
+        throw CCliFailure(kCliExitFile, CliText("IDS_CLI_PLAN_TOO_LARGE", {planPath, CBatchPlan::kMaxBytes,
+                                                                           CBatchPlan::kMaxBytes / (1024 * 1024)}));
+    const CBatchPlan plan = CBatchPlan::Parse(bytes, QFileInfo(planPath).absolutePath());
     file.close();
-    if (!plan.m_vecProblems.empty()) {
-        PrintProblems(planPath, plan.m_vecProblems);
+    // Every problem of the plan at once: those of its rows, of their files
+    // and ports, and the models of the devices of the rows that passed.
+    std::vector<PLANPROBLEM> problems = plan.m_vecProblems;
+    if (plan.m_bHeaderRead)
+        Prepare(plan, &problems);
+    if (!plan.m_bHeaderRead || m_vecDevices.empty()) {
+        PrintProblems(planPath, problems);
         return kCliExitFile;
     }
-    if (!Prepare(plan, planPath))
-        return kCliExitFile;
-    m_bWithBackup = !m_options.m_bNoBackup && CAsFoundBackup::IsEnabled();
+    // The profile's download options, read once for every device of the run.
+    m_downloadOptions = DOWNLOADOPTIONS::FromProfile();
+    m_downloadOptions.bBackup = m_downloadOptions.bBackup && !m_options.m_bNoBackup;
+    m_downloadOptions.bPreview = true;
+    m_downloadOptions.bVerify = m_options.m_bVerify;
     m_pStatus =
         std::make_unique<CBatchStatus>(m_err, m_bTerminal, m_nColumns, m_nRows, static_cast<int>(m_vecDevices.size()));
 
-    OpenPorts();
-    if (!CheckModels(planPath)) {
+    OpenPorts(&problems);
+    CheckModels(&problems);
+    if (!problems.empty()) {
+        Pump();               // the messages of ports that could not be opened
         m_vecDevices.clear(); // the ports close
+        PrintProblems(planPath, problems);
         return kCliExitFile;
     }
     std::vector<size_t> ready;
@@ -110,20 +136,31 @@ int CBatchRun::Run()
     return code;
 }
 
-void CBatchRun::PrintProblems(const QString& planPath, const std::vector<PLANPROBLEM>& problems)
+void CBatchRun::PrintProblems(const QString& planPath, std::vector<PLANPROBLEM> problems)
 {
-    for (const PLANPROBLEM& p : problems)
-        m_err << (p.nLine > 0 ? CliText("IDS_CLI_PLAN_LINE", {planPath, p.nLine, p.strText})
-                              : CliText("IDS_CLI_PLAN_PROBLEM", {planPath, p.strText}))
+    // In the plan's order, and no more than a screen holds: a plan of
+    // thousands of bad rows is told by its first ones and their count.
+    std::stable_sort(problems.begin(), problems.end(),
+                     [](const PLANPROBLEM& a, const PLANPROBLEM& b) { return a.nLine < b.nLine; });
+    const size_t shown = std::min(problems.size(), kMaxShownProblems);
+    for (size_t i = 0; i < shown; ++i) {
+        const PLANPROBLEM& p = problems[i];
+        // The plan's own texts (ports, files, tags) may hold anything.
+        const QString text = p.nLine > 0 ? CliText("IDS_CLI_PLAN_LINE", {planPath, p.nLine, p.strText})
+                                         : CliText("IDS_CLI_PLAN_PROBLEM", {planPath, p.strText});
+        m_err << PrintableText(text) << '\n';
+    }
+    if (shown < problems.size())
+        m_err << CliText("IDS_CLI_PLAN_MORE_PROBLEMS",
+                         {static_cast<long long>(problems.size() - shown), static_cast<long long>(problems.size())})
               << '\n';
     m_err << CliText("IDS_CLI_PLAN_NOTHING_WRITTEN") << '\n';
     m_err.flush();
 }
 
-bool CBatchRun::Prepare(const CBatchPlan& plan, const QString& planPath)
+void CBatchRun::Prepare(const CBatchPlan& plan, std::vector<PLANPROBLEM>* problems)
 {
-    std::vector<PLANPROBLEM> problems;
-    auto problem = [&](int line, const QString& text) { problems.push_back(PLANPROBLEM{line, text}); };
+    auto problem = [&](int line, const QString& text) { problems->push_back(PLANPROBLEM{line, text}); };
 
     const bool reports = !m_options.m_strReportDir.isEmpty();
     const QString reportDir = reports ? QDir(m_options.m_strReportDir).absolutePath() : QString();
@@ -131,6 +168,9 @@ bool CBatchRun::Prepare(const CBatchPlan& plan, const QString& planPath)
     if (reports && (!MakeFolders(reportDir, nullptr) || !QFileInfo(reportDir).isWritable()))
         problem(0, CliText("IDS_CLI_BATCH_REPORT_DIR", {m_options.m_strReportDir}));
 
+    // Many rows may name one file: it is loaded (and refused) once.
+    std::map<QString, std::unique_ptr<CParBase>> loaded;
+    std::map<QString, QString> refused;
     std::map<QString, int> ports, tags, reportNames;
     for (const BATCHROW& row : plan.m_vecRows) {
         auto device = std::make_unique<DEVICE>();
@@ -142,18 +182,36 @@ bool CBatchRun::Prepare(const CBatchPlan& plan, const QString& planPath)
         device->result.strPort = row.strPort;
         device->result.strFile = row.strFilePath;
 
-        try {
-            device->pFile = CDeviceSteps::LoadParameterFile(row.strFilePath);
-        } catch (const CCliFailure& failure) {
-            problem(row.nLine, CliText("IDS_CLI_PLAN_FILE", {row.strFile, failure.m_strText}));
+        if (const auto at = loaded.find(row.strFilePath); at != loaded.end()) {
+            device->pFile = at->second->Clone();
+        } else if (const auto no = refused.find(row.strFilePath); no != refused.end()) {
+            problem(row.nLine, CliText("IDS_CLI_PLAN_FILE", {row.strFile, no->second}));
+        } else {
+            try {
+                device->pFile = CDeviceSteps::LoadParameterFile(row.strFilePath);
+                loaded.emplace(row.strFilePath, device->pFile->Clone());
+            } catch (const CCliFailure& failure) {
+                refused.emplace(row.strFilePath, failure.m_strText);
+                problem(row.nLine, CliText("IDS_CLI_PLAN_FILE", {row.strFile, failure.m_strText}));
+            }
         }
 
-        if (!QFileInfo::exists(SerialDevicePath(row.strPort))) {
+        bool portUsable = false;
+        switch (CComPortList::CheckDevicePath(row.strPort)) {
+        case CComPortList::PathCheck::Missing:
             problem(row.nLine, CliText("IDS_CLI_PLAN_NO_SUCH_PORT", {row.strPort}));
-        } else {
+            break;
+        case CComPortList::PathCheck::NotCharacterDevice:
+            problem(row.nLine, FormatMessageText(LangMessage(QStringLiteral("IDS_MSG_PORT_NOT_DEVICE")),
+                                                 {row.strPort, SerialDevicePath(row.strPort)}));
+            break;
+        case CComPortList::PathCheck::Ok: {
             const auto [at, isNew] = ports.emplace(PortIdentity(row.strPort), row.nLine);
             if (!isNew)
                 problem(row.nLine, CliText("IDS_CLI_PLAN_PORT_TWICE", {row.strPort, at->second}));
+            portUsable = isNew;
+            break;
+        }
         }
         if (!row.strTag.isEmpty()) {
             const auto [at, isNew] = tags.emplace(row.strTag, row.nLine);
@@ -168,17 +226,14 @@ bool CBatchRun::Prepare(const CBatchPlan& plan, const QString& planPath)
                 problem(row.nLine, CliText("IDS_CLI_PLAN_REPORT_TWICE", {name, at->second}));
             device->strReportPath = reportDir + QLatin1Char('/') + name;
         }
-        m_vecDevices.push_back(std::move(device));
+        // Only a row whose file loads and whose port is its own has a
+        // device to open and check.
+        if (device->pFile && portUsable)
+            m_vecDevices.push_back(std::move(device));
     }
-    if (problems.empty())
-        return true;
-    std::stable_sort(problems.begin(), problems.end(),
-                     [](const PLANPROBLEM& a, const PLANPROBLEM& b) { return a.nLine < b.nLine; });
-    PrintProblems(planPath, problems);
-    return false;
 }
 
-void CBatchRun::OpenPorts()
+void CBatchRun::OpenPorts(std::vector<PLANPROBLEM>* problems)
 {
     // The profile's line settings with each row's port; opened here, on
     // the main thread, and held until the end, so no other program takes a
@@ -189,16 +244,34 @@ void CBatchRun::OpenPorts()
         settings.m_strCOMPortName = device->row.strPort;
         settings.m_strCOMPortDisplayName = device->row.strPort;
         device->pComm = std::make_unique<CCommInterface>();
+        QString failure;
         try {
-            DevicePhase([&] { device->pComm->Connect(settings); });
-        } catch (const CCliFailure& failure) {
-            Post(device->nIndex, false, failure.m_strText);
-            Finish(*device, EBatchResult::Failed, failure.m_strText);
+            device->pComm->Connect(settings);
+            continue;
+        } catch (const CKeyedException& e) {
+            // A file that is no serial line is a mistake of the plan, not a
+            // device that is away: the plan check refuses it.
+            if (e.HasLine(QStringLiteral("IDS_MSG_COM_NOT_SERIAL"))) {
+                const QString path = SerialDevicePath(device->row.strPort);
+                problems->push_back(PLANPROBLEM{
+                    device->row.nLine,
+                    FormatMessageText(LangMessage(QStringLiteral("IDS_MSG_COM_NOT_SERIAL")), {device->row.strPort}) +
+                        QLatin1Char(' ') +
+                        FormatMessageText(LangMessage(QStringLiteral("IDS_MSG_CANNOT_OPEN_COM_REASON")),
+                                          {path, CMessageFormatter(ENOTTY).m_strMessage})});
+                device->bDone = true;
+                continue;
+            }
+            failure = e.GetErrorText();
+        } catch (const CException& e) {
+            failure = e.GetErrorText();
         }
+        Post(device->nIndex, false, failure);
+        Finish(*device, EBatchResult::Failed, failure);
     }
 }
 
-bool CBatchRun::CheckModels(const QString& planPath)
+void CBatchRun::CheckModels(std::vector<PLANPROBLEM>* problems)
 {
     std::vector<size_t> open;
     for (size_t i = 0; i < m_vecDevices.size(); ++i)
@@ -206,18 +279,14 @@ bool CBatchRun::CheckModels(const QString& planPath)
             open.push_back(i);
     RunEach(open, [this](DEVICE& device) { Identify(device); });
     if (CStopSignals::Received() != 0)
-        return true; // nothing more starts; the summary says where it stopped
+        return; // nothing more starts; the summary says where it stopped
 
-    std::vector<PLANPROBLEM> problems;
     for (const auto& device : m_vecDevices)
         if (device->nType >= 0 && device->pFile && device->nType != device->pFile->m_nType)
-            problems.push_back(PLANPROBLEM{device->row.nLine, CliText("IDS_CLI_PLAN_OTHER_MODEL",
-                                                                      {device->row.strFile, device->pFile->m_strModel,
-                                                                       device->row.strPort, device->result.strModel})});
-    if (problems.empty())
-        return true;
-    PrintProblems(planPath, problems);
-    return false;
+            problems->push_back(
+                PLANPROBLEM{device->row.nLine,
+                            CliText("IDS_CLI_PLAN_OTHER_MODEL", {device->row.strFile, device->pFile->m_strModel,
+                                                                 device->row.strPort, device->result.strModel})});
 }
 
 void CBatchRun::Identify(DEVICE& device)
@@ -307,13 +376,14 @@ void CBatchRun::PostOutput(DEVICE& device)
         Post(device.nIndex, false, line);
 }
 
-void CBatchRun::SetStep(DEVICE& device, const QString& text, const CTransferProgress* progress)
+void CBatchRun::SetStep(DEVICE& device, const QString& text, const CTransferProgress* progress, int percent)
 {
     PostOutput(device);
     {
         std::scoped_lock lock(m_mutex);
         device.strStep = text;
         device.pProgress = progress;
+        device.nPercent = percent;
     }
     if (!text.isEmpty())
         Post(device.nIndex, true, text);
@@ -323,8 +393,8 @@ void CBatchRun::Commission(DEVICE& device)
 {
     QElapsedTimer clock;
     clock.start();
-    // The transfers run on this thread, where the abort flag of a stop is;
-    // the main thread reads their progress for the status line.
+    // The report's reading runs on this thread, where the abort flag of a
+    // stop is; the main thread reads its progress for the status line.
     const CDeviceSteps::TransferRunner runner = [&](CDeviceInterface& transfer, const char* labelKey,
                                                     const std::function<void()>& operation) {
         SetStep(device, LangMessage(QString::fromLatin1(labelKey)), &transfer.m_progress);
@@ -340,9 +410,24 @@ void CBatchRun::Commission(DEVICE& device)
         } detach{*this, device};
         DevicePhase(operation);
     };
+    // The download's steps as they come, each on the device's status line.
+    EDownloadStep shown = EDownloadStep::None;
+    const CDownloadProcedure::Progress stepSink = [&](EDownloadStep step, int percent) {
+        if (step != shown) {
+            shown = step;
+            const QString text = CDeviceSteps::StepText(step);
+            if (!text.isEmpty())
+                SetStep(device, text, nullptr, percent);
+            return;
+        }
+        std::scoped_lock lock(m_mutex);
+        device.nPercent = percent;
+    };
 
-    SetStep(device, CliText("IDS_CLI_BATCH_STEP_IDENTIFY"), nullptr);
-    CDeviceSteps steps(*device.pComm, device.out, runner, device.row.strPort, &m_bAbortReads);
+    // A command line cannot be asked: the warning is told and the device written.
+    for (const QString& warning : TableWarnings(*device.pFile, device.row.strFilePath))
+        Post(device.nIndex, false, warning);
+    CDeviceSteps steps(*device.pComm, device.out, runner, device.row.strPort, &m_bAbortReads, stepSink);
     DOWNLOADOUTCOME outcome;
     EBatchResult result = EBatchResult::Done;
     QString message;
@@ -350,12 +435,16 @@ void CBatchRun::Commission(DEVICE& device)
     try {
         // A failure or a stop of the download says itself what the device
         // holds now (and has returned it to normal operation).
-        steps.Download(*device.pFile, device.row.strFilePath, m_options.m_bVerify, m_bWithBackup, &outcome);
+        steps.Download(*device.pFile, device.row.strFilePath, m_downloadOptions, &outcome);
         downloaded = true;
-        device.result.nDiffering = outcome.nDiffering;
+        const bool unchanged = outcome.eEnd == EDownloadEnd::AlreadyHeld;
+        // Nothing written into a device that held the file: none differ.
+        device.result.nDiffering = unchanged ? 0 : outcome.nDiffering;
         if (!device.strReportPath.isEmpty())
             WriteReport(device, steps, outcome);
-        result = device.result.nDiffering > 0 ? EBatchResult::Differences : EBatchResult::Done;
+        result = unchanged                      ? EBatchResult::Unchanged
+                 : device.result.nDiffering > 0 ? EBatchResult::Differences
+                                                : EBatchResult::Done;
     } catch (const CCliFailure& failure) {
         PostOutput(device);
         const bool stopped = steps.Stopped();
@@ -379,16 +468,25 @@ void CBatchRun::Commission(DEVICE& device)
 void CBatchRun::WriteReport(DEVICE& device, CDeviceSteps& steps, DOWNLOADOUTCOME& outcome)
 {
     // A report of the device as left: the settings the verification read,
-    // else a reading of its own, as "report --compare FILE" makes it.
-    const std::unique_ptr<CParBase> set =
-        outcome.pReadBack ? std::move(outcome.pReadBack) : steps.UploadAll(outcome.nType);
+    // those found in a device left as it was, else a reading of its own, as
+    // "report --compare FILE" makes it.
+    const std::unique_ptr<CParBase> set = outcome.pReadBack ? std::move(outcome.pReadBack)
+                                          : outcome.eEnd == EDownloadEnd::AlreadyHeld && outcome.pFound
+                                              ? outcome.pFound->Clone()
+                                              : steps.UploadAll(outcome.nType);
     REPORTHEAD head;
     head.strIdentity = outcome.strIdentity;
     head.strPort = device.row.strPort;
     head.strCompareFile = device.row.strFilePath;
     head.dtTime = QDateTime::currentDateTime();
+    // As found: this device's own backup of this run, never another's.
+    const CParBase* asFound = nullptr;
+    if (!outcome.strBackupPath.isEmpty() && outcome.pFound) {
+        head.strAsFoundFile = outcome.strBackupPath;
+        asFound = outcome.pFound.get();
+    }
     REPORTJOB job;
-    job.pWriter = std::make_unique<CReportWriter>(*set, head, device.pFile.get());
+    job.pWriter = std::make_unique<CReportWriter>(*set, head, device.pFile.get(), asFound);
     job.strPath = device.strReportPath;
     const int differing = job.pWriter->Result().nDiffering;
     if (device.result.nDiffering < 0)
@@ -491,7 +589,7 @@ std::vector<DEVICESTATUS> CBatchRun::StatusSnapshot()
                 line.strText = CliText("IDS_CLI_BATCH_LINE", {line.strText, r.strMessage});
         } else {
             line.strText = device->strStep.isEmpty() ? CliText("IDS_CLI_BATCH_WAITING") : device->strStep;
-            line.nPercent = device->pProgress ? device->pProgress->Percent() : -1;
+            line.nPercent = device->pProgress ? device->pProgress->Percent() : device->nPercent;
         }
         lines.push_back(line);
     }

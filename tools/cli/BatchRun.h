@@ -3,6 +3,7 @@
 #include "BatchPlan.h"
 #include "BatchSummary.h"
 #include "CliOptions.h"
+#include "device/DownloadProcedure.h"
 
 #include <QTextStream>
 #include <atomic>
@@ -20,7 +21,6 @@ class CParBase;
 class CReportWriter;
 class CTransferProgress;
 struct DEVICESTATUS;
-struct DOWNLOADOUTCOME;
 
 // orvanto-cli batch PLAN: the download of a parameter file into each device
 // of a plan, every device on its own serial line and thread, as many at
@@ -65,14 +65,18 @@ private:
     };
     struct REPORTJOB;
 
-    // Checks the rows and loads their files; false (problems printed) when
-    // the plan cannot be carried out.
-    bool Prepare(const CBatchPlan& plan, const QString& planPath);
-    void OpenPorts();
-    // Identifies every open device; false (problems printed) when a file
-    // is for another model.
-    bool CheckModels(const QString& planPath);
-    void PrintProblems(const QString& planPath, const std::vector<PLANPROBLEM>& problems);
+    // Checks the rows (files, ports, tags, report names) and loads their
+    // files, adding what is wrong to problems; a row that passes becomes a
+    // device.
+    void Prepare(const CBatchPlan& plan, std::vector<PLANPROBLEM>* problems);
+    // Opens every device's port; a file that is no serial line is a problem
+    // of the plan, a port that cannot be opened fails its device alone.
+    void OpenPorts(std::vector<PLANPROBLEM>* problems);
+    // Identifies every open device; a file for another model is a problem.
+    void CheckModels(std::vector<PLANPROBLEM>* problems);
+    // The problems in the plan's order, at most a screenful of them and the
+    // count of the rest.
+    void PrintProblems(const QString& planPath, std::vector<PLANPROBLEM> problems);
 
     // Runs work for each device whose index is given, on up to --jobs
     // threads, while this thread shows the status, writes the reports and
@@ -85,8 +89,9 @@ private:
     void WriteReport(DEVICE& device, CDeviceSteps& steps, DOWNLOADOUTCOME& outcome);
     // Posts the complete result lines of the device's steps as messages.
     void PostOutput(DEVICE& device);
-    // The step a device is at, and the progress of its transfer (null: none).
-    void SetStep(DEVICE& device, const QString& text, const CTransferProgress* progress);
+    // The step a device is at, and the progress of its transfer (null and
+    // -1: none).
+    void SetStep(DEVICE& device, const QString& text, const CTransferProgress* progress, int percent = -1);
     void Finish(DEVICE& device, EBatchResult result, const QString& message);
 
     // Main thread: a stop signal, the events, the reports, the status lines.
@@ -100,7 +105,7 @@ private:
     const CCliOptions m_options;
     QTextStream& m_out;
     QTextStream& m_err;
-    bool m_bWithBackup = true;
+    DOWNLOADOPTIONS m_downloadOptions;
     QString m_strReportDir; // absolute; empty: no reports
     std::vector<std::unique_ptr<DEVICE>> m_vecDevices;
     std::unique_ptr<CBatchStatus> m_pStatus;

@@ -29,17 +29,6 @@ QString Seconds(double seconds)
 }
 } // namespace
 
-QString PrintableText(const QString& text)
-{
-    QString printable = text;
-    for (QChar& c : printable) {
-        const char16_t u = c.unicode();
-        if (u < 0x20 || (u >= 0x7F && u < 0xA0))
-            c = QLatin1Char('?');
-    }
-    return printable;
-}
-
 int DisplayWidth(const QString& text)
 {
     int width = 0;
@@ -81,6 +70,8 @@ QString BatchResultText(EBatchResult result)
         return CliText("IDS_CLI_BATCH_RESULT_NOT_STARTED");
     case EBatchResult::Done:
         return CliText("IDS_CLI_BATCH_RESULT_DONE");
+    case EBatchResult::Unchanged:
+        return CliText("IDS_CLI_BATCH_RESULT_UNCHANGED");
     case EBatchResult::Differences:
         return CliText("IDS_CLI_BATCH_RESULT_DIFFERENCES");
     case EBatchResult::Failed:
@@ -98,6 +89,8 @@ QString BatchResultToken(EBatchResult result)
         return QStringLiteral("not-started");
     case EBatchResult::Done:
         return QStringLiteral("ok");
+    case EBatchResult::Unchanged:
+        return QStringLiteral("unchanged");
     case EBatchResult::Differences:
         return QStringLiteral("differences");
     case EBatchResult::Failed:

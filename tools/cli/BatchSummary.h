@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/PrintableText.h"
+
 #include <QByteArray>
 #include <QString>
 #include <vector>
@@ -8,6 +10,7 @@
 enum class EBatchResult {
     NotStarted,  // its turn never came (the run was stopped first)
     Done,        // written (and verified without a difference, when asked)
+    Unchanged,   // it already held its file: nothing written, its operating mode left alone
     Differences, // written, but the read-back differs from the file
     Failed,      // a step failed; its message says which
     Interrupted, // stopped by a signal (Ctrl+C, a kill, a closed terminal) while its steps ran
@@ -44,9 +47,6 @@ QByteArray BatchSummaryCsv(const std::vector<BATCHRESULT>& results);
 // read-back differs; else 0.
 int BatchExitCode(const std::vector<BATCHRESULT>& results);
 
-// text with every control character made "?", so outside input (a tag of
-// the plan, a device's answer) cannot steer a terminal.
-QString PrintableText(const QString& text);
 // Columns a text takes in a terminal: East Asian wide and full-width
 // characters take two, combining marks and controls none.
 int DisplayWidth(const QString& text);

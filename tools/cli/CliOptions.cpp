@@ -22,9 +22,11 @@ enum EOption : unsigned {
     kOptReportDir = 1u << 12,
     kOptDryRun = 1u << 13,
     kOptWith = 1u << 14,
+    kOptAsFound = 1u << 15,
+    kOptVersion = 1u << 16,
 };
 
-constexpr unsigned kGlobalOptions = kOptPort | kOptLang | kOptHelp;
+constexpr unsigned kGlobalOptions = kOptPort | kOptLang | kOptHelp | kOptVersion;
 
 struct OptionRow
 {
@@ -42,6 +44,7 @@ const OptionRow kOptions[] = {
     {"--file", kOptFile, true},         {"--compare", kOptCompare, true},
     {"--jobs", kOptJobs, true},         {"--report-dir", kOptReportDir, true},
     {"--dry-run", kOptDryRun, false},   {"--with", kOptWith, true},
+    {"--as-found", kOptAsFound, true},  {"--version", kOptVersion, false},
 };
 
 struct CommandRow
@@ -59,7 +62,7 @@ const CommandRow kCommands[] = {
     {"download", kOptVerify | kOptNoBackup | kOptDryRun | kOptJson, 1},
     {"normal", 0, 0},
     {"compare", kOptJson | kOptWith, 1},
-    {"report", kOptFile | kOptCompare, 1},
+    {"report", kOptFile | kOptCompare | kOptAsFound, 1},
     {"table", 0, 4},
     {"batch", kOptJobs | kOptReportDir | kOptVerify | kOptNoBackup, 1},
     {"help", 0, -1},
@@ -175,6 +178,9 @@ bool ParseCliArguments(const QStringList& args, CCliOptions* out, QString* error
         case kOptHelp:
             options.m_bHelp = true;
             break;
+        case kOptVersion:
+            options.m_bVersion = true;
+            break;
         case kOptCsv:
             options.m_bCsv = true;
             break;
@@ -197,9 +203,12 @@ bool ParseCliArguments(const QStringList& args, CCliOptions* out, QString* error
             break;
         case kOptFile:
         case kOptCompare:
+        case kOptAsFound:
             if (value.isEmpty())
                 return fail(CliText("IDS_CLI_ERR_BAD_VALUE", {name, value}));
-            (row->option == kOptFile ? options.m_strFile : options.m_strCompare) = value;
+            (row->option == kOptFile      ? options.m_strFile
+             : row->option == kOptCompare ? options.m_strCompare
+                                          : options.m_strAsFound) = value;
             break;
         case kOptJobs:
             if (!ParseNumber(value, 1, &options.m_nJobs))
@@ -221,6 +230,11 @@ bool ParseCliArguments(const QStringList& args, CCliOptions* out, QString* error
         }
     }
 
+    // Whatever else the line holds: the version, and nothing is done.
+    if (options.m_bVersion) {
+        *out = options;
+        return true;
+    }
     if (positional.isEmpty()) {
         // "--help" alone asks for the general help, which the help command gives.
         if (options.m_bHelp && (given & ~kGlobalOptions) == 0) {

@@ -29,6 +29,7 @@ public:
     QString m_strPort;           // --port; empty: the profile's port
     QString m_strLanguage;       // --lang: "en", "ja" or empty
     bool m_bHelp = false;        // --help, -h
+    bool m_bVersion = false;     // --version: the program's name and version, nothing else
     bool m_bCsv = false;         // monitor --csv
     bool m_bJson = false;        // compare --json, download --dry-run --json
     bool m_bDryRun = false;      // download --dry-run: show what would change, write nothing
@@ -37,6 +38,7 @@ public:
     bool m_bNoBackup = false;    // download and batch --no-backup
     QString m_strFile;           // report --file: a parameter file instead of the device
     QString m_strCompare;        // report --compare
+    QString m_strAsFound;        // report --as-found: the backup whose values stand as found
     int m_nCount = -1;           // monitor --count; -1: until interrupted
     int m_nIntervalMs = 1000;
     int m_nJobs = 0;        // batch --jobs; 0: every device of the plan at once

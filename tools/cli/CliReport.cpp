@@ -1,7 +1,7 @@
 // report: a commissioning report of the device or of a parameter file.
 #include "CliTool.h"
 
-#include "device/AsFoundBackup.h"
+#include "device/DeviceType.h"
 #include "language/ResourceDatabase.h"
 #include "parameters/ParBase.h"
 #include "platform/Exception.h"
@@ -19,6 +19,18 @@ int CCliTool::Report()
     std::unique_ptr<CParBase> compared;
     if (!m_options.m_strCompare.isEmpty())
         compared = LoadParameterFile(m_options.m_strCompare);
+    // The values as found come only from the backup the user names: every
+    // device of a model and software answers the same identity, so no
+    // backup can be told to be this device's by its name.
+    std::unique_ptr<CParBase> asFound;
+    if (!m_options.m_strAsFound.isEmpty())
+        asFound = LoadParameterFile(m_options.m_strAsFound);
+    const auto refuseOtherAsFound = [&](const CParBase& reported) {
+        if (asFound && asFound->m_nType != reported.m_nType)
+            throw CCliFailure(kCliExitFile,
+                              CliText("IDS_CLI_AS_FOUND_OTHER_MODEL",
+                                      {m_options.m_strAsFound, asFound->m_strModel, reported.m_strModel}));
+    };
 
     REPORTHEAD head;
     head.strCompareFile = m_options.m_strCompare;
@@ -29,6 +41,7 @@ int CCliTool::Report()
         if (compared && compared->m_nType != set->m_nType)
             throw CCliFailure(kCliExitFile,
                               CliText("IDS_CLI_FILES_OF_OTHER_MODELS", {m_options.m_strFile, m_options.m_strCompare}));
+        refuseOtherAsFound(*set);
     } else {
         OpenLink();
         QString identity;
@@ -36,21 +49,15 @@ int CCliTool::Report()
         // As compare refuses it, before the settings are read.
         if (compared && compared->m_nType != type)
             throw CCliFailure(kCliExitFile, LangMessage(QStringLiteral("IDS_MSG_DIF_DEVIE_COMPARE_ERROR")));
+        refuseOtherAsFound(*CreateParameterSet(type));
         set = UploadAll(type);
         head.strIdentity = identity;
         head.strPort = m_strPortName;
     }
     head.dtTime = QDateTime::currentDateTime();
 
-    // A device backed up today before a download: its values as found go
-    // beside those it holds now.
-    std::unique_ptr<CParBase> asFound;
-    if (!head.strIdentity.isEmpty()) {
-        head.strAsFoundFile = CAsFoundBackup::FindFirstOfDay(CAsFoundBackup::DefaultRoot(), set->m_strModel,
-                                                              head.strIdentity, head.dtTime.date());
-        if (!head.strAsFoundFile.isEmpty())
-            asFound = LoadParameterFile(head.strAsFoundFile);
-    }
+    if (asFound)
+        head.strAsFoundFile = m_options.m_strAsFound;
 
     const CReportWriter writer(*set, head, compared.get(), asFound.get());
     try {

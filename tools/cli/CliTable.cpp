@@ -1,9 +1,13 @@
 #include "CliTable.h"
 
 #include "CliTool.h"
-#include "parameters/ParBase.h"
+#include "language/ResourceDatabase.h"
+#include "parameters/NonRisingTables.h"
+#include "parameters/ParTypeV.h"
 #include "parameters/TableFile.h"
+#include "parameters/ValueConversion.h"
 #include "platform/Exception.h"
+#include "platform/ProfileFile.h"
 
 namespace
 {
@@ -41,6 +45,26 @@ template <typename F> void FileStep(F&& f)
     }
 }
 } // namespace
+
+QStringList TableWarnings(const CParBase& set, const QString& path)
+{
+    QStringList warnings;
+    const std::vector<NONRISINGTABLE> tables = FindNonRisingTables(set);
+    if (tables.empty())
+        return warnings;
+    CProfileFile file;
+    try {
+        file.Read(path);
+    } catch (const CException&) {
+        // The set came from this file a moment ago; without it the lines stay unknown.
+    }
+    for (const NONRISINGTABLE& table : tables) {
+        const QString key = QStringLiteral("P%1").arg(CParTypeV::TablePointItem(table.nTable, table.nPoint, false));
+        warnings << CliText("IDS_CLI_TABLE_NOT_RISING",
+                            {file.LineOf(QStringLiteral("SETTING"), key), path, NonRisingTableText(table)});
+    }
+    return warnings;
+}
 
 bool ParseTableArguments(const QStringList& args, CLITABLEARGS* out, QString* error)
 {
@@ -91,6 +115,18 @@ int CCliTool::Table()
     if (args.bImport) {
         FileStep([&] { set->SaveFile(args.strParameterFile); });
         WriteLine(CliText("IDS_CLI_TABLE_IMPORTED", {args.nTable, args.strParameterFile, points, args.strTableFile}));
+        // As the table dialog tells it under the plot; the table is kept.
+        const std::vector<double>& x = editor.m_table.m_vecX;
+        const int point = editor.m_table.FirstNonRisingPoint();
+        if (point > 0) {
+            const auto at = static_cast<size_t>(point);
+            const auto percent = [](double v) { return FormatScaled(static_cast<int>(v), 2); };
+            const QString text = FormatMessageText(LangMessage(QStringLiteral("IDS_TFE_NOT_RISING")),
+                                                   {point + 1, percent(x[at]), point, percent(x[at - 1])});
+            const int line = at < editor.m_table.m_vecPointLines.size() ? editor.m_table.m_vecPointLines[at] : 0;
+            m_err << CliText("IDS_CLI_TABLE_FILE_NOT_RISING", {line, args.strTableFile, text}) << '\n';
+            m_err.flush();
+        }
     } else {
         FileStep([&] { editor.m_table.Write(args.strTableFile); });
         WriteLine(CliText("IDS_CLI_TABLE_EXPORTED", {args.nTable, args.strParameterFile, points, args.strTableFile}));

@@ -1,7 +1,7 @@
 #include "CliTool.h"
 
+#include "CliTable.h"
 #include "DeviceSteps.h"
-#include "device/AsFoundBackup.h"
 #include "device/DeviceInterface.h"
 #include "device/DeviceType.h"
 #include "device/LiveRecord.h"
@@ -13,10 +13,12 @@
 #include "parameters/Catalogue.h"
 #include "parameters/SetComparison.h"
 #include "platform/Exception.h"
+#include "platform/PrintableText.h"
 #include "platform/SerialPort.h"
 #include "platform/StopSignals.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -57,6 +59,22 @@ const HelpRow kHelp[] = {
     {"help", "IDS_CLI_HELP_HELP"},
 };
 
+// The link's messages that name no port, and the tool's texts that say the
+// same of the port this run uses.
+struct PortMessageRow
+{
+    const char* link;
+    const char* tool;
+};
+
+const PortMessageRow kPortMessages[] = {
+    {"IDS_MSG_GICOMMAND_NOT_RESPONDING", "IDS_CLI_NO_ANSWER_ON"},
+    {"IDS_MSG_INVALID_G_RESPONSE", "IDS_CLI_BAD_G_ANSWER_ON"},
+    {"IDS_MSG_INVALID_I_RESPONSE", "IDS_CLI_BAD_I_ANSWER_ON"},
+    {"IDS_MSG_INVALID_D_RESPONSE", "IDS_CLI_BAD_D_ANSWER_ON"},
+    {"IDS_MSG_CANNOT_COM_SETTING", "IDS_CLI_CANNOT_SET_LINE_ON"},
+};
+
 // Reads the live values and device information into set, as a status poll
 // that reads everything; the mutex is held.
 void ReadLiveValues(CCommInterface& comm, CParBase& set)
@@ -79,6 +97,12 @@ public:
 };
 } // namespace
 
+QString OtherModelText(const QString& filePath, const CParBase& file, const QString& port, int deviceType)
+{
+    return CliText("IDS_CLI_PLAN_OTHER_MODEL",
+                   {filePath, file.m_strModel, port, CreateParameterSet(deviceType)->m_strModel});
+}
+
 QString TypeLetter(int type)
 {
     static const char kLetters[] = "VTRMS";
@@ -91,6 +115,9 @@ CCliTool::CCliTool(const CCliOptions& options, QTextStream& out, QTextStream& er
 }
 
 CCliTool::~CCliTool() = default;
+
+MONITORLOG::MONITORLOG() = default;
+MONITORLOG::~MONITORLOG() = default;
 
 QString CCliTool::UsageText(const QString& command)
 {
@@ -146,12 +173,26 @@ int CCliTool::Run()
             throw CCliFailure(kCliExitUsage, CliText("IDS_CLI_ERR_UNKNOWN_COMMAND", {command}));
     } catch (const CCliFailure& failure) {
         m_out.flush();
-        m_err << failure.m_strText << '\n';
+        m_err << ForTerminal(failure.m_strText) << '\n';
         m_err.flush();
         return failure.m_nExitCode;
     }
     m_out.flush();
     return code;
+}
+
+QString CCliTool::ForTerminal(const QString& text) const
+{
+    QStringList lines = text.split(QLatin1Char('\n'));
+    for (QString& line : lines) {
+        line = PrintableText(line);
+        if (m_strPortName.isEmpty())
+            continue;
+        for (const PortMessageRow& row : kPortMessages)
+            if (line == LangMessage(QString::fromLatin1(row.link)))
+                line = CliText(row.tool, {m_strPortName});
+    }
+    return lines.join(QLatin1Char('\n'));
 }
 
 int CCliTool::Help()
@@ -202,7 +243,27 @@ CDeviceSteps CCliTool::Steps()
         [this](CDeviceInterface& device, const char* labelKey, const std::function<void()>& operation) {
             RunTransfer(device, labelKey, operation);
         },
-        m_strPortName, m_pAbortFlag);
+        m_strPortName, m_pAbortFlag, [this](EDownloadStep step, int percent) { ShowDownloadStep(step, percent); });
+}
+
+void CCliTool::ShowDownloadStep(EDownloadStep step, int percent)
+{
+    if (!m_bShowProgress)
+        return;
+    // A step that begins ends the bar of the one before.
+    if (step != m_eShownStep && m_nShownPercent >= 0) {
+        m_err << '\n';
+        m_nShownPercent = -1;
+    }
+    m_eShownStep = step;
+    const QString label = CDeviceSteps::StepText(step);
+    if (percent < 0 || percent == m_nShownPercent || label.isEmpty()) {
+        m_err.flush();
+        return;
+    }
+    m_err << '\r' << CliText("IDS_CLI_PROGRESS", {label, percent});
+    m_err.flush();
+    m_nShownPercent = percent;
 }
 
 int CCliTool::IdentifyLocked(QString* identity)
@@ -225,8 +286,9 @@ int CCliTool::Identify()
         set = CreateParameterSet(IdentifyLocked(&identity));
         DevicePhase([&] { ReadLiveValues(*m_pComm, *set); });
     }
+    // The device's own texts may hold anything, control characters too.
     auto field = [&](const QString& label, const QString& value) {
-        m_out << CliText("IDS_CLI_FIELD", {label, value}) << '\n';
+        m_out << CliText("IDS_CLI_FIELD", {label, PrintableText(value)}) << '\n';
     };
     field(CliText("IDS_CLI_LABEL_MODEL_CODE"), set->m_strModel);
     field(CliText("IDS_CLI_LABEL_TYPE"), TypeLetter(set->m_nType));
@@ -254,9 +316,7 @@ int CCliTool::Monitor()
         ~AbortFlagReset() { CSerialIO::SetThreadAbortFlag(nullptr); }
     } reset;
 
-    OpenLink();
-    std::unique_ptr<CParBase> set;
-    std::vector<int> items;
+    MONITORLOG log;
     QString lastFailure;
     using Clock = std::chrono::steady_clock;
     const auto interval = std::chrono::milliseconds(m_options.m_nIntervalMs);
@@ -264,14 +324,14 @@ int CCliTool::Monitor()
         const Clock::time_point start = Clock::now();
         if (s_bInterrupted)
             break;
-        lastFailure = PollOnce(set, items);
+        lastFailure = PollOnce(log);
         if (s_bInterrupted)
             break;
         const QString stamp = CLiveRecord::Stamp(QDateTime::currentDateTimeUtc());
         if (!lastFailure.isEmpty())
-            WriteFailedPoll(stamp, lastFailure, set.get());
+            WriteFailedPoll(stamp, lastFailure, log);
         else
-            WritePoll(stamp, *set, items);
+            WritePoll(stamp, log);
         if (m_options.m_nCount >= 0 && poll + 1 >= m_options.m_nCount)
             break;
         while (!s_bInterrupted && Clock::now() - start < interval)
@@ -283,63 +343,82 @@ int CCliTool::Monitor()
     return kCliExitOk;
 }
 
-QString CCliTool::PollOnce(std::unique_ptr<CParBase>& set, std::vector<int>& items)
+QString CCliTool::PollOnce(MONITORLOG& log)
 {
     try {
+        // A port that cannot be opened is a reading that found no device,
+        // as a pulled cable is: one that does not exist yet may be plugged
+        // in while the log runs.
+        if (!m_pComm || !m_pComm->IsOpen())
+            OpenLink();
         std::scoped_lock lock(m_pComm->m_mutex);
         QString identity;
         const int type = IdentifyLocked(&identity);
-        if (!set) {
-            set = CreateParameterSet(type);
-            items = CLiveRecord::LiveItems(*set);
-            if (m_options.m_bCsv)
-                WriteLine(CLiveRecord(*set).Header());
-        } else if (type != set->m_nType) {
+        if (!log.pSet) {
+            log.pSet = CreateParameterSet(type);
+            log.vecItems = CLiveRecord::LiveItems(*log.pSet);
+        } else if (type != log.pSet->m_nType) {
             // Another model has other columns: this log ends here.
             throw CCliFailure(kCliExitDevice, CliText("IDS_CLI_DEVICE_CHANGED"));
         }
-        DevicePhase([&] { ReadLiveValues(*m_pComm, *set); });
+        DevicePhase([&] { ReadLiveValues(*m_pComm, *log.pSet); });
     } catch (const CCliFailure& failure) {
         if (failure.m_nExitCode != kCliExitDevice || failure.m_strText == CliText("IDS_CLI_DEVICE_CHANGED"))
             throw;
         // As the program's window does: the device is offline for this
         // poll, the next one tries again. The link is renewed for it.
-        try {
-            m_pComm->Reopen();
-        } catch (const CException&) {
-            // The port is gone for now; the next poll fails and says so.
+        if (m_pComm) {
+            try {
+                m_pComm->Reopen();
+            } catch (const CException&) {
+                // The port is gone for now; the next poll fails and says so.
+            }
         }
-        return failure.m_strText;
+        // One line per reading, whatever the message holds.
+        return ForTerminal(failure.m_strText).split(QLatin1Char('\n')).join(QLatin1Char(' '));
+    }
+    if (m_options.m_bCsv) {
+        // The header names the units of the first reading; rows in other
+        // units would not fit it, and this log ends.
+        QString was, now;
+        if (!log.pRecord) {
+            log.pRecord = std::make_unique<CLiveRecord>(*log.pSet);
+            WriteLine(log.pRecord->Header());
+        } else if (!log.pRecord->Fits(*log.pSet, &was, &now)) {
+            throw CCliFailure(kCliExitDevice, CliText("IDS_CLI_UNITS_CHANGED", {was, now}));
+        }
     }
     return {};
 }
 
-void CCliTool::WritePoll(const QString& stamp, const CParBase& set, const std::vector<int>& items)
+void CCliTool::WritePoll(const QString& stamp, const MONITORLOG& log)
 {
     if (m_options.m_bCsv) {
-        WriteLine(CLiveRecord(set).Row(stamp, set));
+        WriteLine(log.pRecord->Row(stamp, *log.pSet));
         return;
     }
     QStringList fields;
-    for (int item : items)
-        fields << CliText("IDS_CLI_FIELD", {set.GetItemCaption(item), set.GetItemString(item)});
+    for (int item : log.vecItems)
+        fields << CliText("IDS_CLI_FIELD",
+                          {CLiveRecord::Caption(*log.pSet, item), PrintableText(log.pSet->GetItemString(item))});
     WriteLine(stamp + QStringLiteral("  ") + fields.join(QStringLiteral("  ")));
 }
 
-void CCliTool::WriteFailedPoll(const QString& stamp, const QString& failure, const CParBase* set)
+void CCliTool::WriteFailedPoll(const QString& stamp, const QString& failure, const MONITORLOG& log)
 {
     if (!m_options.m_bCsv) {
         WriteLine(stamp + QStringLiteral("  ") + failure);
         return;
     }
-    if (!set) {
-        // No header yet (the model is not known): the rows would not fit it.
+    if (!log.pRecord) {
+        // No header yet (the model and its units are not known): the rows
+        // would not fit it.
         m_err << stamp << "  " << failure << '\n';
         m_err.flush();
         return;
     }
     // An empty row whose status column says why.
-    WriteLine(CLiveRecord(*set).FailedRow(stamp, failure));
+    WriteLine(log.pRecord->FailedRow(stamp, failure));
 }
 
 void CCliTool::WriteLine(const QString& line)
@@ -402,25 +481,43 @@ std::unique_ptr<CParBase> CCliTool::LoadParameterFile(const QString& path)
 
 int CCliTool::Upload()
 {
+    // A folder that is not there is told before the device is read.
+    const QString& path = m_options.m_strArgument;
+    const QFileInfo target(path);
+    if (!target.absoluteDir().exists())
+        throw CCliFailure(kCliExitFile, CliText("IDS_CLI_FOLDER_MISSING", {path, target.absolutePath()}));
+    const bool existed = target.exists();
     OpenLink();
     QString identity;
     const int type = IdentifyDevice(&identity);
     std::unique_ptr<CParBase> set = UploadAll(type);
-    FilePhase([&] { set->SaveFile(m_options.m_strArgument); });
-    m_out << CliText("IDS_CLI_UPLOAD_DONE", {m_options.m_strArgument}) << '\n';
+    QString reason;
+    if (!set->WriteParameterFile(path, &reason))
+        throw CCliFailure(kCliExitFile, existed
+                                            ? FormatMessageText(LangMessage(QStringLiteral("IDS_MSG_SAVE_PAR_FAILED")),
+                                                                {path, reason})
+                                            : CliText("IDS_CLI_NEW_FILE_NOT_SAVED", {path, reason}));
+    m_out << CliText("IDS_CLI_UPLOAD_DONE", {path}) << '\n';
     return kCliExitOk;
 }
 
 int CCliTool::Download()
 {
     const std::unique_ptr<CParBase> file = LoadParameterFile(m_options.m_strArgument);
+    // A command line cannot be asked: the warning is told and the download goes on.
+    for (const QString& warning : TableWarnings(*file, m_options.m_strArgument))
+        m_err << warning << '\n';
+    m_err.flush();
     if (m_options.m_bDryRun)
         return DryRun(*file);
     OpenLink();
-    // What the device holds is saved before anything is written, unless the
-    // run or the profile says not to.
-    const bool withBackup = !m_options.m_bNoBackup && CAsFoundBackup::IsEnabled();
-    return Steps().Download(*file, m_options.m_strArgument, m_options.m_bVerify, withBackup, nullptr, true);
+    // The profile's options, read once; the tool verifies when asked, and
+    // keeps the backup unless the run or the profile says not to.
+    DOWNLOADOPTIONS options = DOWNLOADOPTIONS::FromProfile();
+    options.bBackup = options.bBackup && !m_options.m_bNoBackup;
+    options.bPreview = true;
+    options.bVerify = m_options.m_bVerify;
+    return Steps().Download(*file, m_options.m_strArgument, options);
 }
 
 int CCliTool::Normal()
@@ -446,9 +543,15 @@ int CCliTool::Normal()
 
 int CCliTool::DryRun(const CParBase& file)
 {
-    // Only reads: no operating mode is written, no backup is taken.
+    // The download's own steps up to its preview: a device it would refuse
+    // is refused here too. Only reads: no operating mode, no backup.
     OpenLink();
-    return CompareWithDevice(file, "IDS_MSG_DIF_DEVIE_DOWNLOAD_ERROR");
+    const DOWNLOADOUTCOME found = Steps().DryRun(file, m_options.m_strArgument);
+    if (m_options.m_bJson)
+        PrintCompareJson(found.changes, *found.pFound, file);
+    else
+        PrintDifferences(found.changes);
+    return found.changes.nDiffering > 0 ? kCliExitDifferences : kCliExitOk;
 }
 
 int CCliTool::Compare()
@@ -465,7 +568,8 @@ int CCliTool::CompareWithDevice(const CParBase& file, const char* wrongModelKey)
     QString identity;
     const int type = IdentifyDevice(&identity);
     if (type != file.m_nType)
-        throw CCliFailure(kCliExitFile, LangMessage(QString::fromLatin1(wrongModelKey)));
+        throw CCliFailure(kCliExitFile, OtherModelText(m_options.m_strArgument, file, m_strPortName, type) +
+                                            QLatin1Char('\n') + LangMessage(QString::fromLatin1(wrongModelKey)));
     const std::unique_ptr<CParBase> device = UploadAll(type);
     const COMPARERESULT result = CompareParameterSets(*device, file, kAllChannels);
     if (m_options.m_bJson)

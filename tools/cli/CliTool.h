@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CliOptions.h"
+#include "device/DownloadProcedure.h"
 
 #include <QString>
 #include <QTextStream>
@@ -12,8 +13,24 @@
 class CCommInterface;
 class CDeviceInterface;
 class CDeviceSteps;
+class CLiveRecord;
 class CParBase;
 struct COMPARERESULT;
+
+// What monitor keeps from one reading to the next: the set of the device's
+// model, its rows for the text lines and, with --csv, the columns its header
+// named (made at the first reading that gave values).
+struct MONITORLOG
+{
+    MONITORLOG();
+    ~MONITORLOG();
+    MONITORLOG(const MONITORLOG&) = delete;
+    MONITORLOG& operator=(const MONITORLOG&) = delete;
+
+    std::unique_ptr<CParBase> pSet;
+    std::vector<int> vecItems;
+    std::unique_ptr<CLiveRecord> pRecord;
+};
 
 // A failure that ends the run: the text for the user and the exit code.
 class CCliFailure
@@ -85,18 +102,25 @@ private:
     int IdentifyLocked(QString* identity);
     // Loads a parameter file into a new set of the type its model names.
     std::unique_ptr<CParBase> LoadParameterFile(const QString& path);
+    // On a terminal: the bar of the download's step under way (step None:
+    // the download has ended).
+    void ShowDownloadStep(EDownloadStep step, int percent);
     // Runs a device operation on a worker thread while the progress of
     // device is shown.
     void RunTransfer(CDeviceInterface& device, const char* labelKey, const std::function<void()>& operation);
     // Uploads every setting of a device of the given type into a fresh set.
     std::unique_ptr<CParBase> UploadAll(int type);
     void PrintDifferences(const COMPARERESULT& result);
-    // One poll of monitor: identifies the device (making set and its column
-    // items on the first success) and reads its live values. Returns the
-    // failure text of a poll that found no device, empty on success.
-    QString PollOnce(std::unique_ptr<CParBase>& set, std::vector<int>& items);
-    void WritePoll(const QString& stamp, const CParBase& set, const std::vector<int>& items);
-    void WriteFailedPoll(const QString& stamp, const QString& failure, const CParBase* set);
+    // One poll of monitor: opens the port when it is not open, identifies
+    // the device (making the log's set on the first success) and reads its
+    // live values. Returns the failure text of a poll that found no device,
+    // in one line, empty on success.
+    QString PollOnce(MONITORLOG& log);
+    void WritePoll(const QString& stamp, const MONITORLOG& log);
+    void WriteFailedPoll(const QString& stamp, const QString& failure, const MONITORLOG& log);
+    // A failure's text as the terminal shows it: every line printable, and
+    // the link's messages that name no port told with this run's port.
+    QString ForTerminal(const QString& text) const;
     // Writes one line and makes sure it left: a failed write ends the run.
     void WriteLine(const QString& line);
     // withKey names the first set's side: "device", or "with" for a second file.
@@ -112,7 +136,14 @@ private:
     // The flag the device reads of this run end on when it is stopped by a
     // signal; null for the commands a signal ends at once (nothing written).
     const std::atomic<bool>* m_pAbortFlag = nullptr;
+    // The download step whose bar is shown, and its percent (-1: none).
+    EDownloadStep m_eShownStep = EDownloadStep::None;
+    int m_nShownPercent = -1;
 };
 
 // The letter of a type number (0 V, 1 T, 2 R, 3 M, 4 S), or "?".
 QString TypeLetter(int type);
+
+// A file of another model than the device on port: the file and both
+// models, as the plan check of a batch names them.
+QString OtherModelText(const QString& filePath, const CParBase& file, const QString& port, int deviceType);

@@ -1,11 +1,11 @@
 #include "DeviceSteps.h"
 
-#include "device/AsFoundBackup.h"
 #include "device/DeviceInterface.h"
 #include "device/DeviceType.h"
 #include "language/ResourceDatabase.h"
 #include "link/CommInterface.h"
 #include "parameters/SetComparison.h"
+#include "platform/PrintableText.h"
 #include "platform/ProfileFile.h"
 #include "platform/StopSignals.h"
 
@@ -14,8 +14,9 @@
 #include <mutex>
 
 CDeviceSteps::CDeviceSteps(CCommInterface& comm, QTextStream& out, TransferRunner runner, QString port,
-                           const std::atomic<bool>* abortFlag)
-    : m_comm(comm), m_out(out), m_runner(std::move(runner)), m_strPort(std::move(port)), m_pAbortFlag(abortFlag)
+                           const std::atomic<bool>* abortFlag, CDownloadProcedure::Progress steps)
+    : m_comm(comm), m_out(out), m_runner(std::move(runner)), m_strPort(std::move(port)), m_pAbortFlag(abortFlag),
+      m_steps(std::move(steps))
 {
 }
 
@@ -47,7 +48,7 @@ int CDeviceSteps::IdentifyLocked(QString* identity)
         CDeviceType types;
         const CParBase* prototype = types.Find(*identity);
         if (!prototype)
-            throw CCliFailure(kCliExitDevice, CliText("IDS_CLI_UNKNOWN_DEVICE", {*identity}));
+            throw CCliFailure(kCliExitDevice, CliText("IDS_CLI_UNKNOWN_DEVICE", {PrintableText(*identity), m_strPort}));
         return prototype->m_nType;
     });
 }
@@ -56,31 +57,6 @@ int CDeviceSteps::Identify(QString* identity)
 {
     std::scoped_lock lock(m_comm.m_mutex);
     return IdentifyLocked(identity);
-}
-
-void CDeviceSteps::RefuseIfDeviceTakesNoSettings(int type)
-{
-    // The live reads of every type give its status word 0 (type V and the
-    // temperature types in group 0, types M and S in group 1); the window's
-    // editing lock rests on the same two bits. A status word the device did
-    // not give refuses nothing: the verification shows what it did not take.
-    std::unique_ptr<CParBase> set = CreateParameterSet(type);
-    DevicePhase([&] {
-        std::scoped_lock lock(m_comm.m_mutex);
-        set->m_bDeviceSide = true;
-        set->ForgetLiveValues();
-        set->Upload(m_comm, CParBase::kLiveInputSection);
-    });
-    if (!set->HasLive(CParBase::kLiveStatus))
-        return;
-    const int status = set->GetStatusWord(0);
-    const bool fixed = status & CParBase::kStatusOutputFixed;
-    const bool locked = status & CParBase::kStatusLocked;
-    if (!fixed && !locked)
-        return;
-    const QString reason = LangParameterText(QStringLiteral("STATUS"), locked ? QStringLiteral("IDS_STATUS_LOCK")
-                                                                              : QStringLiteral("IDS_STATUS_AO_FIXED"));
-    throw CCliFailure(kCliExitDevice, CliText("IDS_CLI_DEVICE_REFUSES_SETTINGS", {reason}));
 }
 
 std::unique_ptr<CParBase> CDeviceSteps::UploadAll(int type)
@@ -121,86 +97,177 @@ void CDeviceSteps::PrintChanges(const COMPARERESULT& result)
     m_out.flush();
 }
 
-int CDeviceSteps::Download(const CParBase& file, const QString& filePath, bool verify, bool withBackup,
-                           DOWNLOADOUTCOME* outcome, bool printChanges)
+QString CDeviceSteps::StepText(EDownloadStep step)
 {
+    switch (step) {
+    case EDownloadStep::Identifying:
+        return CliText("IDS_CLI_BATCH_STEP_IDENTIFY");
+    case EDownloadStep::CheckingStatus:
+        return CliText("IDS_CLI_STEP_STATUS");
+    case EDownloadStep::ReadingAsFound:
+        return CliText("IDS_CLI_STEP_READ_AS_FOUND");
+    case EDownloadStep::SavingBackup:
+        return CliText("IDS_CLI_STEP_SAVE_BACKUP");
+    case EDownloadStep::Writing:
+        return LangMessage(QStringLiteral("IDS_MSG_DOWNLOAD"));
+    case EDownloadStep::ReadingBack:
+        return LangText(QStringLiteral("IDS_VERIFYING"));
+    case EDownloadStep::None:
+    case EDownloadStep::Previewing:
+        break;
+    }
+    return {};
+}
+
+int CDeviceSteps::Download(const CParBase& file, const QString& filePath, const DOWNLOADOPTIONS& options,
+                           DOWNLOADOUTCOME* outcome)
+{
+    bool writtenTold = false;
+    CDownloadProcedure::HOOKS hooks;
+    hooks.cancelled = [this] { return Stopped(); };
+    hooks.preview = [&](const DOWNLOADOUTCOME& found) {
+        // Out before the first write: a device that falls silent then
+        // still got them printed.
+        PrintChanges(found.changes);
+        // A stop that came while the device was read: nothing is written.
+        if (Stopped())
+            return false;
+        // A device left half-written is put back from the backup: say where it is.
+        if (!found.strBackupPath.isEmpty())
+            m_out << CliText("IDS_CLI_BACKUP_DONE", {found.strBackupPath}) << '\n';
+        m_out.flush();
+        return true;
+    };
+    hooks.progress = [&](EDownloadStep step, int percent) {
+        if (m_steps)
+            m_steps(step, percent);
+        // The writing is told before the reading back, which may fail, shows
+        // its progress.
+        if (step == EDownloadStep::ReadingBack && !writtenTold) {
+            PrintWritten(file, filePath);
+            writtenTold = true;
+        }
+    };
+    // A signal cannot be asked: the attempt runs with the reads on.
+    hooks.returnToNormal = [this] { return ReturnToNormalOperation(); };
+
     DOWNLOADOUTCOME local;
     DOWNLOADOUTCOME& done = outcome ? *outcome : local;
-    try {
-        return DownloadSteps(file, filePath, verify, withBackup, done, printChanges);
-    } catch (const CCliFailure& failure) {
-        // The download's own failure path made its attempt to return to
-        // normal operation, but a stop cut its reads short and a silent
-        // device left it unanswered: this attempt tells which.
-        if (done.bWritingStarted && !done.bWritten)
-            done.bBackInNormalOperation = ReturnToNormalOperation();
-        const bool stopped = Stopped();
-        throw CCliFailure(stopped ? kCliExitDevice : failure.m_nExitCode,
-                          OutcomeText(stopped ? StopText() : failure.m_strText, done, filePath));
+    done = CDownloadProcedure(m_comm, options, hooks).Run(file, kAllChannels);
+    EndSteps();
+    switch (done.eEnd) {
+    case EDownloadEnd::Written:
+        if (!writtenTold)
+            PrintWritten(file, filePath);
+        if (done.nDiffering < 0)
+            return kCliExitOk;
+        PrintDifferences(done.verification);
+        return done.nDiffering > 0 ? kCliExitDifferences : kCliExitOk;
+    case EDownloadEnd::AlreadyHeld:
+        // As the window does: nothing written, the operating mode left alone.
+        m_out << LangText(QStringLiteral("IDS_DLPREVIEW_NOTHING_WRITTEN")) << '\n';
+        PrintUntransferred(file);
+        if (!done.strBackupPath.isEmpty())
+            m_out << CliText("IDS_CLI_BACKUP_DONE", {done.strBackupPath}) << '\n';
+        m_out.flush();
+        return kCliExitOk;
+    default:
+        ThrowEnd(done, file, filePath);
     }
 }
 
-int CDeviceSteps::DownloadSteps(const CParBase& file, const QString& filePath, bool verify, bool withBackup,
-                                DOWNLOADOUTCOME& done, bool printChanges)
+void CDeviceSteps::EndSteps()
 {
-    QString identity;
-    const int type = Identify(&identity);
-    done.nType = type;
-    done.strIdentity = identity;
-    if (type != file.m_nType)
-        throw CCliFailure(kCliExitFile, LangMessage(QStringLiteral("IDS_MSG_DIF_DEVIE_DOWNLOAD_ERROR")));
-    RefuseIfDeviceTakesNoSettings(type);
-    if (Stopped())
-        throw CCliFailure(kCliExitDevice, StopText());
-    // What the device holds is saved before anything is written, unless the
-    // run or the profile says not to.
-    CAsFoundBackup backup;
-    bool declined = false;
-    try {
-        CDeviceInterface device;
-        device.m_pComm = &m_comm;
-        done.bWritingStarted = !withBackup;
-        const CDeviceInterface::BeforeWrite beforeWrite = [&](const CParBase& found) {
-            if (printChanges)
-                PrintChanges(CompareParameterSets(found, file, kAllChannels));
-            // A stop that came while the device was read: nothing is written.
-            declined = Stopped();
-            return !declined;
-        };
-        m_runner(device, "IDS_MSG_DOWNLOAD",
-                 [&] { device.DownloadSettings(file, kAllChannels, withBackup ? &backup : nullptr, beforeWrite); });
-    } catch (const CCliFailure& failure) {
-        done.strBackupPath = backup.m_strLastPath;
-        // Writing starts once the backup is on disk.
-        done.bWritingStarted = done.bWritingStarted || !backup.m_strLastPath.isEmpty();
-        // A backup folder that cannot be written is a file failure.
-        if (withBackup && backup.m_bSettingsRead && backup.m_strLastPath.isEmpty())
-            throw CCliFailure(kCliExitFile, failure.m_strText);
-        // A device left half-written is put back from the backup: say where it is.
-        if (withBackup && !backup.m_strLastPath.isEmpty())
-            m_out << CliText("IDS_CLI_BACKUP_DONE", {backup.m_strLastPath}) << '\n';
-        throw;
-    }
-    done.strBackupPath = backup.m_strLastPath;
-    if (declined)
-        throw CCliFailure(kCliExitDevice, StopText());
-    done.bWritingStarted = true;
-    done.bWritten = true;
-    if (withBackup)
-        m_out << CliText("IDS_CLI_BACKUP_DONE", {backup.m_strLastPath}) << '\n';
+    // No step is under way any more: a bar shown for the last one ends.
+    if (m_steps)
+        m_steps(EDownloadStep::None, -1);
+}
+
+void CDeviceSteps::PrintWritten(const CParBase& file, const QString& filePath)
+{
     m_out << CliText("IDS_CLI_DOWNLOAD_DONE", {filePath}) << '\n';
+    PrintUntransferred(file);
+    m_out.flush(); // before the progress of the verification
+}
+
+void CDeviceSteps::PrintUntransferred(const CParBase& file)
+{
+    // The settings of a two-output type that no download transfers, named
+    // once: the file may differ from the device there whatever was written.
     if (const QString note = UntransferredText(file); !note.isEmpty())
         m_out << note << '\n';
-    m_out.flush(); // before the progress of the verification
-    if (!verify)
-        return kCliExitOk;
-    // Read back into a fresh set, so nothing of the file's set can pass for
-    // a value the device holds.
-    done.pReadBack = UploadAll(type);
-    const COMPARERESULT result = CompareParameterSets(*done.pReadBack, file, kAllChannels);
-    done.nDiffering = result.nDiffering;
-    PrintDifferences(result);
-    return result.nDiffering > 0 ? kCliExitDifferences : kCliExitOk;
+}
+
+QString CDeviceSteps::WrongModelText(const DOWNLOADOUTCOME& done, const CParBase& file, const QString& filePath) const
+{
+    // Both models by name, as the plan check of a batch names them.
+    return OtherModelText(filePath, file, m_strPort, done.nType) + QLatin1Char('\n') + done.FailureText();
+}
+
+void CDeviceSteps::ThrowEnd(const DOWNLOADOUTCOME& done, const CParBase& file, const QString& filePath) const
+{
+    int code = kCliExitDevice;
+    QString reason;
+    if (Stopped() || done.eEnd == EDownloadEnd::Cancelled || done.eEnd == EDownloadEnd::Declined) {
+        reason = StopText();
+    } else if (done.eEnd == EDownloadEnd::Refused) {
+        reason = CliText("IDS_CLI_DEVICE_REFUSES_SETTINGS", {RefusalText(done.eRefusal)});
+    } else {
+        switch (done.eFailure) {
+        case EDownloadFailure::UnknownModel:
+            reason = CliText("IDS_CLI_UNKNOWN_DEVICE", {PrintableText(done.strIdentity), m_strPort});
+            break;
+        case EDownloadFailure::DeviceChanged:
+            reason = CliText("IDS_CLI_DEVICE_CHANGED");
+            break;
+        case EDownloadFailure::WrongModel:
+            code = kCliExitFile;
+            reason = WrongModelText(done, file, filePath);
+            break;
+        case EDownloadFailure::BackupFolder:
+            code = kCliExitFile;
+            reason = done.FailureText();
+            break;
+        default:
+            reason = done.FailureText();
+            break;
+        }
+    }
+    throw CCliFailure(code, OutcomeText(reason, done, filePath));
+}
+
+DOWNLOADOUTCOME CDeviceSteps::DryRun(const CParBase& file, const QString& filePath)
+{
+    // Only reads: no backup, and the preview says no, so no operating mode
+    // is written.
+    DOWNLOADOPTIONS options;
+    options.bBackup = false;
+    options.bVerify = false;
+    CDownloadProcedure::HOOKS hooks;
+    hooks.preview = [](const DOWNLOADOUTCOME&) { return false; };
+    hooks.progress = m_steps;
+    DOWNLOADOUTCOME done = CDownloadProcedure(m_comm, options, hooks).Run(file, kAllChannels);
+    EndSteps();
+    if (done.eEnd == EDownloadEnd::Declined || done.eEnd == EDownloadEnd::AlreadyHeld)
+        return done;
+    if (done.eEnd == EDownloadEnd::Refused)
+        throw CCliFailure(kCliExitDevice, CliText("IDS_CLI_DRY_RUN_REFUSED", {RefusalText(done.eRefusal)}));
+    switch (done.eFailure) {
+    case EDownloadFailure::UnknownModel:
+        throw CCliFailure(kCliExitDevice,
+                          CliText("IDS_CLI_UNKNOWN_DEVICE", {PrintableText(done.strIdentity), m_strPort}));
+    case EDownloadFailure::WrongModel:
+        throw CCliFailure(kCliExitFile, WrongModelText(done, file, filePath));
+    default:
+        throw CCliFailure(kCliExitDevice, done.FailureText());
+    }
+}
+
+QString CDeviceSteps::RefusalText(EDownloadRefusal refusal)
+{
+    return LangParameterText(QStringLiteral("STATUS"), refusal == EDownloadRefusal::Locked
+                                                           ? QStringLiteral("IDS_STATUS_LOCK")
+                                                           : QStringLiteral("IDS_STATUS_AO_FIXED"));
 }
 
 bool CDeviceSteps::Stopped() const

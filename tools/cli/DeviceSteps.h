@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CliTool.h"
+#include "device/DownloadProcedure.h"
 #include "platform/Exception.h"
 
 #include <QString>
@@ -39,34 +40,14 @@ template <typename F> auto FilePhase(F&& f) -> decltype(f())
     return Phase(kCliExitFile, std::forward<F>(f));
 }
 
-// What one download did, beyond its messages (for a caller that reports
-// on many devices).
-struct DOWNLOADOUTCOME
-{
-    int nType = -1;
-    QString strIdentity;
-    // The backup file written; empty without one.
-    QString strBackupPath;
-    // The download itself was started: the device may hold some of the
-    // file's settings (and may be in the setting mode if it failed).
-    bool bWritingStarted = false;
-    // The download ended: the device holds the file's settings.
-    bool bWritten = false;
-    // After a download cut short: whether the device answered the return
-    // to normal operation (false: it may still be in setting mode).
-    bool bBackInNormalOperation = false;
-    // The settings read back by the verification; null without one.
-    std::unique_ptr<CParBase> pReadBack;
-    // Settings that differ from the file after the verification; -1 without one.
-    int nDiffering = -1;
-};
-
 // The device operations of orvanto-cli on one open link: identification,
-// the checks before a download, the download with its backup and
-// verification, the upload. Result lines go to out; each transfer runs
-// through the transfer runner, which shows its progress (and may run it on
-// another thread). The single-device commands and the batch share them, so
-// a device in a batch meets the same steps and messages.
+// the download (the device layer's CDownloadProcedure, with this tool's
+// messages and exit codes) and its dry run, the upload. Result lines go to
+// out; an upload runs through the transfer runner, which shows its progress
+// (and may run it on another thread); a download runs on the calling thread
+// and tells its steps and progress to the step sink. The single-device
+// commands and the batch share them, so a device in a batch meets the same
+// steps and messages.
 class CDeviceSteps
 {
 public:
@@ -82,9 +63,10 @@ public:
     // port names the device in the commands a message gives (restoring a
     // backup, returning it to normal operation). abortFlag is the flag the
     // reads of the calling thread and of the runner's threads end on when
-    // the run is stopped (null: never stopped).
+    // the run is stopped (null: never stopped). steps hears each step of a
+    // download begin and its transfers' progress, and step None at its end.
     CDeviceSteps(CCommInterface& comm, QTextStream& out, TransferRunner runner, QString port = {},
-                 const std::atomic<bool>* abortFlag = nullptr);
+                 const std::atomic<bool>* abortFlag = nullptr, CDownloadProcedure::Progress steps = {});
 
     // Loads a parameter file into a new set of the type its model names.
     static std::unique_ptr<CParBase> LoadParameterFile(const QString& path);
@@ -94,22 +76,18 @@ public:
     // hold the link's mutex, Identify takes it.
     int IdentifyLocked(QString* identity);
     int Identify(QString* identity);
-    // Download refuses a device whose settings are locked or whose outputs
-    // are held fixed, as the window's editing lock does, from the status
-    // word of the device's own live reads (every type reports one).
-    void RefuseIfDeviceTakesNoSettings(int type);
     // Uploads every setting of a device of the given type into a fresh set.
     std::unique_ptr<CParBase> UploadAll(int type);
     void PrintDifferences(const COMPARERESULT& result);
 
-    // download [--verify] [--no-backup]: identifies the device, refuses a
-    // file of another model, saves the backup (withBackup), writes file,
-    // and verifies. filePath is the file's name in the messages. Returns
-    // the exit code; throws CCliFailure. outcome, when given, is filled as
-    // far as the steps got, also when they fail.
-    // printChanges: once the backup has read the device and before anything
-    // is written, the settings about to change are printed in compare's
-    // line form, with their count (no extra command: the backup's reading).
+    // download [--verify] [--no-backup]: the steps of CDownloadProcedure
+    // with options (read once for this download). filePath is the file's
+    // name in the messages. The settings about to change are printed in
+    // compare's line form with their count once the device has been read
+    // and before anything is written; a device that already holds every
+    // setting is told so and left alone (exit code 0). Returns the exit
+    // code; throws CCliFailure. outcome, when given, is filled as far as the
+    // steps got, also when they fail.
     //
     // A download that fails or is stopped (the abort flag) throws a text
     // that says why (the stop signal by name) and what the device holds
@@ -118,8 +96,18 @@ public:
     // attempt, which a stop cannot cut short); the text says whether it
     // answered, where its backup is and the commands that restore it or
     // return it to normal operation. A stop ends with exit code 3.
-    int Download(const CParBase& file, const QString& filePath, bool verify, bool withBackup,
-                 DOWNLOADOUTCOME* outcome = nullptr, bool printChanges = false);
+    int Download(const CParBase& file, const QString& filePath, const DOWNLOADOPTIONS& options,
+                 DOWNLOADOUTCOME* outcome = nullptr);
+    // download --dry-run: the same steps up to the preview, which says no;
+    // no backup, no operating mode, no write. A device the download would
+    // refuse, or of another model, fails as the download would. Returns
+    // what was found (pFound, changes).
+    DOWNLOADOUTCOME DryRun(const CParBase& file, const QString& filePath);
+    // The step a download is in, as the tool shows it; empty for a step
+    // that shows nothing.
+    static QString StepText(EDownloadStep step);
+    // Why a device refuses settings, as its status shows it.
+    static QString RefusalText(EDownloadRefusal refusal);
     // The rows a download is about to change and their count.
     void PrintChanges(const COMPARERESULT& result);
 
@@ -139,8 +127,17 @@ public:
     bool ReturnToNormalOperation();
 
 private:
-    int DownloadSteps(const CParBase& file, const QString& filePath, bool verify, bool withBackup,
-                      DOWNLOADOUTCOME& done, bool printChanges);
+    // What the device does not hold: the download's failure or stop as
+    // this tool words it, with its exit code.
+    [[noreturn]] void ThrowEnd(const DOWNLOADOUTCOME& done, const CParBase& file, const QString& filePath) const;
+    // A file of another model than the device's: the file, both models and
+    // the port, then the download's own refusal.
+    QString WrongModelText(const DOWNLOADOUTCOME& done, const CParBase& file, const QString& filePath) const;
+    // Tells the step sink that the download has ended (step None).
+    void EndSteps();
+    // The lines after a completed writing.
+    void PrintWritten(const CParBase& file, const QString& filePath);
+    void PrintUntransferred(const CParBase& file);
     // A text for the command line that gives word to the shell as one word.
     static QString ShellWord(const QString& word);
 
@@ -149,4 +146,5 @@ private:
     TransferRunner m_runner;
     QString m_strPort;
     const std::atomic<bool>* m_pAbortFlag;
+    CDownloadProcedure::Progress m_steps;
 };

@@ -17,6 +17,10 @@
 #include <memory>
 #include <unistd.h>
 
+#ifndef ORV_VERSION
+#error "ORV_VERSION names the program's version"
+#endif
+
 #if defined(__SANITIZE_THREAD__)
 // From the ThreadSanitizer bridge linked into this build.
 namespace TestSupport
@@ -100,6 +104,8 @@ int main(int argc, char** argv)
     if (!ParseCliArguments(args, &options, &error)) {
         err << error << '\n' << CliText("IDS_CLI_TRY_HELP") << '\n';
         code = kCliExitUsage;
+    } else if (options.m_bVersion) {
+        out << QStringLiteral("orvanto-cli ") << QStringLiteral(ORV_VERSION) << '\n';
     } else {
         // A closed pipe or terminal fails the writes of a run that writes
         // into devices, for the rest of the process, instead of ending it

@@ -46,6 +46,8 @@ public:
     void SetIdentity(const QByteArray& identity) { m_baIdentity = identity; }
     QByteArray Identity() const { return m_baIdentity; }
     QByteArray DeviceModelText() const { return m_baModelText; }
+    // The model text answered for the request "0" on group 5 item 0.
+    void SetModelText(const QByteArray& text) { m_baModelText = text; }
 
     int OperatingMode() const { return m_nMode; }
     int StatusWord() const;

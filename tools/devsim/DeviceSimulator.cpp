@@ -232,6 +232,12 @@ void CDeviceSimulator::SetIdentity(const QByteArray& identity)
     m_model.SetIdentity(identity);
 }
 
+void CDeviceSimulator::SetModelText(const QByteArray& text)
+{
+    std::lock_guard lock(m_mutex);
+    m_model.SetModelText(text);
+}
+
 std::vector<QByteArray> CDeviceSimulator::Commands() const
 {
     std::lock_guard lock(m_mutex);

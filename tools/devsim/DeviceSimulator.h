@@ -69,6 +69,8 @@ public:
     // The identity the device answers from now on (another device of the
     // same port).
     void SetIdentity(const QByteArray& identity);
+    // The model text the device answers from now on.
+    void SetModelText(const QByteArray& text);
 
     // Every command received, without its CR, in order, and when (ms since
     // Start), including those the faults left unanswered.

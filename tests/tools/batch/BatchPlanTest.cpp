@@ -81,6 +81,18 @@ TEST(BatchPlan, ReadsThePlansSpreadsheetsAndEditorsWrite)
          "port,file,tag\n/dev/ttyUSB0,a.cfg,温度計１\n",
          QLatin1Char(','),
          {{2, "/dev/ttyUSB0", "/plans/a.cfg", "温度計１"}}},
+        {"a quoted field holding line ends is one field; the rows after it keep their lines",
+         "tag,port,file\n\"TT-101\nspare\r\nunit\",/dev/ttyUSB0,a.cfg\nTT-102,/dev/ttyUSB1,b.cfg\n",
+         QLatin1Char(','),
+         {{2, "/dev/ttyUSB0", "/plans/a.cfg", "TT-101\nspare\nunit"}, {5, "/dev/ttyUSB1", "/plans/b.cfg", "TT-102"}}},
+        {"lines ended by CR alone, as old spreadsheets write them",
+         "port,file\r# spare\r/dev/ttyUSB0,a.cfg\r\r/dev/ttyUSB1,b.cfg",
+         QLatin1Char(','),
+         {{3, "/dev/ttyUSB0", "/plans/a.cfg", ""}, {5, "/dev/ttyUSB1", "/plans/b.cfg", ""}}},
+        {"byte order mark, semicolons and a quoted semicolon across a line end",
+         "\xEF\xBB\xBFtag;port;file\r\n\"A;\r\nB\";/dev/ttyUSB0;a.cfg\r\n",
+         QLatin1Char(';'),
+         {{2, "/dev/ttyUSB0", "/plans/a.cfg", "A;\nB"}}},
     };
     for (const Case& c : cases) {
         const CBatchPlan plan = CBatchPlan::Parse(c.text, QStringLiteral("/plans"));
@@ -114,20 +126,41 @@ TEST(BatchPlan, NamesTheLineOfEveryProblem)
          0},
         {"only comments", "# nothing\n\n", {{0, CliText("IDS_CLI_PLAN_NO_HEADER")}}, 0},
         {"a header and no device", "port,file\n# later\n", {{0, CliText("IDS_CLI_PLAN_NO_ROWS")}}, 0},
-        {"rows with missing or extra fields, an open quote and bad bytes",
+        {"rows with missing or extra fields and bad bytes",
          "port,file,tag\n"
          ",a.cfg,T1\n"
          "/dev/ttyUSB1,,T2\n"
          "/dev/ttyUSB2,c.cfg,T3,extra\n"
-         "/dev/ttyUSB3,\"d.cfg,T4\n"
          "/dev/ttyUSB4,e\xff.cfg,T5\n"
          "/dev/ttyUSB5,f.cfg,T6\n",
          {{2, CliText("IDS_CLI_PLAN_NO_PORT")},
           {3, CliText("IDS_CLI_PLAN_NO_FILE")},
           {4, CliText("IDS_CLI_PLAN_EXTRA_FIELDS", {3})},
-          {5, CliText("IDS_CLI_PLAN_OPEN_QUOTE")},
-          {6, CliText("IDS_CLI_PLAN_NOT_UTF8")}},
+          {5, CliText("IDS_CLI_PLAN_NOT_UTF8")}},
          1},
+        {"a quote that is never closed takes the rest of the plan, and names the line it opened in",
+         "port,file,tag\n"
+         "/dev/ttyUSB0,a.cfg,T0\n"
+         "/dev/ttyUSB3,\"d.cfg,T4\n"
+         "/dev/ttyUSB5,f.cfg,T6\n",
+         {{3, CliText("IDS_CLI_PLAN_OPEN_QUOTE")}},
+         1},
+        {"a line that is not UTF-8 inside a quoted field: told once, its row dropped",
+         "port,file,tag\r"
+         "/dev/ttyUSB0,\"a\r\xfe\rb.cfg\",T0\r"
+         "/dev/ttyUSB1,c.cfg,T1\r",
+         {{3, CliText("IDS_CLI_PLAN_NOT_UTF8")}},
+         1},
+        {"every row's problem at once, whatever comes first",
+         "tag,port,file\n"
+         "A,,a.cfg\n"
+         "B,/dev/ttyUSB1,\n"
+         "C,,\n",
+         {{2, CliText("IDS_CLI_PLAN_NO_PORT")},
+          {3, CliText("IDS_CLI_PLAN_NO_FILE")},
+          {4, CliText("IDS_CLI_PLAN_NO_PORT")},
+          {4, CliText("IDS_CLI_PLAN_NO_FILE")}},
+         0},
     };
     for (const Case& c : cases) {
         const CBatchPlan plan = CBatchPlan::Parse(c.text, QStringLiteral("/plans"));
@@ -138,30 +171,44 @@ TEST(BatchPlan, NamesTheLineOfEveryProblem)
     }
 }
 
-TEST(BatchPlan, SplitsCsvLines)
+TEST(BatchPlan, ReadsOneCsvRecordAndLeavesThePositionAfterIt)
 {
     struct Case
     {
-        QString line;
+        QString text;
         QChar separator;
         bool ok;
         QStringList fields;
+        qsizetype next; // where the record left the position
+        int lineEnds;   // inside quoted fields
     };
     const Case cases[] = {
-        {QStringLiteral("a,b,c"), QLatin1Char(','), true, {"a", "b", "c"}},
-        {QStringLiteral(" a , b ,"), QLatin1Char(','), true, {"a", "b", ""}},
-        {QStringLiteral("a;b,c"), QLatin1Char(';'), true, {"a", "b,c"}},
-        {QStringLiteral("\"a;b\";\"\"\"\""), QLatin1Char(';'), true, {"a;b", "\""}},
-        {QStringLiteral("  \" x \"  ,y"), QLatin1Char(','), true, {" x ", "y"}},
-        {QStringLiteral("a\"b,c"), QLatin1Char(','), true, {"a\"b", "c"}},
-        {QStringLiteral("\"open,c"), QLatin1Char(','), false, {}},
-        {QString(), QLatin1Char(','), true, {""}},
+        {QStringLiteral("a,b,c"), QLatin1Char(','), true, {"a", "b", "c"}, 5, 0},
+        {QStringLiteral(" a , b ,"), QLatin1Char(','), true, {"a", "b", ""}, 8, 0},
+        {QStringLiteral("a;b,c"), QLatin1Char(';'), true, {"a", "b,c"}, 5, 0},
+        {QStringLiteral("\"a;b\";\"\"\"\""), QLatin1Char(';'), true, {"a;b", "\""}, 10, 0},
+        {QStringLiteral("  \" x \"  ,y"), QLatin1Char(','), true, {" x ", "y"}, 11, 0},
+        {QStringLiteral("a\"b,c"), QLatin1Char(','), true, {"a\"b", "c"}, 5, 0},
+        {QStringLiteral("\"open,c"), QLatin1Char(','), false, {}, 7, 0},
+        {QString(), QLatin1Char(','), true, {""}, 0, 0},
+        // Each line end ends the record outside quotes: LF, CR LF, CR.
+        {QStringLiteral("a,b\nc,d"), QLatin1Char(','), true, {"a", "b"}, 4, 0},
+        {QStringLiteral("a,b\r\nc,d"), QLatin1Char(','), true, {"a", "b"}, 5, 0},
+        {QStringLiteral("a,b\rc,d"), QLatin1Char(','), true, {"a", "b"}, 4, 0},
+        // Inside quotes a line end belongs to the field, CR LF as one.
+        {QStringLiteral("\"TT-1\nspare\",b\nc"), QLatin1Char(','), true, {"TT-1\nspare", "b"}, 15, 1},
+        {QStringLiteral("\"x\r\ny\r\nz\",b"), QLatin1Char(','), true, {"x\r\ny\r\nz", "b"}, 11, 2},
+        {QStringLiteral("\"never\nclosed,b\n"), QLatin1Char(','), false, {}, 16, 2},
     };
     for (const Case& c : cases) {
         QStringList fields;
-        EXPECT_EQ(SplitCsvLine(c.line, c.separator, &fields), c.ok) << c.line.toStdString();
+        qsizetype pos = 0;
+        int ends = -1;
+        EXPECT_EQ(ReadCsvRecord(c.text, &pos, c.separator, &fields, &ends), c.ok) << c.text.toStdString();
+        EXPECT_EQ(pos, c.next) << c.text.toStdString();
+        EXPECT_EQ(ends, c.lineEnds) << c.text.toStdString();
         if (c.ok) {
-            EXPECT_EQ(fields, c.fields) << c.line.toStdString();
+            EXPECT_EQ(fields, c.fields) << c.text.toStdString();
         }
     }
 }

@@ -2,7 +2,10 @@
 // plan against several simulated transmitters at once, each on its own
 // pseudo-terminal.
 #include "CliOptions.h"
+#include "DeviceSteps.h"
+#include "parameters/ParTypeV.h"
 #include "parameters/SetComparison.h"
+#include "platform/MessageFormatter.h"
 #include "platform/ProfileFile.h"
 #include "tools/CliRun.h"
 #include "tools/DevSimLine.h"
@@ -11,6 +14,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <functional>
 #include <gtest/gtest.h>
@@ -87,6 +91,46 @@ QString DeviceLine(const QString& name, const QString& text)
 QString DeviceName(const QString& tag, const QString& port)
 {
     return tag.isEmpty() ? port : English("IDS_CLI_BATCH_DEVICE", {tag, port});
+}
+
+// The lines of the batch's standard error that belong to the device named
+// name, without the name.
+QStringList LinesOf(const QString& err, const QString& name)
+{
+    const QString prefix = DeviceLine(name, QString());
+    QStringList lines;
+    for (const QString& line : err.split(QLatin1Char('\n')))
+        if (line.startsWith(prefix))
+            lines << line.mid(prefix.size());
+    return lines;
+}
+
+// Whether lines holds each of wanted, in that order (others between them).
+bool InOrder(const QStringList& lines, const QStringList& wanted)
+{
+    qsizetype at = 0;
+    for (const QString& line : wanted) {
+        at = lines.indexOf(line, at);
+        if (at < 0)
+            return false;
+        ++at;
+    }
+    return true;
+}
+
+// The fields of the row of item in the text of a PDF report ("58  Filter
+// time  7 (s)  5 (s)"), split at runs of blanks; empty when there is none.
+QStringList PdfRow(const QString& path, int item)
+{
+    QProcess toText;
+    toText.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
+    EXPECT_TRUE(toText.waitForFinished(30000));
+    const QString text = QString::fromUtf8(toText.readAllStandardOutput());
+    const QRegularExpression blanks(QStringLiteral("\\s{2,}"));
+    for (const QString& line : text.split(QLatin1Char('\n')))
+        if (line.trimmed().startsWith(QString::number(item) + QStringLiteral(" ")))
+            return line.trimmed().split(blanks);
+    return {};
 }
 
 bool WaitFor(const std::function<bool()>& condition, int milliseconds)
@@ -188,13 +232,15 @@ TEST(CliBatch, AFaultyDeviceFailsAloneAndTheOthersFinish)
         int silentAfter;
         bool backup;
     };
-    const Case cases[] = {
-        {"silent while it is backed up", 40, true},
-        {"silent while it is written", 60, false},
-    };
     QTemporaryDir dir;
     const QString v = SaveSet(dir, "v.cfg", 0, {{58, "7"}});
     const QString t = SaveSet(dir, "t.cfg", 1, {{58, "7"}});
+    // The device is read before it is written, backup or not.
+    const size_t writing = CountDownloadCommands('V', v, {QStringLiteral("--no-backup")}).nBeforeWriting;
+    const Case cases[] = {
+        {"silent while it is backed up", 40, true},
+        {"silent while it is written", static_cast<int>(writing) + 25, false},
+    };
     for (const Case& c : cases) {
         CSimOptions faulty;
         faulty.m_nNoAnswerAfter = c.silentAfter;
@@ -225,8 +271,12 @@ TEST(CliBatch, AFaultyDeviceFailsAloneAndTheOthersFinish)
         const CliResult reference = RunCli(single << v);
         ASSERT_EQ(reference.nExitCode, 3) << c.name;
 
-        // Its commands name its own port.
-        const QString message = reference.strErr.trimmed().replace(alone->PortPath(), bad->PortPath());
+        // Its commands name its own port. (The batch names each device with
+        // its port on every line: its messages need not repeat it.)
+        const QString message =
+            reference.strErr.trimmed()
+                .replace(SilentOn(alone->PortPath()), LangMessage(QStringLiteral("IDS_MSG_GICOMMAND_NOT_RESPONDING")))
+                .replace(alone->PortPath(), bad->PortPath());
         const QStringList lines = message.split(QLatin1Char('\n'));
         const QString silent = LangMessage(QStringLiteral("IDS_MSG_GICOMMAND_NOT_RESPONDING"));
         if (c.backup)
@@ -280,7 +330,7 @@ TEST(CliBatch, PlanProblemsAreFoundBeforeAnythingIsWritten)
         QString plan;
         int line; // of the one problem
         QString problem;
-        bool identified; // the check needed the devices' identities
+        bool identified; // a row passed its own checks: its device was identified
         QStringList options;
     };
     const QString missingFile = dir.filePath(QStringLiteral("absent.cfg"));
@@ -296,7 +346,7 @@ TEST(CliBatch, PlanProblemsAreFoundBeforeAnythingIsWritten)
          QStringLiteral("port,file\n%1,v.cfg\n%2,absent.cfg\n").arg(p1, p2),
          3,
          English("IDS_CLI_PLAN_FILE", {"absent.cfg", English("IDS_CLI_CANNOT_READ_FILE", {missingFile})}),
-         false,
+         true,
          {}},
         {"file of another model",
          QStringLiteral("port,file,tag\n%1,v.cfg,A\n%2,m.cfg,B\n").arg(p1, p2),
@@ -308,25 +358,25 @@ TEST(CliBatch, PlanProblemsAreFoundBeforeAnythingIsWritten)
          QStringLiteral("port,file\n%1,v.cfg\n%2,v.cfg\n%3,v.cfg\n").arg(p1, p2, alias),
          4,
          English("IDS_CLI_PLAN_PORT_TWICE", {alias, 2}),
-         false,
+         true,
          {}},
         {"a port that does not exist",
          QStringLiteral("port,file\n%1,v.cfg\n%2,v.cfg\n").arg(absent, p2),
          2,
          English("IDS_CLI_PLAN_NO_SUCH_PORT", {absent}),
-         false,
+         true,
          {}},
         {"a tag twice",
          QStringLiteral("tag;port;file\nTT-1;%1;v.cfg\nTT-1;%2;v.cfg\n").arg(p1, p2),
          3,
          English("IDS_CLI_PLAN_TAG_TWICE", {"TT-1", 2}),
-         false,
+         true,
          {}},
         {"two reports of the same name",
          QStringLiteral("tag,port,file\nA/1,%1,v.cfg\nA_1,%2,v.cfg\n").arg(p1, p2),
          3,
          English("IDS_CLI_PLAN_REPORT_TWICE", {"A_1.pdf", 2}),
-         false,
+         true,
          {QStringLiteral("--report-dir"), reports}},
     };
     for (const Case& c : cases) {
@@ -341,12 +391,92 @@ TEST(CliBatch, PlanProblemsAreFoundBeforeAnythingIsWritten)
         EXPECT_EQ(run.strErr.split(QLatin1Char('\n'), Qt::SkipEmptyParts), expected) << c.name;
         for (CDeviceSimulator* sim : {first.get(), second.get()}) {
             EXPECT_TRUE(sim->ModeHistory().empty()) << c.name;
-            // Only the identification reached a device, and only when the
-            // models were to be checked.
+            // Only the identification reached a device, and only when a row
+            // had passed its own checks: its model is checked too.
             EXPECT_LE(sim->Commands().size(), c.identified ? 3u : 0u) << c.name;
         }
     }
     EXPECT_FALSE(QFileInfo::exists(reports + QStringLiteral("/summary.csv")));
+}
+
+TEST(CliBatch, EveryProblemOfThePlanIsShownAtOnce)
+{
+    QTemporaryDir dir;
+    SaveSet(dir, "v.cfg", 0, {{58, "7"}});
+    auto typeV = StartSimulator('V');
+    auto typeT = StartSimulator('T');
+    const QString regular = dir.filePath(QStringLiteral("not-a-device"));
+    QFile(regular).open(QIODevice::WriteOnly);
+    // A row without a port comes first: it hides none of the others.
+    const QString plan =
+        WritePlan(dir, QStringLiteral("tag,port,file\n"
+                                      "A,,v.cfg\n"
+                                      "B,%1,absent.cfg\n"
+                                      "C,%2,v.cfg\n"
+                                      "D,/dev/zero,v.cfg\n"
+                                      "E,%3,v.cfg\n"
+                                      "F,%4,v.cfg\n")
+                           .arg(QStringLiteral("/dev/null"), regular, typeT->PortPath(), typeV->PortPath()));
+    const CliResult run = RunCli({QStringLiteral("batch"), plan});
+    EXPECT_EQ(run.nExitCode, 4);
+    EXPECT_TRUE(run.strOut.isEmpty()) << run.strOut.toStdString();
+    auto line = [&](int n, const QString& text) { return English("IDS_CLI_PLAN_LINE", {plan, n, text}); };
+    const QString absent = dir.filePath(QStringLiteral("absent.cfg"));
+    const QStringList expected{
+        line(2, English("IDS_CLI_PLAN_NO_PORT")),
+        line(3, English("IDS_CLI_PLAN_FILE", {"absent.cfg", English("IDS_CLI_CANNOT_READ_FILE", {absent})})),
+        line(4, FormatMessageText(LangMessage(QStringLiteral("IDS_MSG_PORT_NOT_DEVICE")), {regular, regular})),
+        // A character device that is no serial line is told at its opening.
+        line(5, FormatMessageText(LangMessage(QStringLiteral("IDS_MSG_COM_NOT_SERIAL")), {"/dev/zero"}) +
+                    QLatin1Char(' ') +
+                    FormatMessageText(LangMessage(QStringLiteral("IDS_MSG_CANNOT_OPEN_COM_REASON")),
+                                      {"/dev/zero", CMessageFormatter(ENOTTY).m_strMessage})),
+        line(6, English("IDS_CLI_PLAN_OTHER_MODEL", {"v.cfg", "ZN4KV-1", typeT->PortPath(), "ZN4KT-1"})),
+        English("IDS_CLI_PLAN_NOTHING_WRITTEN")};
+    EXPECT_EQ(run.strErr.split(QLatin1Char('\n'), Qt::SkipEmptyParts), expected) << run.strErr.toStdString();
+    for (CDeviceSimulator* sim : {typeV.get(), typeT.get()})
+        EXPECT_TRUE(sim->ModeHistory().empty());
+}
+
+TEST(CliBatch, APlanTooLargeIsRefusedUnreadAndAFloodOfProblemsIsToldByItsCount)
+{
+    QTemporaryDir dir;
+    SaveSet(dir, "v", 0, {});
+    auto sim = StartSimulator('V');
+    // Larger than any plan, and no line end in it: not a byte is read.
+    const QString huge = dir.filePath(QStringLiteral("huge.csv"));
+    {
+        QFile file(huge);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QStringLiteral("tag,port,file\nA,%1,\"").arg(sim->PortPath()).toUtf8());
+        ASSERT_TRUE(file.resize(400LL * 1024 * 1024));
+    }
+    const CliResult refused = RunCli({QStringLiteral("batch"), huge});
+    EXPECT_EQ(refused.nExitCode, 4);
+    EXPECT_TRUE(refused.strOut.isEmpty());
+    EXPECT_EQ(refused.strErr.trimmed(),
+              English("IDS_CLI_PLAN_TOO_LARGE", {huge, static_cast<long long>(1024 * 1024), 1}));
+    EXPECT_TRUE(sim->Commands().empty());
+
+    // 100,000 rows within the limit, all on one port: the first of their
+    // problems, a screenful, and the count of all.
+    QByteArray rows = "port,file\n";
+    for (int n = 0; n < 100000; ++n)
+        rows += "zero,v\n";
+    const QString flood = dir.filePath(QStringLiteral("flood.csv"));
+    {
+        QFile file(flood);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(rows);
+    }
+    const CliResult run = RunCli({QStringLiteral("batch"), flood});
+    EXPECT_EQ(run.nExitCode, 4);
+    const QStringList lines = run.strErr.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 22) << run.strErr.left(4000).toStdString();
+    EXPECT_TRUE(lines[0].startsWith(English("IDS_CLI_PLAN_LINE", {flood, 2, QString()}))) << lines[0].toStdString();
+    EXPECT_EQ(lines[1], English("IDS_CLI_PLAN_LINE", {flood, 3, English("IDS_CLI_PLAN_PORT_TWICE", {"zero", 2})}));
+    EXPECT_EQ(lines[20], English("IDS_CLI_PLAN_MORE_PROBLEMS", {100000 - 20, 100000}));
+    EXPECT_EQ(lines[21], English("IDS_CLI_PLAN_NOTHING_WRITTEN"));
 }
 
 TEST(CliBatch, AStopSignalReturnsEveryDeviceToNormalOperationAndNamesWhatEachHolds)
@@ -572,5 +702,149 @@ TEST(CliBatch, ManualPageAndHelpNameEveryCommand)
                                        QRegularExpression::MultilineOption);
         EXPECT_TRUE(manual.contains(entry)) << command.toStdString();
         EXPECT_TRUE(usage.contains(QStringLiteral("\n  ") + command + QLatin1Char(' '))) << command.toStdString();
+    }
+}
+
+// Each device tells the step it is really in, lists the settings that will
+// change in it before anything is written, warns of a table the device
+// cannot use, and a device that already holds its file is left alone.
+TEST(CliBatch, EachDeviceTellsItsStepsAndChangesAndOneThatHoldsItsFileIsLeftUnchanged)
+{
+    QTemporaryDir dir;
+    // A table whose X falls at its third point: (0, 0), (50, 90), (40, 100).
+    auto falling = CreateParameterSet(0);
+    auto* v = dynamic_cast<CParTypeV*>(falling.get());
+    ASSERT_NE(v, nullptr);
+    v->m_anTableEnable[0] = 1;
+    v->m_anTableSize[0] = 3;
+    const int x[] = {0, 500000, 400000};
+    const int y[] = {0, 900000, 1000000};
+    for (int p = 0; p < 3; ++p) {
+        v->m_anTableX[0][p] = x[p];
+        v->m_anTableY[0][p] = y[p];
+    }
+    const QString table = dir.filePath(QStringLiteral("table.cfg"));
+    falling->SaveFile(table);
+    const QString held = SaveSet(dir, "held.cfg", 0, {{58, "7"}});
+    const QString edited = SaveSet(dir, "edited.cfg", 0, {{58, "5"}, {30009, "45"}});
+
+    struct Row
+    {
+        QString tag;
+        QString file;
+        bool holdsFile;
+    };
+    const Row rows[] = {{QStringLiteral("TT-1"), table, false},
+                        {QStringLiteral("TT-2"), held, true},
+                        {QStringLiteral("TT-3"), edited, false}};
+    std::vector<std::unique_ptr<CDeviceSimulator>> sims;
+    std::vector<std::unique_ptr<CParBase>> before;
+    QString plan = QStringLiteral("tag,port,file\n");
+    for (const Row& row : rows) {
+        sims.push_back(StartSimulator('V'));
+        if (row.holdsFile)
+            sims.back()->SetValue(1, 71, "7");
+        before.push_back(UploadDirectly(*sims.back()));
+        sims.back()->ClearCommands();
+        plan += row.tag + QLatin1Char(',') + sims.back()->PortPath() + QLatin1Char(',') + row.file + QLatin1Char('\n');
+    }
+    const QString reports = dir.filePath(QStringLiteral("reports"));
+    const CliProfile profile;
+    const CliResult run = RunCli({QStringLiteral("batch"), QStringLiteral("--verify"), QStringLiteral("--report-dir"),
+                                  reports, WritePlan(dir, plan)},
+                                 profile);
+    ASSERT_EQ(run.nExitCode, 0) << run.strErr.toStdString();
+    const auto summary = ReadSummary(reports);
+    ASSERT_EQ(summary.size(), 3u);
+
+    // The line of the file that holds the X of the table's third point.
+    const int tableLine = LineStartingWith(table, QStringLiteral("P%1=").arg(CParTypeV::TablePointItem(0, 2, false)));
+    ASSERT_GT(tableLine, 0);
+    const QString warning = FallingTableWarning(tableLine, table);
+
+    const QStringList tableLines = run.OutLines().mid(1);
+    for (size_t i = 0; i < sims.size(); ++i) {
+        const Row& row = rows[i];
+        const std::string name = row.tag.toStdString();
+        const QStringList lines = LinesOf(run.strErr, DeviceName(row.tag, sims[i]->PortPath()));
+        const QString reading = English("IDS_CLI_STEP_READ_AS_FOUND");
+        const QString writing = LangMessage(QStringLiteral("IDS_MSG_DOWNLOAD"));
+        const QString readingBack = English("IDS_VERIFYING");
+        EXPECT_TRUE(InOrder(lines, {English("IDS_CLI_BATCH_STEP_IDENTIFY"), English("IDS_CLI_STEP_STATUS"), reading}))
+            << name << "\n"
+            << lines.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(lines.contains(warning), i == 0) << name << "\n" << lines.join(QLatin1Char('\n')).toStdString();
+        auto file = CreateParameterSet(0);
+        file->LoadFile(row.file);
+        const auto& result = summary[i];
+        if (row.holdsFile) {
+            // Read, found to hold its file, and left in normal operation
+            // without a single write.
+            EXPECT_EQ(result.at(QStringLiteral("result")), QStringLiteral("unchanged"));
+            EXPECT_EQ(result.at(QStringLiteral("differences")), QStringLiteral("0"));
+            EXPECT_FALSE(result.at(QStringLiteral("backup")).isEmpty());
+            EXPECT_TRUE(ReadFile(result.at(QStringLiteral("report"))).startsWith("%PDF-"));
+            EXPECT_TRUE(InOrder(lines, {reading, English("IDS_DLPREVIEW_NOTHING_WRITTEN")}))
+                << lines.join(QLatin1Char('\n')).toStdString();
+            EXPECT_FALSE(lines.contains(writing));
+            EXPECT_TRUE(sims[i]->ModeHistory().empty());
+            EXPECT_EQ(FirstModeWrite(sims[i]->Commands()), sims[i]->Commands().size());
+            EXPECT_TRUE(tableLines[static_cast<qsizetype>(i)].contains(English("IDS_CLI_BATCH_RESULT_UNCHANGED")))
+                << tableLines[static_cast<qsizetype>(i)].toStdString();
+            continue;
+        }
+        // Its own list, named by its tag, after the reading and before the writing.
+        const QStringList changes = ChangeLines(*before[i], *file);
+        ASSERT_GE(changes.size(), 2) << name;
+        EXPECT_TRUE(InOrder(lines, QStringList{reading} + changes + QStringList{writing, readingBack}))
+            << name << "\n"
+            << lines.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(lines.indexOf(changes.first()) + changes.size() - 1, lines.indexOf(changes.last())) << name;
+        EXPECT_EQ(result.at(QStringLiteral("result")), QStringLiteral("ok")) << name;
+        EXPECT_EQ(CompareParameterSets(*UploadDirectly(*sims[i]), *file, kAllChannels).nDiffering, 0) << name;
+    }
+    // The lists are each device's own.
+    EXPECT_FALSE(LinesOf(run.strErr, DeviceName(QStringLiteral("TT-3"), sims[2]->PortPath()))
+                     .contains(ChangeLines(*before[0], *falling).first()));
+}
+
+// Devices of one model answer the same identity: each report shows the
+// values its own device was found with, from the backup this run took of
+// it, and no such column without a backup.
+TEST(CliBatch, EachReportShowsItsOwnDeviceAsFound)
+{
+    QTemporaryDir dir;
+    SaveSet(dir, "v.cfg", 0, {{58, "7"}});
+    for (const bool backup : {true, false}) {
+        auto a = StartSimulator('V');
+        auto b = StartSimulator('V');
+        a->SetValue(1, 71, "5"); // filter time as found
+        b->SetValue(1, 71, "9");
+        const QString reports = dir.filePath(backup ? QStringLiteral("with") : QStringLiteral("without"));
+        const QString plan =
+            WritePlan(dir, QStringLiteral("tag,port,file\nA,%1,v.cfg\nB,%2,v.cfg\n").arg(a->PortPath(), b->PortPath()));
+        QStringList args{QStringLiteral("batch"), QStringLiteral("--jobs"), QStringLiteral("1"),
+                         QStringLiteral("--report-dir"), reports};
+        if (!backup)
+            args << QStringLiteral("--no-backup");
+        const CliProfile profile;
+        const CliResult run = RunCli(args << plan, profile);
+        ASSERT_EQ(run.nExitCode, 0) << run.strErr.toStdString();
+        const auto summary = ReadSummary(reports);
+        ASSERT_EQ(summary.size(), 2u);
+        const char* found[] = {"5", "9"};
+        for (size_t i = 0; i < 2; ++i) {
+            const QStringList row = PdfRow(summary[i].at(QStringLiteral("report")), 58);
+            ASSERT_GE(row.size(), 3) << i << row.join(QLatin1Char('|')).toStdString();
+            EXPECT_TRUE(row[2].startsWith(QStringLiteral("7"))) << i << row.join(QLatin1Char('|')).toStdString();
+            // Item, caption, value, [as found,] the compared file's value.
+            if (backup) {
+                ASSERT_EQ(row.size(), 5) << i << row.join(QLatin1Char('|')).toStdString();
+                EXPECT_TRUE(row[3].startsWith(QString::fromLatin1(found[i])))
+                    << i << row.join(QLatin1Char('|')).toStdString();
+            } else {
+                EXPECT_EQ(row.size(), 4) << i << row.join(QLatin1Char('|')).toStdString();
+            }
+        }
     }
 }
