@@ -133,6 +133,9 @@ public:
     // Status polls in a row that found the device online (0 after one that
     // did not).
     int OnlineRun() const { return m_nOnlineRun; }
+    // A device found online is being returned to normal operation before it
+    // is shown (a download left it in setting mode).
+    bool IsReturningToNormal() const { return m_bReturningToNormal; }
     const CParBase* FileSet() const { return m_pFileSet.get(); }
     const CParBase* DeviceSnapshot() const { return m_pDeviceSet.get(); }
     CDeviceInterfaceThread* StatusThread() const { return m_pStatusThread.get(); }

@@ -239,10 +239,11 @@ TEST_P(InterruptedDownload, AFailedReturnSaysTheDeviceMayStillBeInSettingModeAnd
 
     Window window;
     boxes.Watch(&*window);
-    // The device falls silent once the first poll that reached it is in,
-    // before the return to normal operation is sent.
+    // The device falls silent once the first poll that found it online is
+    // in, before the return to normal operation is sent. (A poll that
+    // failed before it, on a busy machine, changes nothing.)
     window->m_onPolled = [&] {
-        if (device.Sim().CommandCount() > 0)
+        if (window->IsReturningToNormal())
             device.Sim().SetFaults(true);
     };
     window->m_strPortOverride = device.Port();
