@@ -359,11 +359,12 @@ TEST_F(StopSignalIn, ADeviceWhoseReturnFailedEarlierIsReturnedBeforeTheEnd)
     device->Sim().SetFaults(false);
     CIncompleteDownload().Failed(QStringLiteral("ZN4KV-1"), QString());
     Window window;
-    // Silent for the return to normal operation after the first poll,
-    // answering again from the reminder on: the polls after it find the
-    // device at once, and nothing says it left setting mode.
+    // Silent for the return to normal operation after the first poll that
+    // found it online, answering again from the reminder on: the polls
+    // after it find the device at once, and nothing says it left setting
+    // mode.
     window->m_onPolled = [&] {
-        if (device->Sim().CommandCount() > 0)
+        if (window->IsReturningToNormal())
             device->Sim().SetFaults(true);
     };
     int reminders = 0;
