@@ -29,6 +29,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QScreen>
 #include <QSignalBlocker>
 #include <QSocketNotifier>
 #include <QStyle>
@@ -780,9 +781,15 @@ void CNVXDlg::RestorePlacement()
         if (!ok)
             return;
     }
-    if (v[2] > 0 && v[3] > 0)
-        resize(QSize(v[2], v[3]).expandedTo(minimumSize()));
-    move(v[0], v[1]);
+    // A profile from another desktop, or one that was edited, may hold a
+    // place off every screen or a size no screen shows (which would also
+    // take the memory of a picture that size): fitted to this run's screens.
+    QList<QRect> screens;
+    for (const QScreen* screen : QGuiApplication::screens())
+        screens << screen->availableGeometry();
+    const QSize size = v[2] > 0 && v[3] > 0 ? QSize(v[2], v[3]) : this->size();
+    // The inside of the window, as SavePlacement keeps it.
+    setGeometry(FitPlacement(v[0], v[1], size.width(), size.height(), screens, minimumSize()));
     if (v[4])
         setWindowState(windowState() | Qt::WindowMaximized);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QRect>
 #include <QSize>
@@ -63,3 +64,13 @@ private:
     std::vector<Entry> m_entries;
     bool m_bApplying = false;
 };
+
+// A window placement kept from an earlier run (x, y, width, height of the
+// window's inside, any values a profile may hold), fitted to the available
+// areas of this run's screens: on the screen it overlaps most (or, off every
+// screen, the nearest one), no larger than that screen's area and no
+// smaller than minimum, and moved so that it lies on it. Without screens
+// only the size is bounded (kMaxWindowSide).
+QRect FitPlacement(int x, int y, int width, int height, const QList<QRect>& screens, const QSize& minimum);
+
+inline constexpr int kMaxWindowSide = 8192;

@@ -10,7 +10,9 @@
 #include "shell/WindowFit.h"
 #include "widgets/DialogTemplate.h"
 
+#include <QGuiApplication>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 
 using namespace MainWindowTest;
@@ -172,6 +174,53 @@ TEST_P(WindowSize, TheSizeAndPlaceAreKeptInTheProfile)
     window->close();
     EXPECT_EQ(AppProfile::GetString(QStringLiteral("Settings"), QStringLiteral("WindowPlacement")).section(' ', 2, 3),
               QStringLiteral("0 0"));
+}
+
+TEST_P(WindowSize, APlacementOffTheScreenOrLargerThanItIsFittedToTheScreen)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    QSize base;
+    {
+        Window window;
+        base = window->Fit()->BaseSize();
+    }
+    ASSERT_TRUE(screen.contains(QRect(screen.topLeft(), base + QSize(100, 100))));
+    // A window at the screen's edge may be moved by the window system to
+    // make room for its frame; its size stays.
+    struct Case
+    {
+        const char* placement;
+        QSize size;     // empty: as large as the screen
+        QPoint topLeft; // null: anywhere on the screen
+    };
+    const QPoint corner = screen.topLeft();
+    const Case cases[] = {
+        {"0 0 16777215 16777215 0", {}, {}},
+        {"5000 5000 40000 30000 0", {}, {}},
+        {"-3000 -3000 0 0 0", base, corner},
+        {"2147483647 -2147483648 2147483647 2147483647 0", {}, {}},
+        {"40 30 0 0 0", base, corner + QPoint(40, 30)},
+        {"40 30 1100 700 0", QSize(1100, 700), corner + QPoint(40, 30)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.placement);
+        AppProfile::WriteString(QStringLiteral("Settings"), QStringLiteral("WindowPlacement"),
+                                QString::fromLatin1(c.placement));
+        Window window;
+        QApplication::processEvents();
+        const QRect at = window->geometry();
+        EXPECT_EQ(at.size(), c.size.isEmpty() ? screen.size() : c.size);
+        EXPECT_TRUE(screen.contains(at.topLeft())) << at.x() << "," << at.y();
+        if (!c.topLeft.isNull())
+            EXPECT_LE((at.topLeft() - c.topLeft).manhattanLength(), 8) << at.x() << "," << at.y();
+    }
+    // Maximised, the size to come back to is on the screen as well.
+    AppProfile::WriteString(QStringLiteral("Settings"), QStringLiteral("WindowPlacement"),
+                            QStringLiteral("-3000 -3000 40000 30000 1"));
+    Window window;
+    QApplication::processEvents();
+    EXPECT_TRUE(window->isMaximized());
+    EXPECT_TRUE(screen.contains(window->normalGeometry()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, WindowSize, ::testing::Values(0, 1), [](const ::testing::TestParamInfo<int>& info) {
