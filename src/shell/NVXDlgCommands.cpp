@@ -446,7 +446,9 @@ bool CNVXDlg::SaveFileInteractive()
     if (!m_pFileSet)
         return false;
     QString path;
-    if (!ShowFileDialog(ParameterFileRequest(FileDialogMode::Save, this, Button(MainIds::SaveFile)->text()), &path))
+    FILEDIALOGREQUEST request = ParameterFileRequest(FileDialogMode::Save, this, Button(MainIds::SaveFile)->text());
+    request.strFileName = m_strFilePath;
+    if (!ShowFileDialog(request, &path))
         return false;
     const QString saved =
         FormatMessageText(LangMessage(QStringLiteral("IDS_MSG_SAVED_TO")), {QDir::toNativeSeparators(path)});

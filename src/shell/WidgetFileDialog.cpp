@@ -2,14 +2,53 @@
 
 #include "platform/AppProfile.h"
 
+#include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QLocale>
+#include <QScreen>
+#include <QStyle>
+#include <QTreeView>
+#include <algorithm>
 
 namespace
 {
 const QString kSection = QStringLiteral("Settings");
 const QString kLastFolder = QStringLiteral("LastFolder");
+
+// The dialog's own size (about 600 x 400) leaves the detail list's columns
+// too narrow for a date. Larger, within the screen, and the size, type and
+// date columns as wide as their texts; the name takes the rest.
+void SizeFileDialog(QFileDialog& dialog)
+{
+    const QFontMetrics fm(dialog.font());
+    QSize size(fm.averageCharWidth() * 130, fm.height() * 32);
+    if (const QScreen* screen = dialog.screen())
+        size = size.boundedTo(screen->availableGeometry().size() * 9 / 10);
+    dialog.resize(size.expandedTo(dialog.sizeHint()));
+    auto* list = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+    if (!list)
+        return;
+    QHeaderView* header = list->header();
+    const QString samples[] = {
+        QLocale::system().formattedDataSize(1023 * 1024 + 1000, 1, QLocale::DataSizeTraditionalFormat),
+        QCoreApplication::translate("QAbstractFileIconProvider", "%1 File").arg(QStringLiteral("cfg")),
+        QLocale::system().toString(QDateTime(QDate(2000, 12, 28), QTime(23, 59)), QLocale::ShortFormat),
+    };
+    const QFontMetrics listFont(list->font());
+    const int padding = list->style()->pixelMetric(QStyle::PM_HeaderMargin) * 4 + listFont.averageCharWidth() * 2;
+    header->setStretchLastSection(false);
+    for (int column = 1; column <= 3 && column < header->count(); ++column) {
+        const int text = std::max(listFont.horizontalAdvance(samples[column - 1]),
+                                  fm.horizontalAdvance(header->model()->headerData(column, Qt::Horizontal).toString()));
+        header->resizeSection(column, text + padding);
+    }
+    header->setSectionResizeMode(0, QHeaderView::Stretch);
+}
 } // namespace
 
 void SetUpFileDialog(QFileDialog& dialog, const FILEDIALOGREQUEST& request)
@@ -28,6 +67,14 @@ void SetUpFileDialog(QFileDialog& dialog, const FILEDIALOGREQUEST& request)
     const QString folder = AppProfile::GetString(kSection, kLastFolder);
     if (!folder.isEmpty() && QFileInfo(folder).isDir())
         dialog.setDirectory(folder);
+    if (!request.strFileName.isEmpty()) {
+        // The file's own folder while it exists, else the last folder.
+        const QFileInfo offered(request.strFileName);
+        if (offered.absoluteDir().exists())
+            dialog.setDirectory(offered.absolutePath());
+        dialog.selectFile(offered.fileName());
+    }
+    SizeFileDialog(dialog);
     // A name typed without an extension takes the chosen type's (a report
     // chosen as PDF ends in .pdf), or the request's for "All files".
     const QString fallback = request.strDefaultExtension;

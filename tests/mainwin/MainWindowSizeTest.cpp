@@ -211,8 +211,9 @@ TEST_P(WindowSize, APlacementOffTheScreenOrLargerThanItIsFittedToTheScreen)
         const QRect at = window->geometry();
         EXPECT_EQ(at.size(), c.size.isEmpty() ? screen.size() : c.size);
         EXPECT_TRUE(screen.contains(at.topLeft())) << at.x() << "," << at.y();
-        if (!c.topLeft.isNull())
+        if (!c.topLeft.isNull()) {
             EXPECT_LE((at.topLeft() - c.topLeft).manhattanLength(), 8) << at.x() << "," << at.y();
+        }
     }
     // Maximised, the size to come back to is on the screen as well.
     AppProfile::WriteString(QStringLiteral("Settings"), QStringLiteral("WindowPlacement"),
