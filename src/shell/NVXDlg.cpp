@@ -4,6 +4,8 @@
 
 #include "device/DeviceType.h"
 #include "language/LanguageModule.h"
+#include "pages/Meter.h"
+#include "pages/MeterPage.h"
 #include "pages/Templates.h"
 #include "platform/AppProfile.h"
 #include "platform/Exception.h"
@@ -37,6 +39,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <tuple>
 #include <utility>
 
 namespace
@@ -720,40 +723,75 @@ void CNVXDlg::OnTimer()
 void CNVXDlg::SetUpWindowFit()
 {
     using F = CWindowFit;
+    // The device pane's extra height: this part to the meters, the rest to
+    // the tabs under them (a list shows more rows, a meter grows finer).
+    constexpr double kMeterShare = 0.4;
+    const F::FOLLOW underMeters{0, 0, kMeterShare, 1 - kMeterShare};
+    const F::FOLLOW meterHeight{0, 0, 0, kMeterShare};
+    // In the middle of the meters' height.
+    const F::FOLLOW amidMeters{0, 0, kMeterShare / 2, 0};
     m_pFit = new CWindowFit(this);
-    const std::pair<int, int> controls[] = {
-        {MainIds::DevicePane, F::kLeftPane | F::kGrowWidth | F::kGrowHeight},
-        {MainIds::LinkState, F::kLeftPane},
-        {MainIds::Connect, F::kLeftPane},
-        {MainIds::Settings, F::kLeftPane},
-        {MainIds::Editing, F::kLeftPane},
-        {MainIds::Channel, F::kLeftPane},
-        {MainIds::Meters, F::kLeftPane},
-        {MainIds::StatusLine, F::kLeftPane | F::kGrowWidth},
-        {MainIds::Progress, F::kLeftPane | F::kGrowWidth},
-        {MainIds::DeviceTabs, F::kLeftPane | F::kGrowWidth | F::kGrowHeight},
-        {MainIds::Upload, F::kMiddle},
-        {MainIds::Download, F::kMiddle},
-        {MainIds::Compare, F::kMiddle},
-        {MainIds::Language, F::kMiddle | F::kMoveDown},
-        {MainIds::FilePane, F::kRightPane | F::kGrowWidth | F::kGrowHeight},
-        {MainIds::OpenFile, F::kRightPane},
-        {MainIds::SaveFile, F::kRightPane},
-        {MainIds::ModelLabel, F::kRightPane},
-        {MainIds::Model, F::kRightPane | F::kGrowWidth},
-        {MainIds::SelectModel, F::kRightPane | F::kMoveRight},
-        {MainIds::FileTabs, F::kRightPane | F::kGrowWidth | F::kGrowHeight},
-        {MainIds::Feedback, F::kSpan | F::kGrowWidth | F::kMoveDown},
+    const std::tuple<int, int, F::FOLLOW> controls[] = {
+        {MainIds::DevicePane, F::kLeftPane | F::kGrowWidth | F::kGrowHeight, {}},
+        {MainIds::LinkState, F::kLeftPane, {}},
+        {MainIds::Connect, F::kLeftPane, {}},
+        {MainIds::Settings, F::kLeftPane, {}},
+        {MainIds::Editing, F::kLeftPane, {}},
+        // Over the output meter's caption box, which takes the right half
+        // of the growth.
+        {MainIds::Channel, F::kLeftPane, {0.5, 0.5, 0, 0}},
+        {MainIds::Meters, F::kLeftPane | F::kGrowWidth, meterHeight},
+        {MainIds::StatusLine, F::kLeftPane | F::kGrowWidth, amidMeters},
+        {MainIds::Progress, F::kLeftPane | F::kGrowWidth, amidMeters},
+        {MainIds::DeviceTabs, F::kLeftPane | F::kGrowWidth, underMeters},
+        {MainIds::Upload, F::kMiddle, {}},
+        {MainIds::Download, F::kMiddle, {}},
+        {MainIds::Compare, F::kMiddle, {}},
+        {MainIds::Language, F::kMiddle | F::kMoveDown, {}},
+        {MainIds::FilePane, F::kRightPane | F::kGrowWidth | F::kGrowHeight, {}},
+        {MainIds::OpenFile, F::kRightPane, {}},
+        {MainIds::SaveFile, F::kRightPane, {}},
+        {MainIds::ModelLabel, F::kRightPane, {}},
+        {MainIds::Model, F::kRightPane | F::kGrowWidth, {}},
+        {MainIds::SelectModel, F::kRightPane | F::kMoveRight, {}},
+        {MainIds::FileTabs, F::kRightPane | F::kGrowWidth | F::kGrowHeight, {}},
+        {MainIds::Feedback, F::kSpan | F::kGrowWidth | F::kMoveDown, {}},
     };
-    for (const auto& [id, flags] : controls)
-        m_pFit->Add(DlgItem(this, id), flags);
-    for (auto& page : m_aDevicePages) {
-        m_pFit->Add(&page, F::kLeftPane | F::kGrowWidth | F::kGrowHeight);
-        m_pFit->Add(&page.m_list, F::kInner | F::kLeftPane | F::kGrowWidth | F::kGrowHeight);
+    // The channel box covers the output meter's caption box exactly (their
+    // templates' rectangles round to pixels a pixel apart).
+    if (const CMeterPage* output = m_meterPanel.Page(1)) {
+        const QRect meter(output->Meter().mapTo(this, QPoint(0, 0)), output->Meter().size());
+        QRect box = ChannelBox()->geometry();
+        box.setLeft(meter.left());
+        box.setRight(meter.right());
+        ChannelBox()->setGeometry(box);
     }
-    m_pFit->Add(&m_adjustPage, F::kLeftPane | F::kGrowWidth | F::kGrowHeight);
-    m_pFit->Add(&m_aoTestPage, F::kLeftPane | F::kGrowWidth | F::kGrowHeight);
-    m_pFit->Add(&m_messagePage, F::kLeftPane);
+    for (const auto& [id, flags, follow] : controls)
+        m_pFit->Add(DlgItem(this, id), flags, follow);
+    // The two meters share the panel's width, each its half of the growth.
+    const F::FOLLOW halfMeter{0, 0.5, 0, kMeterShare};
+    for (int i = 0; i < 2; ++i) {
+        CMeterPage* meterPage = m_meterPanel.Page(i);
+        m_pFit->Add(meterPage, F::kInner | F::kLeftPane, {i * 0.5, 0.5, 0, kMeterShare});
+        m_pFit->Add(meterPage ? &meterPage->Meter() : nullptr, F::kInner | F::kLeftPane, halfMeter);
+    }
+    // The banner stays in the middle of the meters.
+    m_pFit->Add(&m_messagePage, F::kLeftPane, {0.5, 0, kMeterShare / 2, 0});
+    for (auto& page : m_aDevicePages) {
+        m_pFit->Add(&page, F::kLeftPane | F::kGrowWidth, underMeters);
+        m_pFit->Add(&page.m_list, F::kInner | F::kLeftPane | F::kGrowWidth, {0, 0, 0, 1 - kMeterShare});
+    }
+    m_pFit->Add(&m_adjustPage, F::kLeftPane | F::kGrowWidth, underMeters);
+    m_pFit->Add(&m_aoTestPage, F::kLeftPane | F::kGrowWidth, underMeters);
+    m_pFit->Add(&m_trendPage, F::kLeftPane | F::kGrowWidth, underMeters);
+    // On the trend page the plot grows, the recording's lines stay under it
+    // and its buttons at the page's right.
+    using namespace TrendPageIds;
+    m_pFit->Add(DlgItem(&m_trendPage, Plot), F::kInner | F::kLeftPane | F::kGrowWidth, {0, 0, 0, 1 - kMeterShare});
+    for (int id : {File, Rows})
+        m_pFit->Add(DlgItem(&m_trendPage, id), F::kInner | F::kLeftPane | F::kGrowWidth, {0, 0, 1 - kMeterShare, 0});
+    for (int id : {Record, Stop})
+        m_pFit->Add(DlgItem(&m_trendPage, id), F::kInner | F::kLeftPane | F::kMoveRight, {});
     m_pFit->Add(&m_fileSettingPage, F::kRightPane | F::kGrowWidth | F::kGrowHeight);
     m_pFit->Add(m_fileSettingPage.SectionButton(), F::kInner | F::kRightPane | F::kMoveRight | F::kMoveDown);
     m_pFit->Capture();

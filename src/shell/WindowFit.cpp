@@ -4,6 +4,7 @@
 #include <QStyle>
 #include <QWidget>
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 CWindowFit::CWindowFit(QWidget* window)
@@ -20,8 +21,19 @@ CWindowFit::CWindowFit(QWidget* window)
 
 void CWindowFit::Add(QWidget* control, int flags)
 {
-    if (control)
-        m_entries.push_back({control, flags, QRect()});
+    Add(control, flags, FOLLOW());
+}
+
+void CWindowFit::Add(QWidget* control, int flags, const FOLLOW& follow)
+{
+    if (!control)
+        return;
+    FOLLOW all = follow;
+    all.dMoveX += (flags & kMoveRight) ? 1 : 0;
+    all.dGrowX += (flags & kGrowWidth) ? 1 : 0;
+    all.dMoveY += (flags & kMoveDown) ? 1 : 0;
+    all.dGrowY += (flags & kGrowHeight) ? 1 : 0;
+    m_entries.push_back({control, flags, all, QRect()});
 }
 
 void CWindowFit::Capture()
@@ -69,14 +81,11 @@ void CWindowFit::Apply()
             if (pane == kMiddle || pane == kRightPane)
                 r.translate(left, 0);
         }
-        if (e.flags & kMoveRight)
-            r.translate(growth, 0);
-        if (e.flags & kMoveDown)
-            r.translate(0, dy);
-        if (e.flags & kGrowWidth)
-            r.setWidth(r.width() + growth);
-        if (e.flags & kGrowHeight)
-            r.setHeight(r.height() + dy);
+        // Whole pixels of a part of the growth, the same for the same part.
+        auto part = [](int growth, double share) { return int(std::floor(growth * share + 1e-9)); };
+        const FOLLOW& f = e.follow;
+        r.setCoords(r.left() + part(growth, f.dMoveX), r.top() + part(dy, f.dMoveY),
+                    r.right() + part(growth, f.dMoveX + f.dGrowX), r.bottom() + part(dy, f.dMoveY + f.dGrowY));
         if (e.control->geometry() != r)
             e.control->setGeometry(r);
     }

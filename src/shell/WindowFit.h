@@ -36,9 +36,20 @@ public:
         kInner = 0x100,
     };
 
+    // Beyond the flags: the parts of its pane's extra width by which a
+    // control moves right and grows wider, and of the extra height by which
+    // it moves down and grows taller (the meters take part of the height,
+    // the tabs under them the rest). Edges are placed, not sizes, so two
+    // controls that share an edge keep sharing it.
+    struct FOLLOW
+    {
+        double dMoveX = 0, dGrowX = 0, dMoveY = 0, dGrowY = 0;
+    };
+
     explicit CWindowFit(QWidget* window);
 
     void Add(QWidget* control, int flags);
+    void Add(QWidget* control, int flags, const FOLLOW& follow);
     // The window's size now is the template's; the controls' places now are
     // their places at that size.
     void Capture();
@@ -54,6 +65,7 @@ private:
     {
         QWidget* control;
         int flags;
+        FOLLOW follow; // the flags' growth included
         QRect base;
     };
 

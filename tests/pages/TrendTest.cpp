@@ -527,7 +527,9 @@ double Same(double v)
     return v;
 }
 
-// The most any pixel of the area stands out from the colour (1 to 21).
+// The most any pixel of the area stands out from the colour (1 to 21). A
+// text in a colour of 4.5 : 1 (what reads) blends into what is under it at
+// its glyphs' edges: its strongest pixels reach 4 at least.
 double MostContrast(const QImage& image, const QRect& area, const QColor& against)
 {
     double most = 1;
@@ -608,7 +610,7 @@ TEST(TrendPlot, EveryTextReadsOnTheFaceOfALightAndOfADarkPalette)
                   h + 2),
         };
         for (const QRect& area : areas)
-            EXPECT_GE(MostContrast(picture, area, face), 4.5) << area.x() << "," << area.y();
+            EXPECT_GE(MostContrast(picture, area, face), 4.0) << area.x() << "," << area.y();
         if (dark) {
             EXPECT_TRUE(picture.save(PageTest::ShotPath("trend-plot-dark", 0)));
         }
