@@ -1,5 +1,6 @@
 #include "pages/AdjustInputPage.h"
 
+#include "language/ResourceDatabase.h"
 #include "pages/Templates.h"
 #include "parameters/ValueConversion.h"
 #include "platform/TickCount.h"
@@ -222,9 +223,35 @@ void CAdjustInputPage::ShowAdjust(const CAdjustInfo& record)
         DlgItem(this, id)->setVisible(record.m_bValid);
 }
 
+void CAdjustInputPage::SetAccess(const PAGEACCESS& access)
+{
+    m_access = access;
+    EnableControls();
+}
+
+QString CAdjustInputPage::NoteText() const
+{
+    const auto* note = DlgItem<QLabel>(this, Note);
+    return note->isVisibleTo(this) ? note->text() : QString();
+}
+
 void CAdjustInputPage::EnableControls()
 {
     const bool editable = m_bShownValid && m_bAllowChanges;
+    // Why not: the link first, then what keeps the Editing box from being
+    // checked (a locked device, outputs held fixed), then the box itself.
+    const char* key = nullptr;
+    if (!editable)
+        key = m_access.bBusy          ? "IDS_NOTE_BUSY"
+              : !m_access.bOnline     ? "IDS_ADJUST_NOTE_OFFLINE"
+              : m_access.bLocked      ? "IDS_ADJUST_NOTE_LOCKED"
+              : m_access.bOutputFixed ? "IDS_ADJUST_NOTE_FIXED"
+              : !m_access.bEditing    ? "IDS_ADJUST_NOTE_EDITING"
+              : !m_bShownValid        ? "IDS_ADJUST_NOTE_READING"
+                                      : nullptr;
+    auto* note = DlgItem<QLabel>(this, Note);
+    note->setText(key ? LangText(QString::fromLatin1(key)) : QString());
+    note->setVisible(key != nullptr);
     for (const int id :
          std::initializer_list<int>{ResetInput, InputZero, InputSpan, FirstChannel, FirstChannel + 1, FirstChannel + 2,
                                     FirstChannel + 3, ResetOutput, OutputZero, OutputSpan})

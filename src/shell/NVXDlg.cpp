@@ -350,6 +350,17 @@ int CNVXDlg::SelectedDeviceTab() const
 
 void CNVXDlg::ShowDevicePage()
 {
+    // The service pages say why they are not available, from the window's
+    // state as it is now.
+    PAGEACCESS access;
+    access.bOnline = m_nState == kStateOnline;
+    access.bBusy = m_nState == kStateBusy;
+    access.bEditing = EditingBox()->isChecked();
+    access.bLocked = m_bLocked;
+    access.bOutputFixed = m_bOutputFixed || m_aoTestPage.IsOutputFixed();
+    m_adjustPage.SetAccess(access);
+    m_aoTestPage.SetAccess(access);
+
     const int i = SelectedDeviceTab();
     QWidget* pages[kDeviceTabs] = {&m_aDevicePages[0], &m_aDevicePages[1], &m_aDevicePages[2], &m_aDevicePages[3],
                                    &m_adjustPage,      &m_aoTestPage,      &m_trendPage};

@@ -1,0 +1,14 @@
+#pragma once
+
+// What the main window knows that decides whether the loop test and the
+// fine adjustment may act: the state of the link, the Editing box, and what
+// the last poll read of the device. The pages say with it why their
+// controls are not available.
+struct PAGEACCESS
+{
+    bool bOnline = false;      // the device answers
+    bool bBusy = false;        // an upload, download or compare holds the link
+    bool bEditing = false;     // the Editing box is checked
+    bool bLocked = false;      // the last poll found the settings locked
+    bool bOutputFixed = false; // the last poll found the outputs held fixed
+};
