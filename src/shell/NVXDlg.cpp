@@ -768,15 +768,6 @@ void CNVXDlg::SetUpWindowFit()
         {MainIds::FileTabs, F::kRightPane | F::kGrowWidth | F::kGrowHeight, {}},
         {MainIds::Feedback, F::kSpan | F::kGrowWidth | F::kMoveDown, {}},
     };
-    // The channel box covers the output meter's caption box exactly (their
-    // templates' rectangles round to pixels a pixel apart).
-    if (const CMeterPage* output = m_meterPanel.Page(1)) {
-        const QRect meter(output->Meter().mapTo(this, QPoint(0, 0)), output->Meter().size());
-        QRect box = ChannelBox()->geometry();
-        box.setLeft(meter.left());
-        box.setRight(meter.right());
-        ChannelBox()->setGeometry(box);
-    }
     for (const auto& [id, flags, follow] : controls)
         m_pFit->Add(DlgItem(this, id), flags, follow);
     // The two meters share the panel's width, each its half of the growth.
