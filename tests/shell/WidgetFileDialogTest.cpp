@@ -3,6 +3,7 @@
 #include "platform/AppProfile.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -112,10 +113,10 @@ TEST(WidgetFileDialog, SavingOffersTheNameTheFileAlreadyHasInItsFolder)
 TEST(WidgetFileDialog, TheListsColumnsShowTheirTextsWhole)
 {
     QTemporaryDir folder;
-    {
-        QFile file(folder.filePath(QStringLiteral("commissioning-line-4-north-cabinet-tt101.cfg")));
+    for (const char* name : {"commissioning-line-4-north-cabinet-tt101.cfg", "tx01.cfg"}) {
+        QFile file(folder.filePath(QString::fromLatin1(name)));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(QByteArray(600 * 1024, ';'));
+        file.write("[HEAD]\r\nMODEL=ZN4KV-1\r\n" + QByteArray(600 * 1024, ';'));
     }
     ASSERT_TRUE(QDir().mkpath(folder.filePath(QStringLiteral("backups"))));
     FILEDIALOGREQUEST request;
@@ -126,26 +127,34 @@ TEST(WidgetFileDialog, TheListsColumnsShowTheirTextsWhole)
     SetUpFileDialog(dialog, request);
     dialog.setDirectory(folder.path());
     dialog.show();
-    for (int i = 0; i < 20; ++i)
-        QApplication::processEvents();
     auto* list = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
     ASSERT_NE(list, nullptr);
+    // The list is filled by a thread of its own, its types last.
+    const QAbstractItemModel* model = list->model();
+    auto filled = [&] {
+        if (model->rowCount(list->rootIndex()) < 3)
+            return false;
+        for (int row = 0; row < 3; ++row)
+            if (model->index(row, 2, list->rootIndex()).data().toString().isEmpty())
+                return false;
+        return true;
+    };
+    for (QDeadlineTimer deadline(10000); !filled() && !deadline.hasExpired();)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_TRUE(filled());
+    QApplication::processEvents();
     const QHeaderView* header = list->header();
     const QFontMetrics fm(list->font());
-    // Every column in view, and each of size, type and date as wide as the
-    // texts it shows for a file, with its heading.
+    // Every column in view; the size, type and date of every row and each
+    // heading as wide as their columns; the name takes what is left.
     EXPECT_LE(header->length(), list->viewport()->width());
-    const QString texts[] = {
-        QLocale::system().formattedDataSize(600 * 1024, 1, QLocale::DataSizeTraditionalFormat),
-        QCoreApplication::translate("QAbstractFileIconProvider", "%1 File").arg(QStringLiteral("cfg")),
-        QLocale::system().toString(QDateTime::currentDateTime(), QLocale::ShortFormat),
-    };
     for (int column = 1; column <= 3; ++column) {
         const QString heading = header->model()->headerData(column, Qt::Horizontal).toString();
-        EXPECT_GE(header->sectionSize(column), fm.horizontalAdvance(texts[column - 1]) + 8) << column;
         EXPECT_GE(header->sectionSize(column), fm.horizontalAdvance(heading) + 8) << heading.toStdString();
-    }
-    // The name takes what is left, more than any other column.
-    for (int column = 1; column <= 3; ++column)
+        for (int row = 0; row < model->rowCount(list->rootIndex()); ++row) {
+            const QString text = model->index(row, column, list->rootIndex()).data().toString();
+            EXPECT_GE(header->sectionSize(column), fm.horizontalAdvance(text) + 8) << text.toStdString();
+        }
         EXPECT_GT(header->sectionSize(0), header->sectionSize(column));
+    }
 }
