@@ -117,8 +117,7 @@ void CAOTestPage::SetAccess(const PAGEACCESS& access)
 
 QString CAOTestPage::NoteText() const
 {
-    const auto* note = DlgItem<QLabel>(this, Note);
-    return note->isVisibleTo(this) ? note->text() : QString();
+    return PageNoteText(this, Note);
 }
 
 void CAOTestPage::ApplyStates()
@@ -151,9 +150,7 @@ void CAOTestPage::ApplyStates()
                                   : nullptr;
     else if (locked)
         key = fixed ? "IDS_LOOP_NOTE_LOCKED_FIXED" : "IDS_LOOP_NOTE_LOCKED";
-    auto* note = DlgItem<QLabel>(this, Note);
-    note->setText(key ? LangText(QString::fromLatin1(key)) : QString());
-    note->setVisible(key != nullptr);
+    ShowPageNote(this, Note, key);
 }
 
 void CAOTestPage::KeepNoteReadable()

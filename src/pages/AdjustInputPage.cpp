@@ -1,6 +1,5 @@
 #include "pages/AdjustInputPage.h"
 
-#include "language/ResourceDatabase.h"
 #include "pages/Templates.h"
 #include "parameters/ValueConversion.h"
 #include "platform/TickCount.h"
@@ -231,8 +230,7 @@ void CAdjustInputPage::SetAccess(const PAGEACCESS& access)
 
 QString CAdjustInputPage::NoteText() const
 {
-    const auto* note = DlgItem<QLabel>(this, Note);
-    return note->isVisibleTo(this) ? note->text() : QString();
+    return PageNoteText(this, Note);
 }
 
 void CAdjustInputPage::EnableControls()
@@ -249,9 +247,7 @@ void CAdjustInputPage::EnableControls()
               : !m_access.bEditing    ? "IDS_ADJUST_NOTE_EDITING"
               : !m_bShownValid        ? "IDS_ADJUST_NOTE_READING"
                                       : nullptr;
-    auto* note = DlgItem<QLabel>(this, Note);
-    note->setText(key ? LangText(QString::fromLatin1(key)) : QString());
-    note->setVisible(key != nullptr);
+    ShowPageNote(this, Note, key);
     for (const int id :
          std::initializer_list<int>{ResetInput, InputZero, InputSpan, FirstChannel, FirstChannel + 1, FirstChannel + 2,
                                     FirstChannel + 3, ResetOutput, OutputZero, OutputSpan})

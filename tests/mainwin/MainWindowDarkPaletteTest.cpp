@@ -2,7 +2,7 @@
 // meters and the trend reads on what it is drawn on, and the output meter's
 // caption box is the channel box.
 #include "MainWindowTestSupport.h"
-#include "support/DarkPalette.h"
+#include "support/PaletteCheck.h"
 
 #include "language/LanguageModule.h"
 #include "pages/Meter.h"
@@ -10,13 +10,14 @@
 #include "pages/MeterPanel.h"
 #include "pages/TrendPlot.h"
 #include "widgets/DialogTemplate.h"
-#include "widgets/ReadableColour.h"
 
 #include <QFontMetrics>
 #include <QPalette>
 #include <algorithm>
 
 using namespace MainWindowTest;
+using TestSupport::kReads;
+using TestSupport::MostContrast;
 
 namespace
 {
@@ -35,21 +36,6 @@ public:
 private:
     QPalette m_saved;
 };
-
-// How far the most distinct pixel of the area stands out from the colour.
-// A text drawn in a colour of 4.5 : 1 (what reads) blends into what is
-// under it at its glyphs' edges: its strongest pixels reach 4 at least.
-constexpr double kReads = 4.0;
-
-double MostContrast(const QImage& image, const QRect& area, const QColor& against)
-{
-    double most = 1;
-    const QRect inside = area & image.rect();
-    for (int y = inside.top(); y <= inside.bottom(); ++y)
-        for (int x = inside.left(); x <= inside.right(); ++x)
-            most = std::max(most, ContrastRatio(image.pixelColor(x, y), against));
-    return most;
-}
 
 QRect InWindow(const QWidget& widget, const QWidget& window)
 {

@@ -2,7 +2,7 @@
 // stand in for the status polls' snapshots.
 #include "PageTestSupport.h"
 #include "PictureCheck.h"
-#include "support/DarkPalette.h"
+#include "support/PaletteCheck.h"
 #include "support/SharedFolder.h"
 
 #include "device/LiveRecord.h"
@@ -14,7 +14,6 @@
 #include "platform/FileDialog.h"
 #include "platform/ProgramFolder.h"
 #include "widgets/DialogTemplate.h"
-#include "widgets/ReadableColour.h"
 
 #include <QComboBox>
 #include <QDateTime>
@@ -527,18 +526,6 @@ double Same(double v)
     return v;
 }
 
-// The most any pixel of the area stands out from the colour (1 to 21). A
-// text in a colour of 4.5 : 1 (what reads) blends into what is under it at
-// its glyphs' edges: its strongest pixels reach 4 at least.
-double MostContrast(const QImage& image, const QRect& area, const QColor& against)
-{
-    double most = 1;
-    const QRect inside = area & image.rect();
-    for (int y = inside.top(); y <= inside.bottom(); ++y)
-        for (int x = inside.left(); x <= inside.right(); ++x)
-            most = std::max(most, ContrastRatio(image.pixelColor(x, y), against));
-    return most;
-}
 } // namespace
 
 TEST(TrendPlot, AnOutputThatFollowsTheInputStaysInViewBesideItAndTheLegendNamesBoth)
@@ -566,7 +553,7 @@ TEST(TrendPlot, AnOutputThatFollowsTheInputStaysInViewBesideItAndTheLegendNamesB
         const QRect middle(key.center().x(), key.top(), 1, key.height());
         EXPECT_EQ(PictureCheck::Count(picture, colour, middle), pen);
         const QRect caption(key.right() + 2, key.top(), 40, key.height());
-        EXPECT_GT(MostContrast(picture, caption, shown.plot.palette().color(QPalette::Button)), 3.0);
+        EXPECT_GT(TestSupport::MostContrast(picture, caption, shown.plot.palette().color(QPalette::Button)), 3.0);
     }
     EXPECT_LT(shown.plot.InputKey().right(), shown.plot.OutputKey().left());
 }
@@ -610,7 +597,8 @@ TEST(TrendPlot, EveryTextReadsOnTheFaceOfALightAndOfADarkPalette)
                   h + 2),
         };
         for (const QRect& area : areas)
-            EXPECT_GE(MostContrast(picture, area, face), 4.0) << area.x() << "," << area.y();
+            EXPECT_GE(TestSupport::MostContrast(picture, area, face), TestSupport::kReads)
+                << area.x() << "," << area.y();
         if (dark) {
             EXPECT_TRUE(picture.save(PageTest::ShotPath("trend-plot-dark", 0)));
         }

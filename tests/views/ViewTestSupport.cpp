@@ -1,7 +1,7 @@
 #include "ViewTestSupport.h"
 
 #include "language/LanguageModule.h"
-#include "support/DarkPalette.h"
+#include "support/PaletteCheck.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,7 +1,12 @@
 #pragma once
 
+#include "widgets/ReadableColour.h"
+
 #include <QColor>
+#include <QImage>
 #include <QPalette>
+#include <QRect>
+#include <algorithm>
 
 namespace TestSupport
 {
@@ -25,5 +30,20 @@ inline QPalette DarkPalette()
     dark.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(128, 128, 128));
     dark.setColor(QPalette::Disabled, QPalette::WindowText, QColor(128, 128, 128));
     return dark;
+}
+
+// The most any pixel of the area stands out from the colour (1 to 21). A
+// text in a colour of 4.5 : 1 (what reads) blends into what is under it at
+// its glyphs' edges: its strongest pixels reach kReads at least.
+inline constexpr double kReads = 4.0;
+
+inline double MostContrast(const QImage& image, const QRect& area, const QColor& against)
+{
+    double most = 1;
+    const QRect inside = area & image.rect();
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            most = std::max(most, ContrastRatio(image.pixelColor(x, y), against));
+    return most;
 }
 } // namespace TestSupport
