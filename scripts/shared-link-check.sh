@@ -160,8 +160,9 @@ else
 fi
 
 # The tests that a privileged user must skip, as an ordinary user: the file
-# writer, the profile, the port refused, the read-only folder.
-for run in "test_platform|AtomicFile.*:AppProfile.*" "test_link|SerialIO.*" "test_parameters|ParameterFile.*"; do
+# writer, the profile, the port refused, the read-only folder, a file that
+# cannot be read.
+for run in "test_platform|AtomicFile.*:AppProfile.*:PathKind.*" "test_link|SerialIO.*" "test_parameters|ParameterFile.*"; do
   binary=${run%%|*}
   filter=${run#*|}
   if (cd "$work" && as "$victim" "$bin/$binary" --gtest_filter="$filter" >"$work/gtest" 2>&1); then

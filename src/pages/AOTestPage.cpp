@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <algorithm>
@@ -47,6 +48,7 @@ CAOTestPage::CAOTestPage(QWidget* parent) : QWidget(parent)
     for (int ch = 0; ch < 4; ++ch)
         Edit(ch)->setMaxLength(6);
     Edit(0)->installEventFilter(this);
+    KeepNoteReadable();
 
     auto button = [this](int id) { return DlgItem<QPushButton>(this, id); };
     connect(button(FixedOutput), &QPushButton::clicked, this, [this] { OnFixedOutput(); });
@@ -91,20 +93,44 @@ void CAOTestPage::ShowDevice(const CParBase& set)
     const int status = set.GetStatusWord(0);
     const bool polled = HasPolledStatus(set);
     const bool fixed = (status & CParBase::kStatusOutputFixed) != 0;
-    const bool locked = (status & CParBase::kStatusLocked) != 0;
-    // The page's own flag, whatever its host's state.
-    const bool enabled = !testAttribute(Qt::WA_ForceDisabled);
 
     // An empty set handed over while the device does not answer tells
     // nothing about its outputs; only a polled one does, and only one that
     // ran after the page's mode switches on their way.
     if (polled && set.m_bDeviceSide && m_nJobs == 0)
         m_bOutputFixed = fixed;
+    m_nStatus = status;
+    m_bPolledStatus = polled;
+    ApplyStates();
+
+    if (fixed && m_bPending)
+        WritePending(set);
+    else
+        m_bPending = false;
+}
+
+void CAOTestPage::SetAccess(const PAGEACCESS& access)
+{
+    m_access = access;
+    ApplyStates();
+}
+
+QString CAOTestPage::NoteText() const
+{
+    return PageNoteText(this, Note);
+}
+
+void CAOTestPage::ApplyStates()
+{
+    const bool fixed = (m_nStatus & CParBase::kStatusOutputFixed) != 0;
+    const bool locked = (m_nStatus & CParBase::kStatusLocked) != 0;
+    // The page's own flag, whatever its host's state.
+    const bool enabled = !testAttribute(Qt::WA_ForceDisabled);
 
     m_bFixedAllowed = !fixed && !locked && enabled;
     // Without a polled status the page cannot see the fixed state, so the way
     // back to normal operation stays open.
-    m_bNormalAllowed = polled ? fixed : enabled;
+    m_bNormalAllowed = m_bPolledStatus ? fixed : enabled;
     const bool rows = fixed && !locked && enabled;
     DlgItem(this, Set)->setVisible(rows);
     for (const auto& preset : kPresets)
@@ -114,10 +140,34 @@ void CAOTestPage::ShowDevice(const CParBase& set)
             DlgItem(this, id)->setVisible(rows);
     ApplyButtonStates();
 
-    if (fixed && m_bPending)
-        WritePending(set);
-    else
-        m_bPending = false;
+    // Why the loop test is not available, where the rows would stand: the
+    // host's reasons for disabling the page first, then the device's.
+    const char* key = nullptr;
+    if (!enabled)
+        key = m_access.bBusy      ? "IDS_NOTE_BUSY"
+              : !m_access.bOnline ? "IDS_LOOP_NOTE_OFFLINE"
+              : m_access.bEditing ? "IDS_LOOP_NOTE_EDITING"
+                                  : nullptr;
+    else if (locked)
+        key = fixed ? "IDS_LOOP_NOTE_LOCKED_FIXED" : "IDS_LOOP_NOTE_LOCKED";
+    ShowPageNote(this, Note, key);
+}
+
+void CAOTestPage::KeepNoteReadable()
+{
+    // The host disables the whole page, which greys its texts: the note
+    // that says why keeps the colour of an enabled text.
+    auto* note = DlgItem<QLabel>(this, Note);
+    QPalette look = note->palette();
+    look.setColor(QPalette::Disabled, QPalette::WindowText, palette().color(QPalette::Active, QPalette::WindowText));
+    note->setPalette(look);
+}
+
+void CAOTestPage::changeEvent(QEvent* e)
+{
+    QWidget::changeEvent(e);
+    if (e->type() == QEvent::PaletteChange)
+        KeepNoteReadable();
 }
 
 void CAOTestPage::ApplyButtonStates()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "device/LinkJob.h"
+#include "pages/PageAccess.h"
 
 #include <QWidget>
 #include <exception>
@@ -38,6 +39,14 @@ public:
     // decimals. Throws when the device does not answer.
     QString ReadFixedOutput(int channel);
 
+    // What the host knows of the link, the Editing box and the device: the
+    // page's note says from it why the loop test is not available (the
+    // host disables the page while editing, and while the device is not
+    // online), and the controls follow the page's enable at once.
+    void SetAccess(const PAGEACCESS& access);
+    // The note's text; empty while the loop test is available.
+    QString NoteText() const;
+
     // The page's buttons; a failure is shown in a message box.
     void OnFixedOutput();
     void OnNormal();
@@ -70,15 +79,22 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
+    void changeEvent(QEvent* e) override;
 
 private:
     void WritePending(const CParBase& set);
+    void ApplyStates();
+    void KeepNoteReadable();
     void ApplyButtonStates();
     void RunJob(std::function<void(CCommInterface&)> work, std::function<void(std::exception_ptr)> done);
     static QString ReadHeldOutput(CCommInterface& comm, int channel);
     static void SendNormal(CCommInterface& comm);
 
     bool m_bOutputFixed = false;
+    // The status word of the last set shown, and whether a poll read it.
+    int m_nStatus = 0;
+    bool m_bPolledStatus = false;
+    PAGEACCESS m_access;
     bool m_bFixedAllowed = false;
     bool m_bNormalAllowed = false;
     int m_nJobs = 0;

@@ -222,9 +222,32 @@ void CAdjustInputPage::ShowAdjust(const CAdjustInfo& record)
         DlgItem(this, id)->setVisible(record.m_bValid);
 }
 
+void CAdjustInputPage::SetAccess(const PAGEACCESS& access)
+{
+    m_access = access;
+    EnableControls();
+}
+
+QString CAdjustInputPage::NoteText() const
+{
+    return PageNoteText(this, Note);
+}
+
 void CAdjustInputPage::EnableControls()
 {
     const bool editable = m_bShownValid && m_bAllowChanges;
+    // Why not: the link first, then what keeps the Editing box from being
+    // checked (a locked device, outputs held fixed), then the box itself.
+    const char* key = nullptr;
+    if (!editable)
+        key = m_access.bBusy          ? "IDS_NOTE_BUSY"
+              : !m_access.bOnline     ? "IDS_ADJUST_NOTE_OFFLINE"
+              : m_access.bLocked      ? "IDS_ADJUST_NOTE_LOCKED"
+              : m_access.bOutputFixed ? "IDS_ADJUST_NOTE_FIXED"
+              : !m_access.bEditing    ? "IDS_ADJUST_NOTE_EDITING"
+              : !m_bShownValid        ? "IDS_ADJUST_NOTE_READING"
+                                      : nullptr;
+    ShowPageNote(this, Note, key);
     for (const int id :
          std::initializer_list<int>{ResetInput, InputZero, InputSpan, FirstChannel, FirstChannel + 1, FirstChannel + 2,
                                     FirstChannel + 3, ResetOutput, OutputZero, OutputSpan})

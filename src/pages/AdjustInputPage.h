@@ -1,6 +1,7 @@
 #pragma once
 
 #include "device/AdjustInfo.h"
+#include "pages/PageAccess.h"
 #include "platform/Observer.h"
 
 #include <QWidget>
@@ -32,6 +33,13 @@ public:
     void ShowAdjust(const CAdjustInfo& record);
 
     QSlider* Slider(int id) const;
+
+    // What the host knows of the link, the Editing box and the device
+    // (with m_bAllowChanges set): the controls follow at once, and the
+    // page's note says why they are not available when they are not.
+    void SetAccess(const PAGEACCESS& access);
+    // The note's text; empty while the controls are available.
+    QString NoteText() const;
 
     // The values as found: the first valid record shown since the host
     // began a connection (ForgetAsFound), or since another type of device
@@ -73,4 +81,5 @@ private:
     bool m_bHasAsFound = false;
     // The record shown last is valid.
     bool m_bShownValid = false;
+    PAGEACCESS m_access;
 };

@@ -29,7 +29,8 @@ const DIALOGTEMPLATE g_dlgMessagePage = {
 // A page of the device tab control, the size of the device list pages.
 // Input above, output below; each slider has its caption on the left and
 // its readout on the right, the Reset button under the pair it resets and
-// Restore (the values as found) to its left.
+// Restore (the values as found) to its left. At the foot, why the controls
+// are not available when they are not.
 const DIALOGTEMPLATE g_dlgAdjustInputPage = {130,
                                              "CAdjustInputPage",
                                              "",
@@ -37,32 +38,35 @@ const DIALOGTEMPLATE g_dlgAdjustInputPage = {130,
                                              248,
                                              172,
                                              {
-                                                 {1079, DlgClass::GroupBox, "Input", DLGS_NONE, 4, 2, 240, 70},
-                                                 {1080, DlgClass::Label, "Zero", DLGS_NONE, 12, 17, 34, 8},
-                                                 {1035, DlgClass::Trackbar, "", DLGS_NONE, 46, 14, 134, 14},
-                                                 {1037, DlgClass::Label, "", DLGS_NONE, 184, 17, 56, 8},
-                                                 {1081, DlgClass::Label, "Span", DLGS_NONE, 12, 35, 34, 8},
-                                                 {1036, DlgClass::Trackbar, "", DLGS_NONE, 46, 32, 134, 14},
-                                                 {1038, DlgClass::Label, "", DLGS_NONE, 184, 35, 56, 8},
-                                                 {1085, DlgClass::PushButton, "Restore", DLGS_NONE, 132, 52, 50, 14},
-                                                 {1039, DlgClass::PushButton, "Reset", DLGS_NONE, 186, 52, 50, 14},
-                                                 {1082, DlgClass::GroupBox, "Output", DLGS_NONE, 4, 76, 240, 92},
-                                                 {1075, DlgClass::RadioButton, "Ch1.", DLGS_NONE, 12, 90, 36, 10},
-                                                 {1076, DlgClass::RadioButton, "Ch2.", DLGS_NONE, 50, 90, 36, 10},
-                                                 {1077, DlgClass::RadioButton, "Ch3.", DLGS_NONE, 88, 90, 36, 10},
-                                                 {1078, DlgClass::RadioButton, "Ch4.", DLGS_NONE, 126, 90, 36, 10},
-                                                 {1083, DlgClass::Label, "Zero", DLGS_NONE, 12, 111, 34, 8},
-                                                 {1040, DlgClass::Trackbar, "", DLGS_NONE, 46, 108, 134, 14},
-                                                 {1041, DlgClass::Label, "", DLGS_NONE, 184, 111, 56, 8},
-                                                 {1084, DlgClass::Label, "Span", DLGS_NONE, 12, 129, 34, 8},
-                                                 {1042, DlgClass::Trackbar, "", DLGS_NONE, 46, 126, 134, 14},
-                                                 {1043, DlgClass::Label, "", DLGS_NONE, 184, 129, 56, 8},
-                                                 {1086, DlgClass::PushButton, "Restore", DLGS_NONE, 132, 148, 50, 14},
-                                                 {1044, DlgClass::PushButton, "Reset", DLGS_NONE, 186, 148, 50, 14},
+                                                 {1079, DlgClass::GroupBox, "Input", DLGS_NONE, 4, 2, 240, 64},
+                                                 {1080, DlgClass::Label, "Zero", DLGS_NONE, 12, 15, 34, 8},
+                                                 {1035, DlgClass::Trackbar, "", DLGS_NONE, 46, 12, 134, 14},
+                                                 {1037, DlgClass::Label, "", DLGS_NONE, 184, 15, 56, 8},
+                                                 {1081, DlgClass::Label, "Span", DLGS_NONE, 12, 31, 34, 8},
+                                                 {1036, DlgClass::Trackbar, "", DLGS_NONE, 46, 28, 134, 14},
+                                                 {1038, DlgClass::Label, "", DLGS_NONE, 184, 31, 56, 8},
+                                                 {1085, DlgClass::PushButton, "Restore", DLGS_NONE, 132, 46, 50, 14},
+                                                 {1039, DlgClass::PushButton, "Reset", DLGS_NONE, 186, 46, 50, 14},
+                                                 {1082, DlgClass::GroupBox, "Output", DLGS_NONE, 4, 70, 240, 78},
+                                                 {1075, DlgClass::RadioButton, "Ch1.", DLGS_NONE, 12, 82, 36, 10},
+                                                 {1076, DlgClass::RadioButton, "Ch2.", DLGS_NONE, 50, 82, 36, 10},
+                                                 {1077, DlgClass::RadioButton, "Ch3.", DLGS_NONE, 88, 82, 36, 10},
+                                                 {1078, DlgClass::RadioButton, "Ch4.", DLGS_NONE, 126, 82, 36, 10},
+                                                 {1083, DlgClass::Label, "Zero", DLGS_NONE, 12, 99, 34, 8},
+                                                 {1040, DlgClass::Trackbar, "", DLGS_NONE, 46, 96, 134, 14},
+                                                 {1041, DlgClass::Label, "", DLGS_NONE, 184, 99, 56, 8},
+                                                 {1084, DlgClass::Label, "Span", DLGS_NONE, 12, 115, 34, 8},
+                                                 {1042, DlgClass::Trackbar, "", DLGS_NONE, 46, 112, 134, 14},
+                                                 {1043, DlgClass::Label, "", DLGS_NONE, 184, 115, 56, 8},
+                                                 {1086, DlgClass::PushButton, "Restore", DLGS_NONE, 132, 130, 50, 14},
+                                                 {1044, DlgClass::PushButton, "Reset", DLGS_NONE, 186, 130, 50, 14},
+                                                 {1087, DlgClass::Label, "", DLGS_HIDDEN, 6, 151, 238, 20},
                                              }};
 
 // The mode buttons on top, one row per output channel (caption, value,
 // "%"), Set under the values and the presets for all channels at the foot.
+// Where the rows stand, why the controls are not available when they are
+// not (the rows are hidden then).
 const DIALOGTEMPLATE g_dlgAOTestPage = {139,
                                         "CAOTestPage",
                                         "",
@@ -90,6 +94,7 @@ const DIALOGTEMPLATE g_dlgAOTestPage = {139,
                                             {1103, DlgClass::PushButton, "50%", DLGS_NONE, 104, 140, 42, 14},
                                             {1105, DlgClass::PushButton, "75%", DLGS_NONE, 152, 140, 42, 14},
                                             {1097, DlgClass::PushButton, "100%", DLGS_NONE, 200, 140, 42, 14},
+                                            {1106, DlgClass::Label, "", DLGS_HIDDEN, 8, 32, 232, 32},
                                         }};
 
 // A page of the device tab control, the size of the others: the span and

@@ -36,6 +36,7 @@ enum : int {
     FirstChannel = 1075, // Ch1. to Ch4.: 1075 to 1078
     RestoreInput = 1085,
     RestoreOutput = 1086,
+    Note = 1087, // why the controls are not available
 };
 }
 
@@ -50,6 +51,7 @@ enum : int {
     Preset25 = 1098,
     Preset50 = 1103,
     Preset75 = 1105,
+    Note = 1106, // why the controls are not available
 };
 // Per output: caption, value, unit.
 inline constexpr int kRows[4][3] = {{1099, 1066, 1068}, {1100, 1069, 1070}, {1101, 1071, 1072}, {1102, 1073, 1074}};

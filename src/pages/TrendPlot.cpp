@@ -2,6 +2,7 @@
 
 #include "pages/Meter.h"
 #include "parameters/ValueConversion.h"
+#include "widgets/ReadableColour.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -13,6 +14,12 @@ namespace
 // A pause between two samples longer than this is drawn as a gap.
 constexpr qint64 kMaxPauseMs = 5000;
 const QColor kGrid(220, 220, 220);
+const QColor kCursorBox(255, 255, 225);
+// The output is drawn first and wider: where it equals the input (as it
+// does while a transmitter follows its input), it shows on both sides of
+// the input's line instead of hiding under it.
+constexpr int kInputPen = 2;
+constexpr int kOutputPen = 6;
 
 // A tick label of the meters' form: the value cut to its decimals.
 QString Label(double v, int decimals)
@@ -35,8 +42,7 @@ qint64 TimeStep(qint64 span)
 
 CTrendPlot::CTrendPlot(QWidget* parent) : QWidget(parent)
 {
-    m_crFace = palette().color(QPalette::Button);
-    m_crText = palette().color(QPalette::ButtonText);
+    TakePaletteColours();
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
     m_clockTime = QDateTime::currentDateTime();
@@ -52,6 +58,16 @@ QColor CTrendPlot::OutputColour()
 {
     // The meters' level, a shade darker to stand out as a line.
     return {30, 170, 80};
+}
+
+int CTrendPlot::InputPenWidth()
+{
+    return kInputPen;
+}
+
+int CTrendPlot::OutputPenWidth()
+{
+    return kOutputPen;
 }
 
 void CTrendPlot::SetSeries(const CTrendSeries* input, const CTrendSeries* output)
@@ -105,18 +121,35 @@ void CTrendPlot::paintEvent(QPaintEvent*)
     const QString text = CursorText(m_cursor);
     if (text.isEmpty())
         return;
-    // The cursor is drawn over the picture, never into it.
-    p.setPen(QPen(m_crText, 1, Qt::DashLine));
+    // The cursor is drawn over the picture, never into it, in the text's
+    // colour as far as it reads on the plot and on its box.
+    p.setPen(QPen(ReadableOn(m_crText, Qt::white), 1, Qt::DashLine));
     p.drawLine(m_cursor.x(), m_rcPlot.top(), m_cursor.x(), m_rcPlot.bottom());
     const QFontMetrics fm(font());
     QRect box = fm.boundingRect(QRect(0, 0, 1000, 1000), Qt::AlignLeft, text).adjusted(-3, -2, 3, 2);
     box.moveTopLeft(QPoint(m_cursor.x() + 6, m_rcPlot.top() + 4));
     if (box.right() > m_rcPlot.right())
         box.moveRight(m_cursor.x() - 6);
-    p.fillRect(box, QColor(255, 255, 225));
-    p.setPen(m_crText);
+    p.fillRect(box, kCursorBox);
+    p.setPen(ReadableOn(m_crText, kCursorBox));
     p.drawRect(box.adjusted(0, 0, -1, -1));
     p.drawText(box.adjusted(3, 2, -3, -2), Qt::AlignLeft, text);
+}
+
+void CTrendPlot::TakePaletteColours()
+{
+    m_crFace = palette().color(QPalette::Button);
+    m_crText = palette().color(QPalette::ButtonText);
+}
+
+void CTrendPlot::changeEvent(QEvent* e)
+{
+    // A desktop that turns dark (or light) while the program runs.
+    if (e->type() == QEvent::PaletteChange) {
+        TakePaletteColours();
+        MarkChanged();
+    }
+    QWidget::changeEvent(e);
 }
 
 void CTrendPlot::mouseMoveEvent(QMouseEvent* e)
@@ -205,16 +238,18 @@ void CTrendPlot::DrawPicture(QPixmap& picture)
         return;
     p.fillRect(m_rcPlot, Qt::white);
 
-    // Captions of the two axes, in their series' colours.
-    p.setPen(InputColour());
-    p.drawText(QRect(0, 1, width() / 2, h), Qt::AlignLeft | Qt::AlignTop, m_input.strCaption);
-    p.setPen(OutputColour());
-    p.drawText(QRect(width() / 2, 1, width() / 2, h), Qt::AlignRight | Qt::AlignTop, m_output.strCaption);
+    // Texts on the widget's face in the series' colours, or shades of them
+    // that read on it (a dark palette's face).
+    const QColor inText = ReadableOn(InputColour(), m_crFace);
+    const QColor outText = ReadableOn(OutputColour(), m_crFace);
+    DrawLegend(p, h, inText, outText);
 
     auto row = [&](double v, double low, double high) {
         const double y = m_rcPlot.bottom() - (v - low) / (high - low) * m_rcPlot.height();
         return int(std::clamp(y, -30000.0, 30000.0));
     };
+    // A tick's label centred on its tick, but never up into the legend.
+    auto labelTop = [&](int y) { return std::max(y - h / 2, h + 2); };
     // Input ticks with the grid, output ticks on the right edge.
     int ticks = 0;
     for (double t = RoundToStep(inLow, inStep); inStep > 0 && t <= inHigh + inStep * 1e-6 && ticks < 64;
@@ -224,8 +259,8 @@ void CTrendPlot::DrawPicture(QPixmap& picture)
             continue;
         p.setPen(kGrid);
         p.drawLine(m_rcPlot.left(), y, m_rcPlot.right(), y);
-        p.setPen(InputColour());
-        p.drawText(QRect(0, y - h / 2, left - 4, h), Qt::AlignRight | Qt::AlignVCenter, Label(t, m_input.nDecimals));
+        p.setPen(inText);
+        p.drawText(QRect(0, labelTop(y), left - 4, h), Qt::AlignRight | Qt::AlignVCenter, Label(t, m_input.nDecimals));
     }
     ticks = 0;
     for (double t = RoundToStep(outLow, outStep); outStep > 0 && t <= outHigh + outStep * 1e-6 && ticks < 64;
@@ -235,10 +270,13 @@ void CTrendPlot::DrawPicture(QPixmap& picture)
             continue;
         p.setPen(OutputColour());
         p.drawLine(m_rcPlot.right() - 3, y, m_rcPlot.right(), y);
-        p.drawText(QRect(m_rcPlot.right() + 4, y - h / 2, right - 4, h), Qt::AlignLeft | Qt::AlignVCenter,
+        p.setPen(outText);
+        p.drawText(QRect(m_rcPlot.right() + 4, labelTop(y), right - 4, h), Qt::AlignLeft | Qt::AlignVCenter,
                    Label(t, m_output.nDecimals));
     }
-    // Time grid: whole steps of local time.
+    // Time grid: whole steps of local time. A time's label stays under the
+    // plot, clear of the axes' labels beside it; one that would reach past
+    // the plot's edge is left out.
     const qint64 step = TimeStep(m_nSpan);
     const qint64 offset = m_clockTime.toMSecsSinceEpoch() + m_clockTime.offsetFromUtc() * 1000LL - m_nClockSteady;
     const qint64 first = ((m_nNow - m_nSpan + offset) / step + 1) * step - offset;
@@ -246,23 +284,48 @@ void CTrendPlot::DrawPicture(QPixmap& picture)
         const int x = m_rcPlot.left() + int(double(t - (m_nNow - m_nSpan)) * m_rcPlot.width() / double(m_nSpan));
         p.setPen(kGrid);
         p.drawLine(x, m_rcPlot.top(), x, m_rcPlot.bottom());
+        const QString text = TimeText(t, step < 60000);
+        const int half = fm.horizontalAdvance(text) / 2 + 1;
+        if (x - half < m_rcPlot.left() || x + half > m_rcPlot.right())
+            continue;
         p.setPen(m_crText);
-        p.drawText(QRect(x - 40, m_rcPlot.bottom() + 3, 80, h), Qt::AlignHCenter | Qt::AlignTop,
-                   TimeText(t, step < 60000));
+        p.drawText(QRect(x - half, m_rcPlot.bottom() + 3, 2 * half, h), Qt::AlignHCenter | Qt::AlignTop, text);
     }
 
     p.setClipRect(m_rcPlot);
     if (m_pOutput)
-        DrawSeries(p, *m_pOutput, m_output, outLow, outHigh, OutputColour());
+        DrawSeries(p, *m_pOutput, outLow, outHigh,
+                   QPen(OutputColour(), kOutputPen, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     if (m_pInput)
-        DrawSeries(p, *m_pInput, m_input, inLow, inHigh, InputColour());
+        DrawSeries(p, *m_pInput, inLow, inHigh, QPen(InputColour(), kInputPen));
     p.setClipping(false);
     p.setPen(QColor(150, 150, 150));
     p.drawRect(m_rcPlot.adjusted(0, 0, -1, -1));
 }
 
-void CTrendPlot::DrawSeries(QPainter& p, const CTrendSeries& series, const AXIS&, double low, double high,
-                            const QColor& colour) const
+void CTrendPlot::DrawLegend(QPainter& p, int h, const QColor& inText, const QColor& outText)
+{
+    // Each caption beside a piece of its series' line as the plot draws it
+    // (on the plot's white), the input on the left, the output on the right.
+    const QFontMetrics fm(p.font());
+    const int key = 2 * h;
+    auto entry = [&](int x, const QString& caption, const QPen& pen, const QColor& text) {
+        const QRect swatch(x, 2, key, h - 2);
+        p.fillRect(swatch, Qt::white);
+        p.setPen(pen);
+        p.drawLine(swatch.left() + 3, swatch.center().y(), swatch.right() - 3, swatch.center().y());
+        p.setPen(text);
+        p.drawText(QRect(swatch.right() + 5, 1, fm.horizontalAdvance(caption) + 2, h), Qt::AlignLeft | Qt::AlignTop,
+                   caption);
+    };
+    m_rcInputKey = QRect(2, 2, key, h - 2);
+    entry(2, m_input.strCaption, QPen(InputColour(), kInputPen), inText);
+    const int outX = width() - 4 - key - 5 - fm.horizontalAdvance(m_output.strCaption);
+    m_rcOutputKey = QRect(outX, 2, key, h - 2);
+    entry(outX, m_output.strCaption, QPen(OutputColour(), kOutputPen), outText);
+}
+
+void CTrendPlot::DrawSeries(QPainter& p, const CTrendSeries& series, double low, double high, const QPen& pen) const
 {
     const std::vector<CTrendSeries::COLUMN> columns =
         series.Reduce(m_nNow - m_nSpan, m_nNow, m_rcPlot.width(), kMaxPauseMs);
@@ -270,7 +333,7 @@ void CTrendPlot::DrawSeries(QPainter& p, const CTrendSeries& series, const AXIS&
         const double y = m_rcPlot.bottom() - (v - low) / (high - low) * m_rcPlot.height();
         return int(std::clamp(y, -30000.0, 30000.0));
     };
-    p.setPen(QPen(colour, 2));
+    p.setPen(pen);
     int lastX = -1;
     int lastY = 0;
     for (size_t i = 0; i < columns.size(); ++i) {

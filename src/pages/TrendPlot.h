@@ -5,6 +5,7 @@
 
 #include <QColor>
 #include <QDateTime>
+#include <QPen>
 #include <QPixmap>
 #include <QString>
 #include <QWidget>
@@ -52,16 +53,24 @@ public:
 
     static QColor InputColour();
     static QColor OutputColour();
+    // Widths of the two lines: the output's is the wider, drawn first.
+    static int InputPenWidth();
+    static int OutputPenWidth();
+    // Where the legend's pieces of line were drawn last.
+    QRect InputKey() const { return m_rcInputKey; }
+    QRect OutputKey() const { return m_rcOutputKey; }
 
 protected:
     void paintEvent(QPaintEvent* e) override;
+    void changeEvent(QEvent* e) override;
     void mouseMoveEvent(QMouseEvent* e) override;
     void leaveEvent(QEvent* e) override;
 
 private:
     void DrawPicture(QPixmap& picture);
-    void DrawSeries(QPainter& p, const CTrendSeries& series, const AXIS& axis, double low, double high,
-                    const QColor& colour) const;
+    void TakePaletteColours();
+    void DrawLegend(QPainter& p, int h, const QColor& inText, const QColor& outText);
+    void DrawSeries(QPainter& p, const CTrendSeries& series, double low, double high, const QPen& pen) const;
     void VisibleRange(const CTrendSeries* series, const AXIS& axis, double* low, double* high) const;
     qint64 TimeAtX(int x) const;
     QString TimeText(qint64 ms, bool seconds) const;
@@ -75,6 +84,7 @@ private:
     QDateTime m_clockTime;
     CCachedPicture m_picture;
     QRect m_rcPlot;
+    QRect m_rcInputKey, m_rcOutputKey;
     int m_nRedrawCount = 0;
     QPoint m_cursor{-1, -1};
     QColor m_crFace;

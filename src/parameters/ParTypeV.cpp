@@ -518,13 +518,21 @@ QString CParTypeV::AllowedUserUnitCharacters()
 void CParTypeV::SetUserUnit(const QString& text, bool fromFile)
 {
     static const QString allowed = AllowedUserUnitCharacters();
-    for (const QChar c : text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
         // A file also holds the display form of what the device showed:
         // every printable character and the backslash escapes.
         const bool ok = fromFile ? (c.unicode() >= 32 && c.unicode() <= 126) : allowed.contains(c);
-        if (!ok)
-            throw CPrivateException(
-                FormatMessageText(LangMessage(QStringLiteral("IDS_MSG_INVALID_USER_UINT_CHR")), {allowed}));
+        if (ok)
+            continue;
+        // The character itself (with its code, for a blank or one that
+        // shows as nothing), then the characters allowed.
+        const QString code = QStringLiteral("%1").arg(int(c.unicode()), 4, 16, QLatin1Char('0')).toUpper();
+        throw CPrivateException(
+            FormatMessageText(LangMessage(QStringLiteral("IDS_MSG_USER_UNIT_WRONG_CHR")),
+                              {QString(c), code, static_cast<int>(i + 1)}) +
+            QLatin1Char('\n') +
+            FormatMessageText(LangMessage(QStringLiteral("IDS_MSG_INVALID_USER_UINT_CHR")), {allowed}));
     }
     const QString device = DecodeUserUnit(text, fromFile);
     // The limit is the editor's: a file holds whatever the device gave, and

@@ -21,6 +21,9 @@ struct FILEDIALOGREQUEST
     // by "|" ("Table files (*.txt)|*.txt|All files (*.*)|*.*||").
     QString strFilter;
     QString strDefaultExtension; // without the dot, added to a name without one
+    // The file offered at first (a save offers the name the file already
+    // has), with its folder; empty for none.
+    QString strFileName;
 };
 
 // Returns true with the chosen path, false when the user cancelled.

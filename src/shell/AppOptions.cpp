@@ -6,6 +6,68 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <cstdio>
+#include <iterator>
+
+// As QApplication and the window system plug-ins read them before the
+// program sees its arguments (the X11 ones are taken where that is the
+// window system, and ignored elsewhere).
+const QTOPTION g_aQtOptions[] = {
+    {"style", "STYLE", true},
+    {"stylesheet", "FILE", true},
+    {"widgetcount", nullptr, false},
+    {"reverse", nullptr, false},
+    {"session", "SESSION", false},
+    {"qmljsdebugger", "port:PORT[,block]", true},
+    {"platform", "NAME[:OPTIONS]", false},
+    {"platformpluginpath", "PATH", false},
+    {"platformtheme", "THEME", false},
+    {"plugin", "PLUGIN", false},
+    {"qwindowgeometry", "GEOMETRY", false},
+    {"qwindowtitle", "TITLE", false},
+    {"qwindowicon", "ICON", false},
+    {"testability", nullptr, false},
+    {"display", "HOST:SCREEN", false},
+    {"geometry", "GEOMETRY", false},
+    {"title", "TITLE", false},
+    {"icon", "ICON", false},
+    {"name", "NAME", false},
+    {"visual", "VISUAL", false},
+    {"nograb", nullptr, false},
+    {"dograb", nullptr, false},
+};
+const int g_nQtOptions = int(std::size(g_aQtOptions));
+
+QStringList WithoutQtOptions(const QStringList& args)
+{
+    QStringList kept;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString& arg = args.at(i);
+        // The program's name, and anything that is no option.
+        if (i == 0 || !arg.startsWith(QLatin1Char('-'))) {
+            kept << arg;
+            continue;
+        }
+        const QString name = arg.mid(arg.startsWith(QLatin1String("--")) ? 2 : 1);
+        bool taken = false;
+        for (const QTOPTION& option : g_aQtOptions) {
+            const QLatin1String own(option.pszName);
+            if (name == own && (!option.pszValue || i + 1 < args.size())) {
+                // The value, whatever it looks like, is the option's.
+                if (option.pszValue)
+                    ++i;
+                taken = true;
+                break;
+            }
+            if (option.bEqualsForm && name.startsWith(own + QLatin1Char('='))) {
+                taken = true;
+                break;
+            }
+        }
+        if (!taken)
+            kept << arg;
+    }
+    return kept;
+}
 
 QString FindLanguageArgument(const QStringList& args)
 {
@@ -37,15 +99,39 @@ bool ParseAppOptions(const QStringList& args, CAppOptions* options, QString* err
     const QCommandLineOption screenshot(QStringLiteral("screenshot"),
                                         LangText(QStringLiteral("IDS_APP_OPT_SCREENSHOT")), QStringLiteral("FILE"));
     parser.addOptions({port, connect, lang, tab, screenshot});
-    if (!parser.parse(args)) {
+    // Qt leaves an option of its own that lacks its value to the program:
+    // said as what it is, not as a row of unknown one-letter options.
+    if (args.size() > 1) {
+        const QString& last = args.constLast();
+        const QString name = last.mid(last.startsWith(QLatin1String("--")) ? 2 : 1);
+        for (const QTOPTION& option : g_aQtOptions)
+            if (last.startsWith(QLatin1Char('-')) && option.pszValue && name == QLatin1String(option.pszName)) {
+                *error = FormatMessageText(LangText(QStringLiteral("IDS_APP_ERR_QT_VALUE")), {last});
+                return false;
+            }
+    }
+    if (!parser.parse(WithoutQtOptions(args))) {
         *error = parser.errorText();
         return false;
     }
-    if (parser.isSet(QStringLiteral("help")) || parser.isSet(QStringLiteral("version"))) {
-        const QString text = parser.isSet(QStringLiteral("help"))
-                                 ? parser.helpText()
-                                 : QCoreApplication::applicationName() + QLatin1Char(' ') +
-                                       QCoreApplication::applicationVersion() + QLatin1Char('\n');
+    const bool helpAll = parser.isSet(QStringLiteral("help-all"));
+    if (helpAll || parser.isSet(QStringLiteral("help")) || parser.isSet(QStringLiteral("version"))) {
+        QString text = helpAll || parser.isSet(QStringLiteral("help"))
+                           ? parser.helpText()
+                           : QCoreApplication::applicationName() + QLatin1Char(' ') +
+                                 QCoreApplication::applicationVersion() + QLatin1Char('\n');
+        if (helpAll) {
+            text += QLatin1Char('\n') + LangText(QStringLiteral("IDS_APP_HELP_QT_OPTIONS")) + QLatin1Char('\n');
+            for (const QTOPTION& option : g_aQtOptions) {
+                QString line = QStringLiteral("  -") + QLatin1String(option.pszName);
+                if (option.pszValue)
+                    line += QLatin1Char(' ') + QLatin1String(option.pszValue);
+                if (option.bEqualsForm)
+                    line +=
+                        QStringLiteral(", -%1=%2").arg(QLatin1String(option.pszName), QLatin1String(option.pszValue));
+                text += line + QLatin1Char('\n');
+            }
+        }
         std::fputs(text.toLocal8Bit().constData(), stdout);
         std::fflush(stdout);
         *answered = true;

@@ -21,8 +21,26 @@ public:
 // before the language texts, which the help and the errors speak in.
 QString FindLanguageArgument(const QStringList& args);
 
-// Parses args (the program name first). On a usage error returns false
-// with the message in *error. --help and --version are answered here: the
-// text goes to standard output and *answered is set (the program then ends
-// with 0).
+// The options that every Qt program takes (-style Fusion, -reverse,
+// -platform NAME, ...), written -name or --name, as QApplication takes them
+// out of the command line for itself: their value is the next argument, or
+// follows "=" where Qt reads that form. Used to list them in the help.
+struct QTOPTION
+{
+    const char* pszName;
+    const char* pszValue; // the value's placeholder, nullptr for none
+    bool bEqualsForm;     // "-name=value" is Qt's as well
+};
+extern const QTOPTION g_aQtOptions[];
+extern const int g_nQtOptions;
+
+// args without Qt's own options and their values: what the program's own
+// parser reads. The window system still gets them all.
+QStringList WithoutQtOptions(const QStringList& args);
+
+// Parses args (the program name first). Qt's own options are left to Qt.
+// On a usage error returns false with the message in *error. --help,
+// --help-all (which also lists Qt's options) and --version are answered
+// here: the text goes to standard output and *answered is set (the program
+// then ends with 0).
 bool ParseAppOptions(const QStringList& args, CAppOptions* options, QString* error, bool* answered);

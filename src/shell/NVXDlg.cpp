@@ -4,6 +4,8 @@
 
 #include "device/DeviceType.h"
 #include "language/LanguageModule.h"
+#include "pages/Meter.h"
+#include "pages/MeterPage.h"
 #include "pages/Templates.h"
 #include "platform/AppProfile.h"
 #include "platform/Exception.h"
@@ -29,6 +31,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QScreen>
 #include <QSignalBlocker>
 #include <QSocketNotifier>
 #include <QStyle>
@@ -36,6 +39,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <tuple>
 #include <utility>
 
 namespace
@@ -346,6 +350,17 @@ int CNVXDlg::SelectedDeviceTab() const
 
 void CNVXDlg::ShowDevicePage()
 {
+    // The service pages say why they are not available, from the window's
+    // state as it is now.
+    PAGEACCESS access;
+    access.bOnline = m_nState == kStateOnline;
+    access.bBusy = m_nState == kStateBusy;
+    access.bEditing = EditingBox()->isChecked();
+    access.bLocked = m_bLocked;
+    access.bOutputFixed = m_bOutputFixed || m_aoTestPage.IsOutputFixed();
+    m_adjustPage.SetAccess(access);
+    m_aoTestPage.SetAccess(access);
+
     const int i = SelectedDeviceTab();
     QWidget* pages[kDeviceTabs] = {&m_aDevicePages[0], &m_aDevicePages[1], &m_aDevicePages[2], &m_aDevicePages[3],
                                    &m_adjustPage,      &m_aoTestPage,      &m_trendPage};
@@ -719,40 +734,66 @@ void CNVXDlg::OnTimer()
 void CNVXDlg::SetUpWindowFit()
 {
     using F = CWindowFit;
+    // The device pane's extra height: this part to the meters, the rest to
+    // the tabs under them (a list shows more rows, a meter grows finer).
+    constexpr double kMeterShare = 0.4;
+    const F::FOLLOW underMeters{0, 0, kMeterShare, 1 - kMeterShare};
+    const F::FOLLOW meterHeight{0, 0, 0, kMeterShare};
+    // In the middle of the meters' height.
+    const F::FOLLOW amidMeters{0, 0, kMeterShare / 2, 0};
     m_pFit = new CWindowFit(this);
-    const std::pair<int, int> controls[] = {
-        {MainIds::DevicePane, F::kLeftPane | F::kGrowWidth | F::kGrowHeight},
-        {MainIds::LinkState, F::kLeftPane},
-        {MainIds::Connect, F::kLeftPane},
-        {MainIds::Settings, F::kLeftPane},
-        {MainIds::Editing, F::kLeftPane},
-        {MainIds::Channel, F::kLeftPane},
-        {MainIds::Meters, F::kLeftPane},
-        {MainIds::StatusLine, F::kLeftPane | F::kGrowWidth},
-        {MainIds::Progress, F::kLeftPane | F::kGrowWidth},
-        {MainIds::DeviceTabs, F::kLeftPane | F::kGrowWidth | F::kGrowHeight},
-        {MainIds::Upload, F::kMiddle},
-        {MainIds::Download, F::kMiddle},
-        {MainIds::Compare, F::kMiddle},
-        {MainIds::Language, F::kMiddle | F::kMoveDown},
-        {MainIds::FilePane, F::kRightPane | F::kGrowWidth | F::kGrowHeight},
-        {MainIds::OpenFile, F::kRightPane},
-        {MainIds::SaveFile, F::kRightPane},
-        {MainIds::ModelLabel, F::kRightPane},
-        {MainIds::Model, F::kRightPane | F::kGrowWidth},
-        {MainIds::SelectModel, F::kRightPane | F::kMoveRight},
-        {MainIds::FileTabs, F::kRightPane | F::kGrowWidth | F::kGrowHeight},
-        {MainIds::Feedback, F::kSpan | F::kGrowWidth | F::kMoveDown},
+    const std::tuple<int, int, F::FOLLOW> controls[] = {
+        {MainIds::DevicePane, F::kLeftPane | F::kGrowWidth | F::kGrowHeight, {}},
+        {MainIds::LinkState, F::kLeftPane, {}},
+        {MainIds::Connect, F::kLeftPane, {}},
+        {MainIds::Settings, F::kLeftPane, {}},
+        {MainIds::Editing, F::kLeftPane, {}},
+        // Over the output meter's caption box, which takes the right half
+        // of the growth.
+        {MainIds::Channel, F::kLeftPane, {0.5, 0.5, 0, 0}},
+        {MainIds::Meters, F::kLeftPane | F::kGrowWidth, meterHeight},
+        {MainIds::StatusLine, F::kLeftPane | F::kGrowWidth, amidMeters},
+        {MainIds::Progress, F::kLeftPane | F::kGrowWidth, amidMeters},
+        {MainIds::DeviceTabs, F::kLeftPane | F::kGrowWidth, underMeters},
+        {MainIds::Upload, F::kMiddle, {}},
+        {MainIds::Download, F::kMiddle, {}},
+        {MainIds::Compare, F::kMiddle, {}},
+        {MainIds::Language, F::kMiddle | F::kMoveDown, {}},
+        {MainIds::FilePane, F::kRightPane | F::kGrowWidth | F::kGrowHeight, {}},
+        {MainIds::OpenFile, F::kRightPane, {}},
+        {MainIds::SaveFile, F::kRightPane, {}},
+        {MainIds::ModelLabel, F::kRightPane, {}},
+        {MainIds::Model, F::kRightPane | F::kGrowWidth, {}},
+        {MainIds::SelectModel, F::kRightPane | F::kMoveRight, {}},
+        {MainIds::FileTabs, F::kRightPane | F::kGrowWidth | F::kGrowHeight, {}},
+        {MainIds::Feedback, F::kSpan | F::kGrowWidth | F::kMoveDown, {}},
     };
-    for (const auto& [id, flags] : controls)
-        m_pFit->Add(DlgItem(this, id), flags);
-    for (auto& page : m_aDevicePages) {
-        m_pFit->Add(&page, F::kLeftPane | F::kGrowWidth | F::kGrowHeight);
-        m_pFit->Add(&page.m_list, F::kInner | F::kLeftPane | F::kGrowWidth | F::kGrowHeight);
+    for (const auto& [id, flags, follow] : controls)
+        m_pFit->Add(DlgItem(this, id), flags, follow);
+    // The two meters share the panel's width, each its half of the growth.
+    const F::FOLLOW halfMeter{0, 0.5, 0, kMeterShare};
+    for (int i = 0; i < 2; ++i) {
+        CMeterPage* meterPage = m_meterPanel.Page(i);
+        m_pFit->Add(meterPage, F::kInner | F::kLeftPane, {i * 0.5, 0.5, 0, kMeterShare});
+        m_pFit->Add(meterPage ? &meterPage->Meter() : nullptr, F::kInner | F::kLeftPane, halfMeter);
     }
-    m_pFit->Add(&m_adjustPage, F::kLeftPane | F::kGrowWidth | F::kGrowHeight);
-    m_pFit->Add(&m_aoTestPage, F::kLeftPane | F::kGrowWidth | F::kGrowHeight);
-    m_pFit->Add(&m_messagePage, F::kLeftPane);
+    // The banner stays in the middle of the meters.
+    m_pFit->Add(&m_messagePage, F::kLeftPane, {0.5, 0, kMeterShare / 2, 0});
+    for (auto& page : m_aDevicePages) {
+        m_pFit->Add(&page, F::kLeftPane | F::kGrowWidth, underMeters);
+        m_pFit->Add(&page.m_list, F::kInner | F::kLeftPane | F::kGrowWidth, {0, 0, 0, 1 - kMeterShare});
+    }
+    m_pFit->Add(&m_adjustPage, F::kLeftPane | F::kGrowWidth, underMeters);
+    m_pFit->Add(&m_aoTestPage, F::kLeftPane | F::kGrowWidth, underMeters);
+    m_pFit->Add(&m_trendPage, F::kLeftPane | F::kGrowWidth, underMeters);
+    // On the trend page the plot grows, the recording's lines stay under it
+    // and its buttons at the page's right.
+    using namespace TrendPageIds;
+    m_pFit->Add(DlgItem(&m_trendPage, Plot), F::kInner | F::kLeftPane | F::kGrowWidth, {0, 0, 0, 1 - kMeterShare});
+    for (int id : {File, Rows})
+        m_pFit->Add(DlgItem(&m_trendPage, id), F::kInner | F::kLeftPane | F::kGrowWidth, {0, 0, 1 - kMeterShare, 0});
+    for (int id : {Record, Stop})
+        m_pFit->Add(DlgItem(&m_trendPage, id), F::kInner | F::kLeftPane | F::kMoveRight, {});
     m_pFit->Add(&m_fileSettingPage, F::kRightPane | F::kGrowWidth | F::kGrowHeight);
     m_pFit->Add(m_fileSettingPage.SectionButton(), F::kInner | F::kRightPane | F::kMoveRight | F::kMoveDown);
     m_pFit->Capture();
@@ -780,9 +821,15 @@ void CNVXDlg::RestorePlacement()
         if (!ok)
             return;
     }
-    if (v[2] > 0 && v[3] > 0)
-        resize(QSize(v[2], v[3]).expandedTo(minimumSize()));
-    move(v[0], v[1]);
+    // A profile from another desktop, or one that was edited, may hold a
+    // place off every screen or a size no screen shows (which would also
+    // take the memory of a picture that size): fitted to this run's screens.
+    QList<QRect> screens;
+    for (const QScreen* screen : QGuiApplication::screens())
+        screens << screen->availableGeometry();
+    const QSize size = v[2] > 0 && v[3] > 0 ? QSize(v[2], v[3]) : this->size();
+    // The inside of the window, as SavePlacement keeps it.
+    setGeometry(FitPlacement(v[0], v[1], size.width(), size.height(), screens, minimumSize()));
     if (v[4])
         setWindowState(windowState() | Qt::WindowMaximized);
 }

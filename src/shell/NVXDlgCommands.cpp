@@ -12,6 +12,8 @@
 #include "platform/FileDialog.h"
 #include "platform/MessageBox.h"
 #include "platform/MessageFormat.h"
+#include "platform/MessageFormatter.h"
+#include "platform/PathKind.h"
 #include "platform/ProfileFile.h"
 #include "report/ReportWriter.h"
 #include "shell/AboutDlg.h"
@@ -382,9 +384,34 @@ void CNVXDlg::OnOpenFile()
     OpenParameterFile(path);
 }
 
+namespace
+{
+// Only a regular file is read: a name from the recent list may now be gone
+// or a folder, and a FIFO would hold the window until someone writes to it.
+void CheckParameterFilePath(const QString& path)
+{
+    int error = 0;
+    const QString shown = QDir::toNativeSeparators(path);
+    switch (PathKindOf(path, &error)) {
+    case EPathKind::Regular:
+        return;
+    case EPathKind::Missing:
+        throw CPrivateException(FormatMessageText(LangMessage(QStringLiteral("IDS_MSG_OPEN_MISSING")), {shown}));
+    case EPathKind::Folder:
+        throw CPrivateException(FormatMessageText(LangMessage(QStringLiteral("IDS_MSG_OPEN_FOLDER")), {shown}));
+    case EPathKind::Special:
+        throw CPrivateException(FormatMessageText(LangMessage(QStringLiteral("IDS_MSG_OPEN_NOT_FILE")), {shown}));
+    case EPathKind::Unreadable:
+        throw CPrivateException(FormatMessageText(LangMessage(QStringLiteral("IDS_MSG_OPEN_UNREADABLE")),
+                                                  {shown, CMessageFormatter(error).m_strMessage}));
+    }
+}
+} // namespace
+
 void CNVXDlg::OpenParameterFile(const QString& path)
 {
     try {
+        CheckParameterFilePath(path);
         CProfileFile file;
         file.Read(path);
         const QString model = file.GetString(QStringLiteral("HEAD"), QStringLiteral("MODEL"), QString(), 30);
@@ -419,7 +446,9 @@ bool CNVXDlg::SaveFileInteractive()
     if (!m_pFileSet)
         return false;
     QString path;
-    if (!ShowFileDialog(ParameterFileRequest(FileDialogMode::Save, this, Button(MainIds::SaveFile)->text()), &path))
+    FILEDIALOGREQUEST request = ParameterFileRequest(FileDialogMode::Save, this, Button(MainIds::SaveFile)->text());
+    request.strFileName = m_strFilePath;
+    if (!ShowFileDialog(request, &path))
         return false;
     const QString saved =
         FormatMessageText(LangMessage(QStringLiteral("IDS_MSG_SAVED_TO")), {QDir::toNativeSeparators(path)});

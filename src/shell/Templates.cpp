@@ -16,7 +16,10 @@ const DIALOGTEMPLATE g_dlgMain = {102,
                                       {1048, DlgClass::PushButton, "Connect.", DLGS_NONE, 65, 14, 50, 14},
                                       {1047, DlgClass::PushButton, "Settings.", DLGS_NONE, 116, 14, 50, 14},
                                       {1050, DlgClass::CheckBox, "Editting.", DLGS_NONE, 172, 16, 60, 10},
-                                      {1098, DlgClass::DropList, "", DLGS_NONE, 171, 31, 90, 30},
+                                      // Over the output meter's caption box, covering it whole
+                                      // (a unit wider, against rounding): the box then names
+                                      // what the meter shows.
+                                      {1098, DlgClass::DropList, "", DLGS_NONE, 144, 31, 119, 30},
                                       {1073, DlgClass::Custom, "", DLGS_HIDDEN, 14, 31, 252, 124},
                                       {1013, DlgClass::Label, "", DLGS_CENTRE, 14, 70, 252, 8},
                                       {1051, DlgClass::ProgressBar, "", DLGS_HIDDEN, 14, 82, 252, 14},

@@ -4,6 +4,8 @@
 #include <QStyle>
 #include <QWidget>
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 
 CWindowFit::CWindowFit(QWidget* window)
     : QObject(window), m_pWindow(window), m_pHorizontal(new QScrollBar(Qt::Horizontal, window)),
@@ -19,8 +21,19 @@ CWindowFit::CWindowFit(QWidget* window)
 
 void CWindowFit::Add(QWidget* control, int flags)
 {
-    if (control)
-        m_entries.push_back({control, flags, QRect()});
+    Add(control, flags, FOLLOW());
+}
+
+void CWindowFit::Add(QWidget* control, int flags, const FOLLOW& follow)
+{
+    if (!control)
+        return;
+    FOLLOW all = follow;
+    all.dMoveX += (flags & kMoveRight) ? 1 : 0;
+    all.dGrowX += (flags & kGrowWidth) ? 1 : 0;
+    all.dMoveY += (flags & kMoveDown) ? 1 : 0;
+    all.dGrowY += (flags & kGrowHeight) ? 1 : 0;
+    m_entries.push_back({control, flags, all, QRect()});
 }
 
 void CWindowFit::Capture()
@@ -68,18 +81,54 @@ void CWindowFit::Apply()
             if (pane == kMiddle || pane == kRightPane)
                 r.translate(left, 0);
         }
-        if (e.flags & kMoveRight)
-            r.translate(growth, 0);
-        if (e.flags & kMoveDown)
-            r.translate(0, dy);
-        if (e.flags & kGrowWidth)
-            r.setWidth(r.width() + growth);
-        if (e.flags & kGrowHeight)
-            r.setHeight(r.height() + dy);
+        // Whole pixels of a part of the growth, the same for the same part.
+        auto part = [](int growth, double share) { return int(std::floor(growth * share + 1e-9)); };
+        const FOLLOW& f = e.follow;
+        r.setCoords(r.left() + part(growth, f.dMoveX), r.top() + part(dy, f.dMoveY),
+                    r.right() + part(growth, f.dMoveX + f.dGrowX), r.bottom() + part(dy, f.dMoveY + f.dGrowY));
         if (e.control->geometry() != r)
             e.control->setGeometry(r);
     }
     m_pHorizontal->raise();
     m_pVertical->raise();
     m_bApplying = false;
+}
+
+QRect FitPlacement(int x, int y, int width, int height, const QList<QRect>& screens, const QSize& minimum)
+{
+    // In 64 bits: a profile may hold values whose sums leave the int range.
+    const int64_t w = std::max<int64_t>(width, 1), h = std::max<int64_t>(height, 1);
+    if (screens.isEmpty())
+        return QRect(x, y, int(std::clamp<int64_t>(w, minimum.width(), kMaxWindowSide)),
+                     int(std::clamp<int64_t>(h, minimum.height(), kMaxWindowSide)));
+    auto overlap = [&](const QRect& s) {
+        const int64_t dx = std::min<int64_t>(int64_t(x) + w, int64_t(s.x()) + s.width()) - std::max<int64_t>(x, s.x());
+        const int64_t dy = std::min<int64_t>(int64_t(y) + h, int64_t(s.y()) + s.height()) - std::max<int64_t>(y, s.y());
+        return dx > 0 && dy > 0 ? dx * dy : 0;
+    };
+    // Distance from the placement's centre to the screen, squared (as a
+    // double: far off, the squares leave every integer type).
+    auto distance = [&](const QRect& s) {
+        const double cx = double(x) + double(w) / 2, cy = double(y) + double(h) / 2;
+        const double dx = std::max({double(s.left()) - cx, cx - double(s.right()), 0.0});
+        const double dy = std::max({double(s.top()) - cy, cy - double(s.bottom()), 0.0});
+        return dx * dx + dy * dy;
+    };
+    const QRect* chosen = &screens.front();
+    int64_t most = 0;
+    for (const QRect& s : screens)
+        if (const int64_t a = overlap(s); a > most) {
+            most = a;
+            chosen = &s;
+        }
+    if (most == 0)
+        chosen = &*std::min_element(screens.begin(), screens.end(),
+                                    [&](const QRect& a, const QRect& b) { return distance(a) < distance(b); });
+    const QRect& area = *chosen;
+    const int fitW = int(std::max<int64_t>(std::min<int64_t>(w, area.width()), minimum.width()));
+    const int fitH = int(std::max<int64_t>(std::min<int64_t>(h, area.height()), minimum.height()));
+    // Wider than the area (its minimum): from the area's left edge.
+    const int fitX = int(std::clamp<int64_t>(x, area.left(), std::max(area.left(), area.left() + area.width() - fitW)));
+    const int fitY = int(std::clamp<int64_t>(y, area.top(), std::max(area.top(), area.top() + area.height() - fitH)));
+    return QRect(fitX, fitY, fitW, fitH);
 }

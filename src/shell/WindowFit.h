@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QRect>
 #include <QSize>
@@ -35,9 +36,20 @@ public:
         kInner = 0x100,
     };
 
+    // Beyond the flags: the parts of its pane's extra width by which a
+    // control moves right and grows wider, and of the extra height by which
+    // it moves down and grows taller (the meters take part of the height,
+    // the tabs under them the rest). Edges are placed, not sizes, so two
+    // controls that share an edge keep sharing it.
+    struct FOLLOW
+    {
+        double dMoveX = 0, dGrowX = 0, dMoveY = 0, dGrowY = 0;
+    };
+
     explicit CWindowFit(QWidget* window);
 
     void Add(QWidget* control, int flags);
+    void Add(QWidget* control, int flags, const FOLLOW& follow);
     // The window's size now is the template's; the controls' places now are
     // their places at that size.
     void Capture();
@@ -53,6 +65,7 @@ private:
     {
         QWidget* control;
         int flags;
+        FOLLOW follow; // the flags' growth included
         QRect base;
     };
 
@@ -63,3 +76,13 @@ private:
     std::vector<Entry> m_entries;
     bool m_bApplying = false;
 };
+
+// A window placement kept from an earlier run (x, y, width, height of the
+// window's inside, any values a profile may hold), fitted to the available
+// areas of this run's screens: on the screen it overlaps most (or, off every
+// screen, the nearest one), no larger than that screen's area and no
+// smaller than minimum, and moved so that it lies on it. Without screens
+// only the size is bounded (kMaxWindowSide).
+QRect FitPlacement(int x, int y, int width, int height, const QList<QRect>& screens, const QSize& minimum);
+
+inline constexpr int kMaxWindowSide = 8192;

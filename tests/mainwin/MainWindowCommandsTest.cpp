@@ -8,6 +8,7 @@
 #include "language/LanguageModule.h"
 #include "parameters/ParTypeV.h"
 #include "platform/AppProfile.h"
+#include "platform/MessageFormat.h"
 #include "platform/ProfileFile.h"
 #include "support/TestSupport.h"
 #include "views/CompareDialog.h"
@@ -365,6 +366,7 @@ struct OpenCase
     const char* name;
     std::function<void(const QString& path)> write; // the file to open
     const char* firstKey;                           // null: the loader's own text
+    bool bNamesFile = false;                        // the first text takes the file's name
 };
 
 class OpeningABadFile : public ::testing::TestWithParam<OpenCase>
@@ -392,7 +394,8 @@ TEST_P(OpeningABadFile, ShowsTwoMessagesAndKeepsTheFilePane)
     const std::vector<Box> shown = boxes.Take();
     ASSERT_EQ(shown.size(), 2u);
     if (GetParam().firstKey) {
-        EXPECT_EQ(shown[0].text, Message(GetParam().firstKey));
+        const QString first = Message(GetParam().firstKey);
+        EXPECT_EQ(shown[0].text, GetParam().bNamesFile ? FormatMessageText(first, {path}) : first);
     }
     EXPECT_FALSE(shown[0].text.isEmpty());
     EXPECT_EQ(shown[0].icon, MessageIcon::None);
@@ -413,7 +416,7 @@ INSTANTIATE_TEST_SUITE_P(
                                    ASSERT_TRUE(file.Save(path, &error));
                                },
                                "IDS_MSG_LOAD_PAR_DIF_MODEL"},
-                      OpenCase{"Missing", [](const QString&) {}, "IDS_MSG_LOAD_PAR_DIF_MODEL"},
+                      OpenCase{"Missing", [](const QString&) {}, "IDS_MSG_OPEN_MISSING", true},
                       OpenCase{"BadValue",
                                [](const QString& path) {
                                    CParTypeV set;

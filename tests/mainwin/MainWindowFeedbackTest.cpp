@@ -296,6 +296,34 @@ TEST_P(Feedback, OpensContextMenuListsTheLastFiveFilesNewestFirst)
     EXPECT_EQ(boxes.Count(), 0u);
 }
 
+TEST_P(Feedback, SaveOffersTheNameOfTheFileInThePane)
+{
+    Boxes boxes;
+    FileDialogs dialogs;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("tx01.cfg"));
+    {
+        Window window;
+        dialogs.Choose(path);
+        window->Button(1043)->click();
+    }
+    Window window;
+    // A pane that holds no file offers none.
+    dialogs.Choose(QString());
+    window->Button(1043)->click();
+    ASSERT_EQ(dialogs.m_requests.size(), 2u);
+    EXPECT_EQ(dialogs.m_requests.back().strFileName, QString());
+    dialogs.Choose(path);
+    window->Button(1042)->click();
+    ASSERT_EQ(window->windowTitle(), Title(QStringLiteral("tx01.cfg")));
+    dialogs.Choose(QString());
+    window->Button(1043)->click();
+    ASSERT_EQ(dialogs.m_requests.size(), 4u);
+    EXPECT_EQ(dialogs.m_requests.back().eMode, FileDialogMode::Save);
+    EXPECT_EQ(dialogs.m_requests.back().strFileName, path);
+    EXPECT_EQ(boxes.Count(), 0u);
+}
+
 TEST_P(Feedback, TheQuestionAndItsButtonsFit)
 {
     // The window's texts are the language's.

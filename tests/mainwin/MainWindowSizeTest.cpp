@@ -5,12 +5,18 @@
 #include "MainWindowTestSupport.h"
 
 #include "language/LanguageModule.h"
+#include "pages/Meter.h"
+#include "pages/MeterPage.h"
+#include "pages/MeterPanel.h"
+#include "pages/TrendPlot.h"
 #include "platform/AppProfile.h"
 #include "shell/Templates.h"
 #include "shell/WindowFit.h"
 #include "widgets/DialogTemplate.h"
 
+#include <QGuiApplication>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 
 using namespace MainWindowTest;
@@ -79,16 +85,17 @@ TEST_P(WindowSize, LargerThePanesShareTheWidthAndTheListsGrow)
     const int rows = window->m_fileSettingPage.m_list.rowCount();
 
     ResizeTo(*window, base + QSize(300, 120));
-    // Each pane gets half of the width, both the whole height.
+    // Each pane gets half of the width, both the whole height; in the
+    // device pane the meters take 48 pixels of it, the tabs the rest.
     EXPECT_EQ(At(*window, 1069), left.adjusted(0, 0, 150, 120));
     EXPECT_EQ(At(*window, 1070), right.adjusted(150, 0, 300, 120));
-    EXPECT_EQ(At(*window, 1005), deviceTab.adjusted(0, 0, 150, 120));
+    EXPECT_EQ(At(*window, 1005), deviceTab.adjusted(0, 48, 150, 120));
     EXPECT_EQ(At(*window, 1006), fileTab.adjusted(150, 0, 300, 120));
     EXPECT_EQ(At(*window, 1045), upload.translated(150, 0));
     EXPECT_EQ(At(*window, 1055), language.translated(150, 120));
     EXPECT_EQ(At(*window, 1061), select.translated(300, 0));
     EXPECT_EQ(At(*window, 1014), feedback.adjusted(0, 120, 300, 120));
-    EXPECT_EQ(window->m_aDevicePages[0].m_list.size(), deviceList + QSize(150, 120));
+    EXPECT_EQ(window->m_aDevicePages[0].m_list.size(), deviceList + QSize(150, 72));
     EXPECT_EQ(window->m_fileSettingPage.m_list.width(), fileList.width() + 150);
     EXPECT_GE(window->m_fileSettingPage.m_list.height(), fileList.height() + 120 - 30);
     EXPECT_EQ(window->m_fileSettingPage.m_list.rowCount(), rows);
@@ -107,6 +114,58 @@ TEST_P(WindowSize, LargerThePanesShareTheWidthAndTheListsGrow)
     EXPECT_EQ(At(*window, 1069), left);
     EXPECT_EQ(At(*window, 1006), fileTab);
     EXPECT_EQ(window->m_aDevicePages[0].m_list.size(), deviceList);
+}
+
+TEST_P(WindowSize, MaximisedTheTrendPlotAndTheMetersGrowWithThePane)
+{
+    Device device('V');
+    Window window(nullptr, 6);
+    ASSERT_TRUE(window.ConnectTo(device));
+    ASSERT_TRUE(WaitForPolls(*window, 4));
+    const QSize base = window->Fit()->BaseSize();
+    CTrendPlot& plot = window->m_trendPage.Plot();
+    const QSize plotSize = plot.size();
+    const QRect meters = At(*window, 1073);
+    const QSize meter = window->m_meterPanel.Page(0)->Meter().size();
+
+    window->showMaximized();
+    ASSERT_TRUE(WaitFor([&] { return window->isMaximized() && window->width() > base.width(); }));
+    ASSERT_TRUE(WaitForPolls(*window, 2));
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    ASSERT_GE(window->width(), screen.width() - 20);
+    const int left = (window->width() - base.width()) / 2;
+    const int extra = window->height() - base.height();
+    // The plot takes the page's growth: the pane's width, the height under
+    // the meters (six tenths of the extra height).
+    EXPECT_GE(plot.width(), plotSize.width() + left - 1);
+    EXPECT_GE(plot.height(), plotSize.height() + extra * 6 / 10 - 1);
+    const QRect page = window->m_trendPage.geometry();
+    EXPECT_TRUE(At(*window, 1005).contains(page));
+    for (QWidget* w : window->m_trendPage.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        EXPECT_TRUE(window->m_trendPage.rect().contains(w->geometry())) << ControlId(w);
+    // The meters share the pane's width and take the rest of the height.
+    EXPECT_EQ(At(*window, 1073).width(), meters.width() + left);
+    EXPECT_EQ(At(*window, 1073).height(), meters.height() + extra * 4 / 10);
+    for (int i = 0; i < 2; ++i) {
+        const CMeter& m = window->m_meterPanel.Page(i)->Meter();
+        EXPECT_GE(m.width(), meter.width() + left / 2 - 1) << i;
+        EXPECT_GE(m.height(), meter.height() + extra * 4 / 10 - 1) << i;
+        EXPECT_TRUE(window->m_meterPanel.rect().contains(QRect(m.mapTo(&window->m_meterPanel, QPoint(0, 0)), m.size())))
+            << i;
+    }
+    // The meters above the tabs, the channel box over the output meter.
+    EXPECT_LT(At(*window, 1073).bottom(), At(*window, 1005).top());
+    const QRect output(window->m_meterPanel.Page(1)->mapTo(&*window, QPoint(0, 0)),
+                       window->m_meterPanel.Page(1)->size());
+    EXPECT_TRUE(output.contains(At(*window, 1098))) << At(*window, 1098).x() << " " << output.x();
+    const CMeter& outputMeter = window->m_meterPanel.Page(1)->Meter();
+    const QRect outputCaption(outputMeter.mapTo(&*window, QPoint(0, 0)), outputMeter.size());
+    EXPECT_LE(At(*window, 1098).left(), outputCaption.left());
+    EXPECT_GE(At(*window, 1098).right(), outputCaption.right());
+    // Some seconds of the trend for the picture.
+    ASSERT_TRUE(WaitForPolls(*window, 30));
+    window->ShowSteadyLinkState();
+    ASSERT_TRUE(window->grab().save(ShotPath(Name("main-window-maximised-trend"))));
 }
 
 TEST_P(WindowSize, SmallerScrollBarsBringEveryControlIntoView)
@@ -172,6 +231,54 @@ TEST_P(WindowSize, TheSizeAndPlaceAreKeptInTheProfile)
     window->close();
     EXPECT_EQ(AppProfile::GetString(QStringLiteral("Settings"), QStringLiteral("WindowPlacement")).section(' ', 2, 3),
               QStringLiteral("0 0"));
+}
+
+TEST_P(WindowSize, APlacementOffTheScreenOrLargerThanItIsFittedToTheScreen)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    QSize base;
+    {
+        Window window;
+        base = window->Fit()->BaseSize();
+    }
+    ASSERT_TRUE(screen.contains(QRect(screen.topLeft(), base + QSize(100, 100))));
+    // A window at the screen's edge may be moved by the window system to
+    // make room for its frame; its size stays.
+    struct Case
+    {
+        const char* placement;
+        QSize size;     // empty: as large as the screen
+        QPoint topLeft; // null: anywhere on the screen
+    };
+    const QPoint corner = screen.topLeft();
+    const Case cases[] = {
+        {"0 0 16777215 16777215 0", {}, {}},
+        {"5000 5000 40000 30000 0", {}, {}},
+        {"-3000 -3000 0 0 0", base, corner},
+        {"2147483647 -2147483648 2147483647 2147483647 0", {}, {}},
+        {"40 30 0 0 0", base, corner + QPoint(40, 30)},
+        {"40 30 1100 700 0", QSize(1100, 700), corner + QPoint(40, 30)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.placement);
+        AppProfile::WriteString(QStringLiteral("Settings"), QStringLiteral("WindowPlacement"),
+                                QString::fromLatin1(c.placement));
+        Window window;
+        QApplication::processEvents();
+        const QRect at = window->geometry();
+        EXPECT_EQ(at.size(), c.size.isEmpty() ? screen.size() : c.size);
+        EXPECT_TRUE(screen.contains(at.topLeft())) << at.x() << "," << at.y();
+        if (!c.topLeft.isNull()) {
+            EXPECT_LE((at.topLeft() - c.topLeft).manhattanLength(), 8) << at.x() << "," << at.y();
+        }
+    }
+    // Maximised, the size to come back to is on the screen as well.
+    AppProfile::WriteString(QStringLiteral("Settings"), QStringLiteral("WindowPlacement"),
+                            QStringLiteral("-3000 -3000 40000 30000 1"));
+    Window window;
+    QApplication::processEvents();
+    EXPECT_TRUE(window->isMaximized());
+    EXPECT_TRUE(screen.contains(window->normalGeometry()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, WindowSize, ::testing::Values(0, 1), [](const ::testing::TestParamInfo<int>& info) {

@@ -54,9 +54,12 @@ private:
     QTemporaryDir m_dir;
 };
 
-// How the program finds its display: the offscreen one of the tests, or
-// none at all (no display variables, the platform's default window system).
-enum class DisplayKind { Offscreen, NoDisplay };
+// How the program finds its display: the offscreen one of the tests (its
+// own screen, 800 x 800, or one of a desktop's size, 1600 x 1000), or none
+// at all (no display variables, the platform's default window system).
+enum class DisplayKind { Offscreen, Desktop, NoDisplay };
+
+constexpr QSize kDesktop(1600, 1000);
 
 // Starts the program with its own profile and the display asked for.
 void StartProgram(QProcess& process, const QStringList& args, const Profile& profile,
@@ -66,6 +69,16 @@ void StartProgram(QProcess& process, const QStringList& args, const Profile& pro
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), profile.Folder());
     if (display == DisplayKind::Offscreen) {
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    } else if (display == DisplayKind::Desktop) {
+        const QString screens = profile.Folder() + QStringLiteral("/screens.json");
+        QFile file(screens);
+        if (file.open(QIODevice::WriteOnly))
+            file.write(
+                QStringLiteral(R"({"screens": [{"name": "Desktop", "x": 0, "y": 0, "width": %1, "height": %2}]})")
+                    .arg(kDesktop.width())
+                    .arg(kDesktop.height())
+                    .toUtf8());
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen:configfile=") + screens);
     } else {
         for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORMTHEME"})
             env.remove(QLatin1String(name));
@@ -235,6 +248,11 @@ TEST(ProgramRun, AnswersTheCommandLineWithoutADisplay)
     const Case cases[] = {
         {{QStringLiteral("--version")}, 0, ORV_TEST_VERSION},
         {{QStringLiteral("--help")}, 0, "--screenshot"},
+        // The help with Qt's own options as well: no window either.
+        {{QStringLiteral("--help-all")}, 0, "--screenshot"},
+        {{QStringLiteral("--help-all")}, 0, "-platform NAME"},
+        {{QStringLiteral("-style"), QStringLiteral("Fusion"), QStringLiteral("--version")}, 0, ORV_TEST_VERSION},
+        {{QStringLiteral("--tab"), QStringLiteral("1"), QStringLiteral("-style")}, 2, ""},
         {{QStringLiteral("--tab"), QStringLiteral("9")}, 2, ""},
         {{QStringLiteral("--no-such-option")}, 2, ""},
     };
@@ -248,6 +266,69 @@ TEST(ProgramRun, AnswersTheCommandLineWithoutADisplay)
         if (c.nExitCode == 2) {
             EXPECT_FALSE(result.strErr.trimmed().isEmpty());
         }
+    }
+}
+
+TEST(ProgramRun, TakesQtsOwnOptionsAndLeavesThemToQt)
+{
+    Profile profile;
+    QTemporaryDir dir;
+    const QString sheet = dir.filePath(QStringLiteral("look.qss"));
+    {
+        QFile file(sheet);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("QPushButton { padding: 1px; }\n");
+    }
+    const QString picture = dir.filePath(QStringLiteral("window.png"));
+    const QStringList run = {QStringLiteral("--port"), dir.filePath(QStringLiteral("no-port")),
+                             QStringLiteral("--connect"), QStringLiteral("--screenshot"), picture};
+    const QStringList cases[] = {
+        {QStringLiteral("-style"), QStringLiteral("Fusion")},
+        {QStringLiteral("-style=Fusion"), QStringLiteral("-reverse")},
+        {QStringLiteral("--style"), QStringLiteral("Fusion"), QStringLiteral("--reverse")},
+        {QStringLiteral("-stylesheet"), sheet, QStringLiteral("-session"), QStringLiteral("s1")},
+        {QStringLiteral("-stylesheet=") + sheet, QStringLiteral("-qmljsdebugger=port:3768")},
+        {QStringLiteral("-platform"), QStringLiteral("offscreen"), QStringLiteral("-qwindowtitle"),
+         QStringLiteral("T")},
+        {QStringLiteral("-display"), QStringLiteral(":0"), QStringLiteral("-geometry"), QStringLiteral("640x480")},
+        {QStringLiteral("-widgetcount")},
+    };
+    for (const QStringList& qt : cases) {
+        SCOPED_TRACE(qt.join(QLatin1Char(' ')).toStdString());
+        QFile::remove(picture);
+        // Before the program's own options and among them.
+        const RunResult result = RunProgram(qt + run, profile);
+        EXPECT_EQ(result.nExitCode, 3) << result.strErr.toStdString();
+        EXPECT_FALSE(result.strErr.contains(QLatin1String("Unknown option"))) << result.strErr.toStdString();
+        EXPECT_FALSE(QImage(picture).isNull());
+    }
+    // Qt itself took it: it counts the widgets at the end.
+    const RunResult counted =
+        RunProgram(QStringList{run[0], run[1], QStringLiteral("-widgetcount")} + run.mid(2), profile);
+    EXPECT_EQ(counted.nExitCode, 3) << counted.strErr.toStdString();
+    EXPECT_TRUE(counted.strErr.contains(QLatin1String("Widgets left"))) << counted.strErr.toStdString();
+}
+
+TEST(ProgramRun, APlacementNoScreenCanShowStartsAWindowThatFitsTheScreen)
+{
+    // Each of these once ended every start: a crash, or minutes and
+    // gigabytes for the window's picture.
+    for (const char* placement : {"0 0 16777215 16777215 0", "5000 5000 40000 30000 0", "-3000 -3000 0 0 1"}) {
+        SCOPED_TRACE(placement);
+        Profile profile;
+        QSettings(profile.File(), QSettings::IniFormat)
+            .setValue(QStringLiteral("Settings/WindowPlacement"), QString::fromLatin1(placement));
+        QTemporaryDir dir;
+        const QString picture = dir.filePath(QStringLiteral("window.png"));
+        const RunResult result = RunProgram({QStringLiteral("--port"), dir.filePath(QStringLiteral("no-port")),
+                                             QStringLiteral("--connect"), QStringLiteral("--screenshot"), picture},
+                                            profile, 30000, DisplayKind::Desktop);
+        EXPECT_EQ(result.nExitCode, 3) << result.strErr.toStdString();
+        const QImage image(picture);
+        ASSERT_FALSE(image.isNull());
+        EXPECT_LE(image.width(), kDesktop.width());
+        EXPECT_LE(image.height(), kDesktop.height());
+        EXPECT_GT(image.width(), 600);
     }
 }
 

@@ -570,3 +570,69 @@ TEST(AOTestPage, EveryCommandSequenceWaitsForTheLink)
     EXPECT_FALSE(dev.Link().TakeCommands().empty());
     EXPECT_EQ(dev.Sim().OperatingMode(), 2);
 }
+
+TEST(AOTestPage, SaysWhyTheLoopTestIsNotAvailable)
+{
+    // The host disables the page while Editing is checked and while the
+    // device is not online; the device's own lock is the page's to see.
+    struct Case
+    {
+        const char* what;
+        PAGEACCESS access;
+        int status; // bits the device reports: 4 outputs fixed, 8 locked
+        const char* key;
+    };
+    const Case cases[] = {
+        {"not connected", {}, -1, "IDS_LOOP_NOTE_OFFLINE"},
+        {"reading or writing", {false, true, false, false, false}, -1, "IDS_NOTE_BUSY"},
+        {"editing", {true, false, true, false, false}, 0, "IDS_LOOP_NOTE_EDITING"},
+        {"locked", {true, false, false, true, false}, 8, "IDS_LOOP_NOTE_LOCKED"},
+        {"locked and fixed", {true, false, false, true, true}, 12, "IDS_LOOP_NOTE_LOCKED_FIXED"},
+        {"available", {true, false, false, false, false}, 0, nullptr},
+        {"outputs fixed", {true, false, false, false, true}, 4, nullptr},
+    };
+    PolledDevice dev;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CAOTestPage page;
+        page.m_pComm = &dev.Comm();
+        dev.Sim().SetLocked((c.status & 8) != 0);
+        dev.Sim().SetStatusBits(c.status < 0 ? 0 : c.status & 4);
+        // As the host does it: the enable, then the state, then the set.
+        page.setEnabled(c.access.bOnline && !c.access.bEditing);
+        page.SetAccess(c.access);
+        if (c.status < 0)
+            page.ShowDevice(CParTypeV());
+        else
+            page.ShowDevice(*dev.Poll());
+        const QString expected = c.key ? LangText(QString::fromLatin1(c.key)) : QString();
+        ASSERT_TRUE(expected.isEmpty() == (c.key == nullptr)) << "no text for the key";
+        EXPECT_EQ(page.NoteText(), expected);
+        // The note stands where the rows would: never both.
+        EXPECT_FALSE(!page.NoteText().isEmpty() && RowsShown(page));
+    }
+}
+
+TEST(AOTestPage, TheNoteFollowsTheEditingBoxAtOnce)
+{
+    PolledDevice dev;
+    CAOTestPage page;
+    page.m_pComm = &dev.Comm();
+    page.SetAccess({true, false, false, false, false});
+    page.ShowDevice(*dev.Poll());
+    EXPECT_TRUE(page.NoteText().isEmpty());
+    EXPECT_TRUE(Available(page, 1065));
+    // Editing checked, before the next poll.
+    page.setEnabled(false);
+    page.SetAccess({true, false, true, false, false});
+    EXPECT_EQ(page.NoteText(), LangText(QStringLiteral("IDS_LOOP_NOTE_EDITING")));
+    EXPECT_FALSE(DlgItem(&page, 1065)->isEnabledTo(&page));
+    // The note reads as an enabled text does.
+    const QLabel* note = DlgItem<QLabel>(&page, 1106);
+    EXPECT_EQ(note->palette().color(QPalette::Disabled, QPalette::WindowText),
+              page.palette().color(QPalette::Active, QPalette::WindowText));
+    page.setEnabled(true);
+    page.SetAccess({true, false, false, false, false});
+    EXPECT_TRUE(page.NoteText().isEmpty());
+    EXPECT_TRUE(Available(page, 1065));
+}

@@ -510,3 +510,54 @@ TEST(AdjustInputPage, RestoreButtonsFitBesideResetInBothLanguages)
         }
     }
 }
+
+TEST(AdjustInputPage, SaysWhyTheAdjustmentIsNotAvailable)
+{
+    // The host allows changes while Editing is checked and the device is
+    // online; Editing cannot be checked while the device is locked or its
+    // outputs are held fixed.
+    struct Case
+    {
+        const char* what;
+        PAGEACCESS access;
+        bool valid; // the record holds values read from the device
+        const char* key;
+    };
+    const Case cases[] = {
+        {"not connected", {}, false, "IDS_ADJUST_NOTE_OFFLINE"},
+        {"reading or writing", {false, true, false, false, false}, false, "IDS_NOTE_BUSY"},
+        {"locked", {true, false, false, true, false}, true, "IDS_ADJUST_NOTE_LOCKED"},
+        {"outputs fixed", {true, false, false, false, true}, true, "IDS_ADJUST_NOTE_FIXED"},
+        {"editing off", {true, false, false, false, false}, true, "IDS_ADJUST_NOTE_EDITING"},
+        {"values not read yet", {true, false, true, false, false}, false, "IDS_ADJUST_NOTE_READING"},
+        {"available", {true, false, true, false, false}, true, nullptr},
+    };
+    PolledDevice dev;
+    const CAdjustInfo read = PolledAdjust(dev);
+    ASSERT_TRUE(read.m_bValid);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CAdjustInputPage page;
+        page.m_bAllowChanges = c.access.bOnline && c.access.bEditing;
+        page.SetAccess(c.access);
+        page.ShowAdjust(c.valid ? read : CAdjustInfo());
+        const QString expected = c.key ? LangText(QString::fromLatin1(c.key)) : QString();
+        ASSERT_TRUE(expected.isEmpty() == (c.key == nullptr)) << "no text for the key";
+        EXPECT_EQ(page.NoteText(), expected);
+        EXPECT_EQ(page.Slider(kInputZero)->isEnabled(), c.key == nullptr);
+    }
+}
+
+TEST(AdjustInputPage, TheSlidersFollowTheEditingBoxAtOnce)
+{
+    PolledDevice dev;
+    CAdjustInputPage page;
+    page.SetAccess({true, false, false, false, false});
+    page.ShowAdjust(PolledAdjust(dev));
+    EXPECT_FALSE(page.Slider(kInputZero)->isEnabled());
+    // Editing checked: no poll needed to take the sliders.
+    page.m_bAllowChanges = true;
+    page.SetAccess({true, false, true, false, false});
+    EXPECT_TRUE(page.Slider(kInputZero)->isEnabled());
+    EXPECT_TRUE(page.NoteText().isEmpty());
+}

@@ -2,6 +2,7 @@
 // stand in for the status polls' snapshots.
 #include "PageTestSupport.h"
 #include "PictureCheck.h"
+#include "support/PaletteCheck.h"
 #include "support/SharedFolder.h"
 
 #include "device/LiveRecord.h"
@@ -19,13 +20,17 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFontMetrics>
 #include <QLabel>
+#include <QPalette>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <tuple>
 #include <unistd.h>
 
 using PageTest::BoxRecorder;
@@ -490,6 +495,11 @@ TEST_P(TrendShots, AMinuteAndAnHourOfData)
         EXPECT_GT(PictureCheck::Count(picture, CTrendPlot::OutputColour(), plot), 100);
         for (QWidget* w : page.findChildren<QWidget*>())
             EXPECT_TRUE(page.rect().contains(w->geometry())) << ControlId(w);
+        if (minutes == 1) {
+            // The same on a dark desktop.
+            page.setPalette(TestSupport::DarkPalette());
+            EXPECT_TRUE(page.grab().save(PageTest::ShotPath("trend-page-dark", GetParam())));
+        }
     }
 }
 
@@ -524,4 +534,114 @@ TEST(TrendPlot, RedrawsOnlyWhenSamplesComeOrTheSizeChanges)
     const QString text = plot.CursorText(QPoint(r.right() - 1, r.center().y()));
     EXPECT_EQ(text.count(QLatin1Char('\n')), 2) << text.toStdString();
     EXPECT_TRUE(plot.CursorText(QPoint(0, 0)).isEmpty());
+}
+
+namespace
+{
+// A plot of a minute, the input and the output on the same scale, -10 to
+// 10, with the clock at a whole minute at the first sample.
+struct PlotOfAMinute
+{
+    explicit PlotOfAMinute(double (*outputOf)(double input))
+    {
+        CTrendPlot::AXIS in{QStringLiteral("Input"), QStringLiteral("mA"), true, -10, 10, 3};
+        CTrendPlot::AXIS out{QStringLiteral("Output 1"), QStringLiteral("V"), true, -10, 10, 3};
+        plot.SetAxes(in, out);
+        plot.SetClock(0, QDateTime(QDate(2024, 5, 6), QTime(8, 0)));
+        for (qint64 t = 0; t <= 70000; t += 250) {
+            const double v = 9.5 * std::sin(double(t) / 9000.0);
+            input.Append(t, v);
+            output.Append(t, outputOf(v));
+        }
+        plot.SetSeries(&input, &output);
+        plot.resize(420, 240);
+        plot.SetWindow(70000, 60000);
+        plot.show();
+    }
+    CTrendSeries input{1000}, output{1000};
+    CTrendPlot plot;
+};
+
+double Same(double v)
+{
+    return v;
+}
+
+} // namespace
+
+TEST(TrendPlot, AnOutputThatFollowsTheInputStaysInViewBesideItAndTheLegendNamesBoth)
+{
+    PlotOfAMinute shown(Same);
+    const QImage picture = PictureCheck::Picture(shown.plot);
+    const QRect r = shown.plot.PlotRect();
+    // Every column of the plot shows both lines, one over the other.
+    int columns = 0, both = 0;
+    for (int x = r.left() + 8; x < r.right() - 8; ++x) {
+        const QRect column(x, r.top(), 1, r.height());
+        ++columns;
+        both += PictureCheck::Count(picture, CTrendPlot::InputColour(), column) > 0 &&
+                        PictureCheck::Count(picture, CTrendPlot::OutputColour(), column) > 0
+                    ? 1
+                    : 0;
+    }
+    EXPECT_GE(both, columns * 95 / 100) << both << " of " << columns;
+    EXPECT_GT(CTrendPlot::OutputPenWidth(), CTrendPlot::InputPenWidth() + 2);
+    // The legend: a piece of each line as drawn, each beside its caption.
+    for (const auto& [key, colour, pen] :
+         {std::tuple{shown.plot.InputKey(), CTrendPlot::InputColour(), CTrendPlot::InputPenWidth()},
+          std::tuple{shown.plot.OutputKey(), CTrendPlot::OutputColour(), CTrendPlot::OutputPenWidth()}}) {
+        ASSERT_FALSE(key.isEmpty());
+        const QRect middle(key.center().x(), key.top(), 1, key.height());
+        EXPECT_EQ(PictureCheck::Count(picture, colour, middle), pen);
+        const QRect caption(key.right() + 2, key.top(), 40, key.height());
+        EXPECT_GT(TestSupport::MostContrast(picture, caption, shown.plot.palette().color(QPalette::Button)), 3.0);
+    }
+    EXPECT_LT(shown.plot.InputKey().right(), shown.plot.OutputKey().left());
+}
+
+TEST(TrendPlot, TimeLabelsStayClearOfTheAxesLabels)
+{
+    // Whatever the time, no time label reaches under the axes' labels,
+    // where "-10.000" ends the input's scale.
+    PlotOfAMinute shown(Same);
+    const QFontMetrics fm(shown.plot.font());
+    const QColor face = shown.plot.palette().color(QPalette::Button);
+    for (qint64 now = 60000; now <= 70000; now += 500) {
+        shown.plot.SetWindow(now, 60000);
+        const QImage picture = PictureCheck::Picture(shown.plot);
+        const QRect r = shown.plot.PlotRect();
+        const int top = r.bottom() + fm.height() / 2 + 2;
+        const QRect underLeft(0, top, r.left() - 1, r.bottom() + fm.height() + 4 - top);
+        const QRect underRight(r.right() + 2, top, shown.plot.width() - r.right() - 2, underLeft.height());
+        EXPECT_EQ(PictureCheck::Count(picture, face, underLeft), underLeft.width() * underLeft.height()) << now;
+        EXPECT_EQ(PictureCheck::Count(picture, face, underRight), underRight.width() * underRight.height()) << now;
+    }
+}
+
+TEST(TrendPlot, EveryTextReadsOnTheFaceOfALightAndOfADarkPalette)
+{
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        PlotOfAMinute shown([](double v) { return v / 2; });
+        if (dark)
+            shown.plot.setPalette(TestSupport::DarkPalette());
+        const QColor face = shown.plot.palette().color(QPalette::Button);
+        const QImage picture = PictureCheck::Picture(shown.plot);
+        const QRect r = shown.plot.PlotRect();
+        const int h = QFontMetrics(shown.plot.font()).height();
+        // Each axis's labels, each caption of the legend.
+        const QRect areas[] = {
+            QRect(0, r.top(), r.left() - 4, r.height()),
+            QRect(r.right() + 4, r.top(), shown.plot.width() - r.right() - 4, r.height()),
+            QRect(shown.plot.InputKey().right() + 2, 0, 60, h + 2),
+            QRect(shown.plot.OutputKey().right() + 2, 0, shown.plot.width() - shown.plot.OutputKey().right() - 2,
+                  h + 2),
+        };
+        for (const QRect& area : areas)
+            EXPECT_GE(TestSupport::MostContrast(picture, area, face), TestSupport::kReads)
+                << area.x() << "," << area.y();
+        if (dark) {
+            EXPECT_TRUE(picture.save(PageTest::ShotPath("trend-plot-dark", 0)));
+        }
+    }
 }

@@ -87,8 +87,26 @@ TEST(ParTypeV, UserUnitRules)
     const QString charsMessage = FormatMessageText(TestSupport::Message("IDS_MSG_INVALID_USER_UINT_CHR"),
                                                    {CParTypeV::AllowedUserUnitCharacters()});
     EXPECT_EQ(CParTypeV::AllowedUserUnitCharacters().size(), 92);
-    for (const char* bad : {"m3 h", "a\\b", "x~"})
-        EXPECT_EQ(FailureOf([&] { set.SetItemString(57, QString::fromLatin1(bad), true); }), charsMessage) << bad;
+    // The refusal names the character that is not allowed, then those that are.
+    struct Bad
+    {
+        QString text;
+        QString character;
+        const char* code;
+        int position;
+    };
+    const Bad bads[] = {
+        {QStringLiteral("m3 h"), QStringLiteral(" "), "0020", 3},
+        {QStringLiteral("a\\b"), QStringLiteral("\\"), "005C", 2},
+        {QStringLiteral("x~"), QStringLiteral("~"), "007E", 2},
+        {QString(QChar(0xB0)) + QStringLiteral("C"), QString(QChar(0xB0)), "00B0", 1},
+    };
+    for (const Bad& bad : bads)
+        EXPECT_EQ(FailureOf([&] { set.SetItemString(57, bad.text, true); }),
+                  FormatMessageText(TestSupport::Message("IDS_MSG_USER_UNIT_WRONG_CHR"),
+                                    {bad.character, QString::fromLatin1(bad.code), bad.position}) +
+                      QLatin1Char('\n') + charsMessage)
+            << bad.text.toStdString();
     EXPECT_NO_THROW(set.SetItemString(57, QStringLiteral("ABCDEFGHIJKLM"), true));
     EXPECT_EQ(FailureOf([&] { set.SetItemString(57, QStringLiteral("ABCDEFGHIJKLMN"), true); }),
               TestSupport::Message("IDS_MSG_INVALID_CHARNUM_OVER"));

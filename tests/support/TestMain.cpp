@@ -3,6 +3,7 @@
 #include "support/TestSupport.h"
 #include "support/TestTimes.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -52,7 +53,16 @@ int main(int argc, char** argv)
     qputenv("XDG_CONFIG_HOME", profileDir.path().toLocal8Bit());
     QTemporaryDir dataDir;
     qputenv("XDG_DATA_HOME", dataDir.path().toLocal8Bit());
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // One screen of a common desktop's size (the platform's own is 800 x
+    // 800, smaller than the main window): a placement is fitted to it.
+    QTemporaryDir screenDir;
+    const QString screens = screenDir.filePath(QStringLiteral("screens.json"));
+    {
+        QFile file(screens);
+        if (file.open(QIODevice::WriteOnly))
+            file.write(R"({"screens": [{"name": "Desktop", "x": 0, "y": 0, "width": 1600, "height": 1000}]})");
+    }
+    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(screens));
     // Short waits, for the child processes too, before anything reads them.
     TestTimes::Shorten();
     ::testing::InitGoogleTest(&argc, argv);

@@ -19,11 +19,14 @@
 
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QFile>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTest>
+#include <QTreeView>
 #include <cmath>
 #include <gtest/gtest.h>
 
@@ -299,8 +302,22 @@ void ShootOpenDialog(const QString& suffix, const QString& openText)
     request.strFilter = LangMessage(QStringLiteral("IDS_FILTER"));
     request.strDefaultExtension = QStringLiteral("cfg");
     SetUpFileDialog(dialog, request);
-    dialog.setDirectory(QStringLiteral(ORV_SCREENSHOT_DIR));
+    // A folder as a commissioning leaves it, in the build folder (the same
+    // for both languages): a backup folder and a few parameter files, so the
+    // picture shows the list's columns.
+    const QDir folder(QStringLiteral(ORV_SCREENSHOT_DIR "/../open-dialog-folder"));
+    ASSERT_TRUE(QDir().mkpath(folder.filePath(QStringLiteral("backups"))));
+    for (const char* name : {"line-4-north-cabinet-TT-101.cfg", "line-4-north-cabinet-FT-201.cfg", "tx01.cfg"}) {
+        QFile file(folder.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(24000, ';'));
+    }
+    dialog.setDirectory(folder.absolutePath());
     dialog.show();
+    // The list is filled by a thread of its own.
+    const auto* list = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return list->model()->rowCount(list->rootIndex()) >= 4; }, 10000));
     ViewTest::ProcessEvents();
     const auto* buttons = dialog.findChild<QDialogButtonBox*>();
     ASSERT_NE(buttons, nullptr);
