@@ -157,9 +157,11 @@ TEST(MainWindowDownload, PreviewListsWhatCompareListsAndWriteChangesExactlyThose
     QStringList verifyRows;
     window.m_onModal = [&](QDialog& dialog) {
         if (auto* preview = dynamic_cast<CDownloadPreviewDialog*>(&dialog)) {
-            // Nothing is written while the question is open.
+            // Nothing is written while the question is open, and the window
+            // behind it says so.
             EXPECT_TRUE(device.Sim().ModeHistory().empty());
             EXPECT_EQ(window->State(), 3);
+            EXPECT_EQ(window->StatusLine()->text(), LangMessage(QStringLiteral("IDS_MSG_PREVIEW_WAITING")));
             previewed = RowTexts(preview->m_list, false);
             countLine = preview->CountLine()->text();
             preview->WriteButton()->click();
@@ -190,16 +192,16 @@ TEST(MainWindowDownload, PreviewListsWhatCompareListsAndWriteChangesExactlyThose
     EXPECT_EQ(previewed, compared);
     EXPECT_EQ(countLine, FormatMessageText(LangText(QStringLiteral("IDS_DLPREVIEW_COUNT")), {3}));
 
-    // Verified: every compared row of the download, none differing.
+    // Verified: every compared row of the download, none differing, told
+    // beside the preview's count.
     const int rows = static_cast<int>(CompareParameterSets(*before, *before, 0x0F00).vecRows.size());
-    const QString verified = FormatMessageText(LangText(QStringLiteral("IDS_VERIFY_OK")), {rows});
+    const QString verified = FormatMessageText(LangText(QStringLiteral("IDS_VERIFY_OK_CHANGED")), {3, rows});
     EXPECT_EQ(window->VerifyResult(), verified);
     EXPECT_EQ(verifyLine, verified);
     EXPECT_TRUE(verifyRows.isEmpty());
     EXPECT_EQ(device.Sim().OperatingMode(), 0);
 
-    window->OnConnect();
-    ASSERT_TRUE(WaitFor([&] { return window->State() == 0; }));
+    ASSERT_TRUE(window.Disconnect());
     const std::unique_ptr<CParBase> after = ReadDevice(device);
     EXPECT_EQ(ChangedItems(*before, *after), (std::set<int>{52, 58, 30009}));
     EXPECT_EQ(Strings(*after), target);
@@ -245,13 +247,13 @@ TEST_P(CancellingThePreview, WritesNothingAndLeavesTheDeviceInNormalOperation)
     EXPECT_TRUE(device.Sim().ModeHistory().empty());
     EXPECT_EQ(device.Sim().OperatingMode(), 0);
     EXPECT_TRUE(window->VerifyResult().isEmpty());
-    EXPECT_EQ(window->StatusLine()->text(), LangText(QStringLiteral("IDS_DLPREVIEW_CANCELLED")));
+    // Said where it stays in sight.
+    EXPECT_EQ(window->FeedbackLine()->text(), LangText(QStringLiteral("IDS_DLPREVIEW_CANCELLED")));
     // Back online: polls go on.
     ASSERT_TRUE(WaitForPolls(*window, 1));
     EXPECT_EQ(window->State(), 2);
 
-    window->OnConnect();
-    ASSERT_TRUE(WaitFor([&] { return window->State() == 0; }));
+    ASSERT_TRUE(window.Disconnect());
     EXPECT_TRUE(ChangedItems(*before, *ReadDevice(device)).empty());
 }
 
@@ -374,12 +376,15 @@ TEST(MainWindowDownload, WithoutThePreviewTheDownloadWritesAndVerifies)
     ASSERT_TRUE(window.WaitForOperationEnd(60000));
     EXPECT_EQ(previews, 0);
     EXPECT_EQ(window.m_nModals, 1); // the verification's result
-    EXPECT_EQ(window->VerifyResult(), FormatMessageText(LangText(QStringLiteral("IDS_VERIFY_OK")), {rows}));
+    // The backup's reading counts what changed.
+    EXPECT_EQ(window->VerifyResult(), FormatMessageText(LangText(QStringLiteral("IDS_VERIFY_OK_CHANGED")), {3, rows}));
     EXPECT_FALSE(device.Sim().ModeHistory().empty());
 
-    // And with the verification off too, nothing is read back.
+    // And with the verification off too, nothing is read back. (Download
+    // waits for the poll that reads the device written.)
     CNVXDlg::SetVerifyEnabled(false);
     const int modals = window.m_nModals;
+    ASSERT_TRUE(WaitFor([&] { return window->Button(1046)->isEnabled(); }));
     window->Button(1046)->click();
     ASSERT_TRUE(window.WaitForOperationEnd(60000));
     EXPECT_EQ(window.m_nModals, modals);
@@ -543,7 +548,8 @@ TEST_P(TwoOutputDownload, SettingsTheTypeNeverTransfersAreNeitherChangedNorWritt
     EXPECT_TRUE(previewed.front().contains(QLatin1Char('|') + before->GetItemCaption(58) + QLatin1Char('|')));
     EXPECT_EQ(countLine, LangText(QStringLiteral("IDS_DLPREVIEW_ONE")));
     EXPECT_EQ(previewNote, note);
-    EXPECT_EQ(window->VerifyResult(), FormatMessageText(LangText(QStringLiteral("IDS_VERIFY_OK")), {transferred}));
+    EXPECT_EQ(window->VerifyResult(),
+              FormatMessageText(LangText(QStringLiteral("IDS_VERIFY_OK_CHANGED_ONE")), {1, transferred}));
     EXPECT_TRUE(verifyRows.isEmpty());
     EXPECT_EQ(verifyNote, note);
     EXPECT_EQ(device.Sim().OperatingMode(), 0);
