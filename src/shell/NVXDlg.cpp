@@ -18,6 +18,7 @@
 #include "shell/WindowFit.h"
 #include "widgets/DialogTexts.h"
 #include "widgets/FailureMessage.h"
+#include "widgets/FrameOverlay.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -260,11 +261,8 @@ void CNVXDlg::OnInitDialog()
     linkState->setFont(stateFont);
     linkState->setAlignment(Qt::AlignCenter);
     linkState->setAutoFillBackground(true);
-    // The frame that blinks; the text is drawn in a role of its own, so it
-    // stays black whatever colour the frame has.
-    linkState->setFrameStyle(QFrame::Box | QFrame::Plain);
-    linkState->setLineWidth(2);
-    linkState->setForegroundRole(QPalette::ButtonText);
+    // The frame that blinks over it; the text stays as it is.
+    m_pLinkFrame = new CFrameOverlay(linkState);
     SetLinkStateLook();
 
     m_nDisplayChannel = 0;
@@ -694,16 +692,14 @@ void CNVXDlg::SetLinkStateLook()
     QPalette palette = label->palette();
     const bool silent = m_nAnswering == 0 && !m_bReading && !m_bReadIncomplete;
     const QColor colour = !m_bConnect ? m_brushUnconnected : silent ? m_brushNoAnswer : m_brushConnected;
-    // The text keeps its colour (it is drawn in the button text's role);
-    // the frame, drawn in the window text's, blinks while connected.
-    const QColor frame = m_bBlink ? colour.darker(300) : colour;
-    if (palette.color(QPalette::Window) != colour || palette.color(QPalette::WindowText) != frame ||
-        palette.color(QPalette::ButtonText) != Qt::black) {
+    if (palette.color(QPalette::Window) != colour) {
         palette.setColor(QPalette::Window, colour);
-        palette.setColor(QPalette::WindowText, frame);
-        palette.setColor(QPalette::ButtonText, Qt::black);
+        palette.setColor(QPalette::WindowText, Qt::black);
         label->setPalette(palette);
     }
+    // The frame blinks while connected; the text stays readable.
+    if (m_pLinkFrame)
+        m_pLinkFrame->SetColour(m_bBlink ? colour.darker(300) : QColor());
 }
 
 bool CNVXDlg::IsPaneShown() const

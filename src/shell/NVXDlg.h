@@ -23,6 +23,7 @@
 #include <functional>
 #include <memory>
 
+class CFrameOverlay;
 class CWindowFit;
 class QAction;
 class QCheckBox;
@@ -100,8 +101,9 @@ public:
     // the device answers, no answer (only when nothing answers), or an
     // unknown model. It stays readable; while connected its frame blinks.
     QString LinkStateText() const;
-    // The frame of the link state is in its bright phase of the blink.
+    // The frame of the link state is drawn (the lit phase of its blink).
     bool IsLinkFrameLit() const { return m_bBlink; }
+    CFrameOverlay* LinkFrame() const { return m_pLinkFrame; }
     // A poll is reading a device that has answered, before it is shown.
     bool IsReadingDevice() const { return m_bReading; }
 
@@ -400,6 +402,7 @@ private:
     bool m_bReading = false;
     // The blink of the link state's frame.
     bool m_bBlink = false;
+    CFrameOverlay* m_pLinkFrame = nullptr;
     // The identity of the device last shown online in this connection.
     QString m_strAnsweringIdentity;
     // The feedback line tells a device command's result.

@@ -7,6 +7,7 @@
 #include "pages/MessagePage.h"
 #include "support/TestSupport.h"
 #include "widgets/DialogTemplate.h"
+#include "widgets/FrameOverlay.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -219,17 +220,20 @@ TEST(MainWindow, TheTimerBlinksTheLinkStateWhileConnected)
     // The text stays readable on every tick; the frame around it blinks.
     window->LinkState()->clear();
     std::set<bool> phases;
-    std::set<QRgb> frames;
+    std::set<QRgb> corners;
     for (int tick = 0; tick < 4; ++tick) {
         window->OnTimer();
         EXPECT_EQ(window->LinkState()->text(), LangText(QStringLiteral("IDS_COM_STATE2"))) << tick;
         EXPECT_EQ(window->LinkState()->palette().color(QPalette::Window), QColor(180, 180, 255)) << tick;
-        EXPECT_EQ(window->LinkState()->palette().color(window->LinkState()->foregroundRole()), QColor(Qt::black));
+        EXPECT_EQ(window->LinkFrame()->Colour().isValid(), window->IsLinkFrameLit()) << tick;
         phases.insert(window->IsLinkFrameLit());
-        frames.insert(window->LinkState()->palette().color(QPalette::WindowText).rgb());
+        // What is drawn: the frame's corner comes and goes, the label's
+        // middle (its text) stays.
+        const QImage picture = window->LinkState()->grab().toImage();
+        corners.insert(picture.pixel(1, picture.height() / 2));
     }
     EXPECT_EQ(phases.size(), 2u);
-    EXPECT_EQ(frames.size(), 2u);
+    EXPECT_EQ(corners.size(), 2u);
     // Offline, nothing blinks.
     window->OnConnect();
     window->OnTimer();
