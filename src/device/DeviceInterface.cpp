@@ -7,6 +7,7 @@
 
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -55,8 +56,26 @@ bool CDeviceInterface::ReadIdentity(QString* identity)
     return true;
 }
 
+CDeviceInterface::POLLPROGRESS CDeviceInterface::PollProgress() const
+{
+    POLLPROGRESS progress;
+    progress.bRunning = m_bPollRunning;
+    if (!progress.bRunning || !m_pComm)
+        return progress;
+    progress.bFullRead = m_bPollFull;
+    progress.bIdentified = m_bPollIdentified;
+    const unsigned long first = m_nPollFirstAnswer;
+    const unsigned long now = m_pComm->AnswerCount();
+    progress.nAnswers = now >= first ? now - first : 0;
+    progress.nPercent = m_pollProgress.Percent();
+    return progress;
+}
+
 void CDeviceInterface::PollDevice()
 {
+    m_nPollAnswers = 0;
+    m_nPollLive = 0;
+    m_strPolledIdentity.clear();
     if (!m_pComm || !m_pComm->IsOpen()) {
         Pause();
         m_bOnline = false;
@@ -65,10 +84,29 @@ void CDeviceInterface::PollDevice()
         return;
     }
     const bool wasOnline = m_bOnline;
+    // Counted under the link's lock: no other sequence answers meanwhile.
+    struct CRun
+    {
+        CDeviceInterface& d;
+        ~CRun()
+        {
+            const unsigned long now = d.m_pComm->AnswerCount();
+            const unsigned long first = d.m_nPollFirstAnswer;
+            d.m_nPollAnswers = now >= first ? now - first : 0;
+            d.m_bPollRunning = false;
+        }
+    };
     try {
         std::scoped_lock lock(m_pComm->m_mutex);
+        m_nPollFirstAnswer = m_pComm->AnswerCount();
+        m_bPollFull = !wasOnline;
+        m_bPollIdentified = false;
+        m_pollProgress.Set(0, 0);
+        m_bPollRunning = true;
+        const CRun run{*this};
         QString identity;
         const bool known = ReadIdentity(&identity);
+        m_strPolledIdentity = identity;
         m_bUnknownIdentity = !known;
         m_strUnknownIdentity = known ? QString() : identity;
         if (!known) {
@@ -81,18 +119,9 @@ void CDeviceInterface::PollDevice()
         // read before counts.
         const bool full = !wasOnline || identity != m_strLastIdentity;
         m_strLastIdentity = identity;
-        CParBase& set = *m_pParSet;
-        set.m_bDeviceSide = true;
-        if (full)
-            set.ForgetLiveValues();
-        const int channel = m_nDisplayChannel;
-        const int page = m_nDevicePage;
-        for (int k = 0; k < set.LiveOutputCount(); ++k)
-            if (full || m_bAllOutputs || channel == k || PageShowsOutput(set, page, k))
-                set.Upload(*m_pComm, CParBase::kLiveOutputSection + k);
-        set.Upload(*m_pComm, CParBase::kLiveInputSection);
-        if (page == 4 || full)
-            ReadAdjustment();
+        m_bPollFull = full;
+        m_bPollIdentified = true;
+        ReadLiveValues(full);
         m_bOnline = true;
     } catch (...) {
         m_bOnline = false;
@@ -103,6 +132,51 @@ void CDeviceInterface::PollDevice()
         // another thread's sequence. Its own failure replaces the first.
         m_pComm->Reopen();
         throw;
+    }
+}
+
+void CDeviceInterface::ReadLiveValues(bool full)
+{
+    CParBase& set = *m_pParSet;
+    set.m_bDeviceSide = true;
+    if (full)
+        set.ForgetLiveValues();
+    // The marks of what this poll reads, apart from those of earlier polls
+    // (which stay for the values shown between two reads of them).
+    const unsigned earlier = set.LiveMarks();
+    set.KeepLiveOnly(0);
+    struct CKeepEarlier
+    {
+        CParBase& set;
+        unsigned earlier;
+        unsigned* read;
+        ~CKeepEarlier()
+        {
+            *read = set.LiveMarks();
+            set.MarkLive(earlier);
+        }
+    } keep{set, earlier, &m_nPollLive};
+
+    const int channel = m_nDisplayChannel;
+    const int page = m_nDevicePage;
+    std::vector<int> outputs;
+    for (int k = 0; k < set.LiveOutputCount(); ++k)
+        if (full || m_bAllOutputs || channel == k || PageShowsOutput(set, page, k))
+            outputs.push_back(k);
+    const bool adjustment = page == 4 || full;
+    // The identity, each output, the input, the fine adjustment.
+    const int steps = 2 + static_cast<int>(outputs.size()) + (adjustment ? 1 : 0);
+    int done = 1;
+    m_pollProgress.Set(done, steps);
+    for (int k : outputs) {
+        set.Upload(*m_pComm, CParBase::kLiveOutputSection + k);
+        m_pollProgress.Set(++done, steps);
+    }
+    set.Upload(*m_pComm, CParBase::kLiveInputSection);
+    m_pollProgress.Set(++done, steps);
+    if (adjustment) {
+        ReadAdjustment();
+        m_pollProgress.Set(++done, steps);
     }
 }
 

@@ -78,6 +78,30 @@ public:
     bool m_bUnknownIdentity = false;
     QString m_strUnknownIdentity;
 
+    // The status poll under way, readable from any thread while it runs:
+    // whether one is running, whether it reads everything (a device seen
+    // for the first time, or again), whether the device has answered it as
+    // a known model, the answers it has got so far and how far it is, its
+    // steps (the identity, each output read, the input, the fine
+    // adjustment) done of all. A window tells a slow device being read from
+    // a silent one by it.
+    struct POLLPROGRESS
+    {
+        bool bRunning = false;
+        bool bFullRead = false;
+        bool bIdentified = false;
+        unsigned long nAnswers = 0;
+        int nPercent = 0;
+    };
+    POLLPROGRESS PollProgress() const;
+
+    // What the last poll got, for its result (read on the polling thread):
+    // the answers, the identity the device gave (empty when none came) and
+    // the live values that poll read itself (CParBase::ELiveValue marks).
+    unsigned long m_nPollAnswers = 0;
+    QString m_strPolledIdentity;
+    unsigned m_nPollLive = 0;
+
     // Where a download is: 0 not begun, 1 reading the settings as found for
     // its backup (nothing written yet), 2 writing. Readable from any thread.
     std::atomic<int> m_nDownloadPhase{0};
@@ -88,6 +112,13 @@ public:
 
 private:
     void ReplaceSet(std::unique_ptr<CParBase> set);
+    // The reads of a poll once the device has answered as a known model.
+    void ReadLiveValues(bool full);
+    std::atomic<bool> m_bPollRunning{false};
+    std::atomic<bool> m_bPollFull{false};
+    std::atomic<bool> m_bPollIdentified{false};
+    std::atomic<unsigned long> m_nPollFirstAnswer{0};
+    CTransferProgress m_pollProgress;
     // The identity the last poll read: another one means another device.
     QString m_strLastIdentity;
     void ReadAdjustment();

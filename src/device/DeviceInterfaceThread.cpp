@@ -214,11 +214,14 @@ void CDeviceInterfaceThread::OnCommand(DEVICEJOB& job)
         });
         break;
     case kWriteParameters:
+        // Where this download is; not where the step before it ended.
+        m_device.m_nDownloadPhase = 0;
         RunStored(result, [&] { Download(job); });
         result.nDownloadPhase = m_device.m_nDownloadPhase;
         result.pBackup = std::move(job.pBackup);
         break;
     case kReadAsFound:
+        m_device.m_nDownloadPhase = 0;
         RunStored(result, [&] { ReadAsFound(job); });
         result.pBackup = std::move(job.pBackup);
         break;
@@ -245,8 +248,9 @@ void CDeviceInterfaceThread::Poll(const DEVICEJOB& job, DEVICERESULT& result)
     }
     result.bOnline = m_device.m_bOnline;
     result.bUnknownIdentity = !m_device.m_bOnline && m_device.m_bUnknownIdentity;
-    if (result.bUnknownIdentity)
-        result.strIdentity = m_device.m_strUnknownIdentity;
+    result.strIdentity = m_device.m_strPolledIdentity;
+    result.nAnswers = m_device.m_nPollAnswers;
+    result.nLiveRead = m_device.m_nPollLive;
     result.nPage = job.nPage;
     result.nPolledChannel = job.nChannel;
     if (result.bOnline) {
@@ -258,7 +262,11 @@ void CDeviceInterfaceThread::Poll(const DEVICEJOB& job, DEVICERESULT& result)
 void CDeviceInterfaceThread::RunStored(DEVICERESULT& result, const std::function<void()>& operation)
 {
     // Every failure reaches the window as a readable text; nothing ends the
-    // thread silently.
+    // thread silently. Whether the port went away is read under the link's
+    // lock, before another sequence can open it again.
+    std::unique_lock<std::recursive_mutex> lock;
+    if (m_device.m_pComm)
+        lock = std::unique_lock(m_device.m_pComm->m_mutex);
     try {
         operation();
         return;
@@ -271,6 +279,7 @@ void CDeviceInterfaceThread::RunStored(DEVICERESULT& result, const std::function
         result.strFailure = LangMessage(QStringLiteral("IDS_MSG_UNEXPECTED_FAILURE"));
     }
     result.bFailed = true;
+    result.bPortLost = m_device.m_pComm && m_device.m_pComm->m_serial.PortLost();
 }
 
 void CDeviceInterfaceThread::Download(DEVICEJOB& job)

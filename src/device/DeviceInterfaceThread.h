@@ -78,6 +78,9 @@ public:
     // (CDeviceInterface::m_nDownloadPhase); readable from any thread.
     int ProgressPercent() const { return m_device.m_progress.Percent(); }
     int DownloadPhase() const { return m_device.m_nDownloadPhase; }
+    // The status poll under way (CDeviceInterface::PollProgress); readable
+    // from any thread.
+    CDeviceInterface::POLLPROGRESS PollProgress() const { return m_device.PollProgress(); }
 
     // The command being run or run last; for observers, inside their
     // Update (which runs on this thread).
@@ -99,7 +102,8 @@ private:
     friend class CCommandReceiver;
     void OnCommand(DEVICEJOB& job);
     void RunJob(QObject* requester, LINKJOB& job);
-    // Runs operation, turning every failure into result's readable text.
+    // Runs operation, turning every failure into result's readable text,
+    // and tells whether the port went away meanwhile.
     void RunStored(DEVICERESULT& result, const std::function<void()>& operation);
     void Poll(const DEVICEJOB& job, DEVICERESULT& result);
     void Download(DEVICEJOB& job);

@@ -43,16 +43,25 @@ struct DEVICERESULT
     QString strFailure;
 
     // Poll: whether the device answered as a known model, else whether it
-    // answered with another identity (and which); the page and output read.
+    // answered with another identity; the identity it gave (empty when none
+    // came), the answers the poll got (a device that answered and then
+    // failed is not a silent one) and the live values it read itself
+    // (CParBase::ELiveValue marks); the page and output read.
     bool bOnline = false;
     bool bUnknownIdentity = false;
     QString strIdentity;
+    unsigned long nAnswers = 0;
+    unsigned nLiveRead = 0;
     int nPage = 0;
     int nPolledChannel = 0;
     CAdjustInfo adjust;
 
     // A copy of the device set: what an online poll or an upload read.
     std::unique_ptr<CParBase> pSet;
+
+    // A failed upload, download or read: the port itself went away (an
+    // adapter pulled out), not only the device's answers.
+    bool bPortLost = false;
 
     // Download: 2 once the writing began (the device may hold a mix).
     int nDownloadPhase = 0;

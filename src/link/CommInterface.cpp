@@ -51,6 +51,7 @@ QString CCommInterface::TransactOnce(const QString& command)
     m_serial.Write(ToDeviceBytes(command));
     try {
         QString answer = m_serial.ReadLine();
+        ++m_nAnswerCount;
         m_bLastUnanswered = false;
         return answer;
     } catch (...) {

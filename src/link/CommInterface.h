@@ -59,6 +59,10 @@ public:
     // Commands sent once more, and the commands those second attempts took
     // (selections included), since construction.
     unsigned long RetryCount() const { return m_nRetryCount; }
+    // Answers (lines ended by a carriage return) received since
+    // construction, whatever they held; readable from any thread while a
+    // sequence runs, so a window can tell a slow device from a silent one.
+    unsigned long AnswerCount() const { return m_nAnswerCount; }
     unsigned long RetryCommandCount() const { return m_nRetryCommandCount; }
     // Told of each second attempt (the command and its first failure), on
     // the thread of the sequence; for traces. Set before use.
@@ -113,6 +117,7 @@ private:
 
     // Commands written since construction: what second attempts cost.
     std::atomic<unsigned long> m_nCommandCount{0};
+    std::atomic<unsigned long> m_nAnswerCount{0};
     std::atomic<unsigned long> m_nRetryCount{0};
     std::atomic<unsigned long> m_nRetryCommandCount{0};
     // What the caller selected last: a second attempt selects it again.

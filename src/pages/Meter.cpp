@@ -109,6 +109,14 @@ void CMeter::SetCaption(const QString& caption)
     MarkChanged();
 }
 
+void CMeter::SetNote(const QString& note)
+{
+    if (note == m_strNote)
+        return;
+    m_strNote = note;
+    MarkChanged();
+}
+
 void CMeter::SetDecimals(int decimals)
 {
     decimals = std::clamp(decimals, 0, 4);
@@ -215,6 +223,19 @@ void CMeter::DrawPicture(QPixmap& picture)
         p.drawText(QRect(c.left, yt - h, c.Width() - 1, h), Qt::AlignRight | Qt::AlignTop | Qt::TextDontClip,
                    TickLabel(t));
         p.drawLine(c.left, yt, c.right - 1, yt);
+    }
+    const std::vector<double> ticks = Ticks();
+    if (!m_strNote.isEmpty() && !ticks.empty()) {
+        // Beside the bar, below the top tick's line and above the lowest
+        // tick's label.
+        const int top = std::max(bar.top, ValueRow(ticks.back())) + 2;
+        const int bottom = std::min(bar.bottom, ValueRow(ticks.front())) - h - 1;
+        const QRect room(bar.right + 3, top, c.right - bar.right - 5, bottom - top);
+        QFont small = font();
+        small.setPointSizeF(font().pointSizeF() * 0.85);
+        p.setFont(small);
+        p.drawText(room, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, m_strNote);
+        p.setFont(font());
     }
     DrawTexts(p);
 }

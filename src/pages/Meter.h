@@ -40,6 +40,10 @@ public:
     void SetCaption(const QString& caption);
     // Decimals of the tick labels (0 to 4).
     void SetDecimals(int decimals);
+    // A short text drawn beside the bar, between its ticks (what the scale
+    // is when it is not the value's own); empty for none.
+    void SetNote(const QString& note);
+    QString Note() const { return m_strNote; }
 
     double Min() const { return m_dMin; }
     double Max() const { return m_dMax; }
@@ -82,6 +86,7 @@ private:
     QString m_strValue1;
     QString m_strValue2;
     QString m_strCaption;
+    QString m_strNote;
     bool m_bShowValue = false;
     bool m_bNoScale = false;
     CCachedPicture m_picture;

@@ -53,7 +53,19 @@ void CMeterPage::SetRange(double low, double high)
     double max = std::max(m_dLow, m_dHigh);
     if (max - min < 0.0001)
         max = min + 0.0001;
+    m_bPercent = false;
+    m_pMeter->SetNote(QString());
     m_pMeter->SetScale(min, max, NiceStep(max - min));
+}
+
+void CMeterPage::SetPercentScale(const QString& note)
+{
+    // The ends alone are marked, so that the note has the room between.
+    m_dLow = -5;
+    m_dHigh = 105;
+    m_bPercent = true;
+    m_pMeter->SetNote(note);
+    m_pMeter->SetScale(m_dLow, m_dHigh, 100);
 }
 
 void CMeterPage::SetRangeText(const QString& lowText, const QString& highText)
@@ -69,18 +81,21 @@ void CMeterPage::SetRangeText(const QString& lowText, const QString& highText)
 
 void CMeterPage::ClearRange()
 {
+    m_bPercent = false;
+    m_pMeter->SetNote(QString());
     m_pMeter->ClearScale();
 }
 
 void CMeterPage::SetValueText(const QString& text, bool valid)
 {
+    const qsizetype comma = text.indexOf(QLatin1Char(','));
+    // On a percent scale the level is the part after the comma.
     double value = 0;
-    if (!ReadReal(text, &value))
+    if (!ReadReal(m_bPercent && comma > 0 ? text.mid(comma + 1) : text, &value))
         value = 0;
     m_dLastValue = value;
     QString line1;
     QString line2;
-    const qsizetype comma = text.indexOf(QLatin1Char(','));
     if (comma > 0) {
         line1 = text.left(comma).trimmed();
         line2 = text.mid(comma + 1).trimmed();

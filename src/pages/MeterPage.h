@@ -22,6 +22,11 @@ public:
     void SetRangeText(const QString& lowText, const QString& highText);
     // No range is known: the meter draws no scale.
     void ClearRange();
+    // No range is known, but the value's percent of it is: the scale runs
+    // from 0 to 100 (% of the range), the level is the percent, and the
+    // meter carries note (why the range is not known).
+    void SetPercentScale(const QString& note);
+    bool IsPercentScale() const { return m_bPercent; }
     // The value text as the device set gives it ("12.000mA, 50.00%"): the
     // number at its start is the level (0 when it starts with none); a text
     // with a comma shows its two parts on two lines, any other text on the
@@ -40,6 +45,7 @@ private:
     double m_dLow = 0;
     double m_dHigh = 100;
     double m_dLastValue = 0;
+    bool m_bPercent = false;
 };
 
 // Reads a real number at the start of a text as "%lf" does (leading white

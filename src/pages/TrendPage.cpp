@@ -116,8 +116,10 @@ void CTrendPage::AddPoll(qint64 ms, const CParBase* set, int channel, const CPar
     if (set) {
         // The columns a recording would start with: this device's, in the
         // units of its readings now.
-        if (!m_pColumns || !m_pColumns->Fits(*set))
+        if (!m_pColumns || !m_pColumns->Fits(*set)) {
             m_pColumns = std::make_unique<CLiveRecord>(*set);
+            m_strColumnsModel = set->m_strModel;
+        }
         // Another output's history is not this one's.
         if (channel != m_nChannel) {
             m_output.Clear();
@@ -139,12 +141,13 @@ void CTrendPage::AddPoll(qint64 ms, const CParBase* set, int channel, const CPar
         return;
     }
     const QString stamp = CLiveRecord::Stamp(QDateTime::currentDateTimeUtc());
+    if (set && m_pRecord && set->m_nType != m_pRecord->Type()) {
+        EndForAnotherDevice(set->m_strModel, m_strRecordModel);
+        return;
+    }
     QString was, now;
     if (set && m_pRecord && !m_pRecord->Fits(*set, &was, &now)) {
-        StopWithMessage(
-            set->m_nType != m_pRecord->Type()
-                ? LangMessage(QStringLiteral("IDS_MSG_TREND_DEVICE_CHANGED"))
-                : FormatMessageText(LangMessage(QStringLiteral("IDS_MSG_TREND_UNITS_CHANGED")), {was, now}));
+        StopWithMessage(FormatMessageText(LangMessage(QStringLiteral("IDS_MSG_TREND_UNITS_CHANGED")), {was, now}));
         return;
     }
     if (set)
@@ -165,6 +168,32 @@ void CTrendPage::Disconnected(qint64 ms)
     m_pPlot->MarkChanged();
 }
 
+void CTrendPage::AnotherDevice(qint64 ms, const QString& before, const QString& now)
+{
+    m_nLastMs = ms;
+    m_input.Clear();
+    m_output.Clear();
+    m_nChannel = -1;
+    // The columns come from the next poll of the device answering now.
+    m_pColumns.reset();
+    m_pPlot->SetWindow(ms, SpanMs(m_nSpan));
+    m_pPlot->MarkChanged();
+    if (m_recorder.IsRecording())
+        EndForAnotherDevice(now, before);
+    ShowRecording();
+}
+
+void CTrendPage::EndForAnotherDevice(const QString& now, const QString& before)
+{
+    const QString path = m_recorder.Path();
+    m_recorder.Stop();
+    m_pRecord.reset();
+    ShowRecording();
+    ShowMessageBox(FormatMessageText(LangMessage(QStringLiteral("IDS_MSG_TREND_ANOTHER_DEVICE")),
+                                     {now, before, QString::number(m_recorder.Rows()), path}),
+                   MessageIcon::Warning);
+}
+
 void CTrendPage::WriteRow(const QString& line)
 {
     QString reason;
@@ -181,9 +210,25 @@ void CTrendPage::StopWithMessage(const QString& reason)
     m_recorder.Stop();
     m_pRecord.reset();
     ShowRecording();
-    ShowMessageBox(FormatMessageText(LangMessage(QStringLiteral("IDS_MSG_TREND_STOPPED")),
-                                     {path, reason, QString::number(m_recorder.Rows())}),
-                   MessageIcon::Error);
+    const QString rows = QString::number(m_recorder.Rows());
+    // Where the rows are now: a file moved away from its path took them.
+    QString text;
+    switch (m_recorder.RowsWhere()) {
+    case CTrendRecorder::EWhere::AtPath:
+        text = FormatMessageText(LangMessage(QStringLiteral("IDS_MSG_TREND_STOPPED")), {path, reason, rows});
+        break;
+    case CTrendRecorder::EWhere::Moved:
+        text = FormatMessageText(LangMessage(QStringLiteral("IDS_MSG_TREND_STOPPED_MOVED")),
+                                 {path, rows, m_recorder.RowsPath()});
+        break;
+    case CTrendRecorder::EWhere::Removed:
+        text = FormatMessageText(LangMessage(QStringLiteral("IDS_MSG_TREND_STOPPED_REMOVED")), {path, rows});
+        break;
+    case CTrendRecorder::EWhere::Unknown:
+        text = FormatMessageText(LangMessage(QStringLiteral("IDS_MSG_TREND_STOPPED_CHANGED")), {path, rows});
+        break;
+    }
+    ShowMessageBox(text, MessageIcon::Error);
 }
 
 void CTrendPage::OnRecord()
@@ -208,6 +253,7 @@ void CTrendPage::OnRecord()
         return;
     }
     m_pRecord = std::make_unique<CLiveRecord>(*m_pColumns);
+    m_strRecordModel = m_strColumnsModel;
     ShowRecording();
 }
 

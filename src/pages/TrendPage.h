@@ -35,6 +35,11 @@ public:
                  const QString& failure = QString());
     // The link was closed: a gap, and a recording ends cleanly.
     void Disconnected(qint64 ms);
+    // Another device answers on the port (before and now: the identities
+    // they gave): the trend of the one before is cut, so its history is not
+    // drawn under this one's units, and a recording ends with that reason
+    // (its rows stay).
+    void AnotherDevice(qint64 ms, const QString& before, const QString& now);
 
     // The span shown: index 0, 1, 2 for 1, 10, 60 minutes.
     void SetSpan(int index);
@@ -59,6 +64,7 @@ public:
 private:
     void WriteRow(const QString& line);
     void StopWithMessage(const QString& reason);
+    void EndForAnotherDevice(const QString& now, const QString& before);
     void ShowRecording();
     void UpdateAxes(const CParBase& set, int channel, const CParBase* uploaded);
 
@@ -72,5 +78,8 @@ private:
     // this connection), and of the one being recorded.
     std::unique_ptr<CLiveRecord> m_pColumns;
     std::unique_ptr<CLiveRecord> m_pRecord;
+    // The model codes of the sets those columns were made from.
+    QString m_strColumnsModel;
+    QString m_strRecordModel;
     CTrendRecorder m_recorder;
 };

@@ -44,6 +44,8 @@ bool CTrendRecorder::Start(const QString& path, const QString& header, QString* 
     m_nRows = 0;
     m_nDevice = st.st_dev;
     m_nInode = st.st_ino;
+    m_eWhere = EWhere::AtPath;
+    m_strRowsPath = path;
     return Write(header, error);
 }
 
@@ -60,6 +62,7 @@ bool CTrendRecorder::Append(const QString& line, QString* error)
 bool CTrendRecorder::Write(const QString& line, QString* error)
 {
     if (!StillAtItsPath(error)) {
+        FindWhereTheRowsAre();
         Stop();
         return false;
     }
@@ -96,6 +99,32 @@ bool CTrendRecorder::StillAtItsPath(QString* error) const
         return false;
     }
     return true;
+}
+
+void CTrendRecorder::FindWhereTheRowsAre()
+{
+    // The system knows the open file's path now (Linux names it in /proc);
+    // a file moved away under the recording took the rows with it.
+    m_eWhere = EWhere::Unknown;
+    m_strRowsPath.clear();
+    QByteArray target(4096, '\0');
+    const QByteArray self = "/proc/self/fd/" + QByteArray::number(m_nFd);
+    const ssize_t n = ::readlink(self.constData(), target.data(), static_cast<size_t>(target.size()));
+    if (n <= 0 || n >= target.size())
+        return;
+    target.truncate(n);
+    static const QByteArray kDeleted = " (deleted)";
+    struct stat st = {};
+    if (target.endsWith(kDeleted) && (::fstat(m_nFd, &st) != 0 || st.st_nlink == 0)) {
+        m_eWhere = EWhere::Removed;
+        return;
+    }
+    // Only a path that leads to the file itself.
+    if (!target.startsWith('/') || ::stat(target.constData(), &st) != 0 || st.st_dev != m_nDevice ||
+        st.st_ino != m_nInode)
+        return;
+    m_eWhere = EWhere::Moved;
+    m_strRowsPath = QFile::decodeName(target);
 }
 
 void CTrendRecorder::Stop()

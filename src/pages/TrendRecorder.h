@@ -26,9 +26,19 @@ public:
     // Lines written after the header.
     qint64 Rows() const { return m_nRows; }
 
+    // Where the lines written are, once a recording ended on a file that
+    // was no longer at its path: moved (RowsPath names where it is now),
+    // removed (the lines went with it), or not known; at the path
+    // otherwise.
+    enum class EWhere { AtPath, Moved, Removed, Unknown };
+    EWhere RowsWhere() const { return m_eWhere; }
+    QString RowsPath() const { return m_strRowsPath; }
+
 private:
     bool Write(const QString& line, QString* error);
     bool StillAtItsPath(QString* error) const;
+    // The open file is no longer at its path: finds where it is now.
+    void FindWhereTheRowsAre();
 
     int m_nFd = -1;
     QString m_strPath;
@@ -36,4 +46,6 @@ private:
     // The file's identity, to tell when its path no longer leads to it.
     unsigned long long m_nDevice = 0;
     unsigned long long m_nInode = 0;
+    EWhere m_eWhere = EWhere::AtPath;
+    QString m_strRowsPath;
 };

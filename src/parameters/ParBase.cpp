@@ -119,7 +119,14 @@ bool CParBase::IsTransferred(int) const
 
 QString CParBase::ShownValue(int item) const
 {
+    if (m_bDeviceSide && !IsLiveRowRead(item))
+        return LangParameterText(QStringLiteral("STATUS"), QStringLiteral("IDS_STATUS_NOT_READ"));
     return HoldsValue(item) ? FormatItemValue(item, GetItemValue(item), true) : QString();
+}
+
+bool CParBase::IsLiveRowRead(int) const
+{
+    return true;
 }
 
 std::vector<int> CParBase::UntransferredRows() const

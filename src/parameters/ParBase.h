@@ -99,8 +99,12 @@ public:
     // holds only what a reading of the device gave, a file's set every row.
     bool HoldsValue(int item) const { return !m_bDeviceSide || IsTransferred(item); }
     // The row's value as the lists show it (with its unit), empty for a row
-    // the set holds no value for.
+    // the set holds no value for; for a live row the type's reads never
+    // give, a device's set says so.
     QString ShownValue(int item) const;
+    // Whether the live reads of the type give the row at all (types M and S
+    // read no error word).
+    virtual bool IsLiveRowRead(int item) const;
     // The walked setting rows (no headings) the transfers leave out, in walk
     // order.
     std::vector<int> UntransferredRows() const;
@@ -191,6 +195,10 @@ public:
     bool HasLive(unsigned values) const { return (m_nLiveRead & values) == values; }
     void MarkLive(unsigned values) { m_nLiveRead |= values; }
     void ForgetLiveValues();
+    // The live values marked as read, and a way to keep only some of them
+    // (those one poll read, for a row that holds nothing older).
+    unsigned LiveMarks() const { return m_nLiveRead; }
+    void KeepLiveOnly(unsigned values) { m_nLiveRead &= values; }
 
     // The live selections a status poll reads: 20 the input and status,
     // 21 + k the live output of channel k, for k below LiveOutputCount().

@@ -13,6 +13,8 @@ class CParTempSensor : public CParTwoOutput
 {
 public:
     int GetItemCount(int section) const override;
+    // Types T and R read the error word as type V does.
+    bool IsLiveRowRead(int) const override { return true; }
     QString FormatItemValue(int item, int value, bool withUnit) const override;
     QString GetItemString(int item) const override;
     LIVEREADING GetLiveReading(int item) const override;

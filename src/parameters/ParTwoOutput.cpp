@@ -52,6 +52,11 @@ bool CParTwoOutput::IsTransferred(int item) const
     return section < kFirstUntransferredSection || section > LastSettingSection();
 }
 
+bool CParTwoOutput::IsLiveRowRead(int item) const
+{
+    return item != ErrorItem(0) && item != ErrorItem(1);
+}
+
 void CParTwoOutput::Download(CCommInterface& comm, int selection)
 {
     const int last = LastSettingSection();

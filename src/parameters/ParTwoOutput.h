@@ -27,6 +27,8 @@ public:
     // linearizer rows after them have no device command of their own, so
     // their section transfers send nothing but the group selection.
     bool IsTransferred(int item) const override;
+    // Types M and S read no error word: their error rows stay unread.
+    bool IsLiveRowRead(int item) const override;
 
 protected:
     CParTwoOutput(const PARITEM* catalogue, const QString& model, int type);

@@ -41,11 +41,13 @@ private:
     int m_fd;
 };
 
-// Why a path could not be written: the system's code, or a refusal.
+// Why a path could not be written: the system's code, or a refusal, or a
+// reason in the program's words that is no refusal.
 struct FAILURE
 {
     int nCode = 0;
     QString strRefusal;
+    QString strReason;
 };
 
 // Where a path ends: the opened folder that holds its last name, the name,
@@ -197,14 +199,33 @@ bool Walk(const QByteArray& path, bool followLast, PLACE* place, FAILURE* failur
     }
 }
 
+// What a name that is no regular file is, in the program's words ("a FIFO
+// (named pipe)"), for a reason that says why it is not written.
+QString NotRegularReason(const PLACE& place)
+{
+    const mode_t mode = place.st.st_mode;
+    const char* kind = S_ISFIFO(mode)                   ? "IDS_MSG_FILE_KIND_FIFO"
+                       : S_ISCHR(mode) || S_ISBLK(mode) ? "IDS_MSG_FILE_KIND_DEVICE"
+                       : S_ISSOCK(mode)                 ? "IDS_MSG_FILE_KIND_SOCKET"
+                                                        : "IDS_MSG_FILE_KIND_OTHER";
+    const QString pattern = LookupText(QStringLiteral("IDS_MSG_NOT_A_REGULAR_FILE"));
+    const QString kindText = LookupText(QString::fromLatin1(kind));
+    if (pattern.isEmpty() || kindText.isEmpty())
+        return {};
+    return FormatMessageText(pattern, {Shown(place.text), kindText});
+}
+
 // Whether what the path ends at may be written: nothing yet, or a regular
-// file the rule trusts in its folder.
+// file the rule trusts in its folder. Only its type is looked at, so a FIFO
+// or a device is refused before anything opens (and waits on) it.
 bool MayWrite(const PLACE& place, FAILURE* failure)
 {
     if (!place.bExists)
         return true;
     if (!S_ISREG(place.st.st_mode)) {
         failure->nCode = S_ISDIR(place.st.st_mode) ? EISDIR : EEXIST;
+        if (!S_ISDIR(place.st.st_mode))
+            failure->strReason = NotRegularReason(place);
         return false;
     }
     struct stat folder = {};
@@ -225,7 +246,9 @@ bool Report(const FAILURE& failure, QString* error, bool* refused)
     if (refused)
         *refused = !failure.strRefusal.isEmpty();
     if (error)
-        *error = failure.strRefusal.isEmpty() ? CMessageFormatter(failure.nCode).m_strMessage : failure.strRefusal;
+        *error = !failure.strRefusal.isEmpty()  ? failure.strRefusal
+                 : !failure.strReason.isEmpty() ? failure.strReason
+                                                : CMessageFormatter(failure.nCode).m_strMessage;
     return false;
 }
 
@@ -272,10 +295,10 @@ bool WriteFileAtomically(const QString& path, const QByteArray& bytes, QString* 
     auto abandon = [&](int code) {
         file.Reset(-1);
         ::unlinkat(folder, temp.constData(), 0);
-        return Report({code, {}}, error, refused);
+        return Report({code, {}, {}}, error, refused);
     };
     if (file.Get() < 0)
-        return Report({errno, {}}, error, refused);
+        return Report({errno, {}, {}}, error, refused);
     // Keep the permissions of the file being replaced; a new file keeps the
     // mode it was created with.
     if (place.bExists)
@@ -315,13 +338,13 @@ int OpenFileToAppend(const QString& path, bool bEmpty, QString* error, bool* ref
     CDescriptor file(::openat(place.folder.Get(), place.name.constData(),
                               O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666));
     if (file.Get() < 0) {
-        Report({errno, {}}, error, refused);
+        Report({errno, {}, {}}, error, refused);
         return -1;
     }
     // What was opened is checked again: the name may have been taken by
     // someone else between the look and the open.
     if (::fstat(file.Get(), &place.st) != 0) {
-        Report({errno, {}}, error, refused);
+        Report({errno, {}, {}}, error, refused);
         return -1;
     }
     place.bExists = true;
@@ -332,7 +355,7 @@ int OpenFileToAppend(const QString& path, bool bEmpty, QString* error, bool* ref
     const int flags = ::fcntl(file.Get(), F_GETFL);
     if (flags < 0 || ::fcntl(file.Get(), F_SETFL, flags & ~O_NONBLOCK) != 0 ||
         (bEmpty && ::ftruncate(file.Get(), 0) != 0)) {
-        Report({errno, {}}, error, refused);
+        Report({errno, {}, {}}, error, refused);
         return -1;
     }
     return file.Release();
@@ -353,7 +376,7 @@ bool CreateNewFile(const QString& path, QString* error, bool* exists, bool* refu
     if (fd < 0) {
         if (exists)
             *exists = errno == EEXIST;
-        return Report({errno, {}}, error, refused);
+        return Report({errno, {}, {}}, error, refused);
     }
     ::close(fd);
     return true;
@@ -379,14 +402,14 @@ bool MakeFolders(const QString& path, QString* error, bool* refused)
                 return Report(failure, error, refused);
             if (place.bExists) {
                 if (!S_ISDIR(place.st.st_mode))
-                    return Report({ENOTDIR, {}}, error, refused);
+                    return Report({ENOTDIR, {}, {}}, error, refused);
                 break;
             }
             if (::mkdirat(place.folder.Get(), place.name.constData(), 0777) == 0)
                 break;
             // Made by someone else meanwhile: looked at again.
             if (errno != EEXIST || attempt > 0)
-                return Report({errno, {}}, error, refused);
+                return Report({errno, {}, {}}, error, refused);
         }
     }
     return true;

@@ -20,6 +20,7 @@
 #include "shell/WindowFit.h"
 #include "widgets/DialogTexts.h"
 #include "widgets/FailureMessage.h"
+#include "widgets/FrameOverlay.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -256,6 +257,7 @@ void CNVXDlg::OnInitDialog()
     }
     m_aoTestPage.m_runJob = m_runStatusJob;
 
+    StatusLine()->setWordWrap(true);
     QFont stateFont(QStringLiteral("Arial"));
     stateFont.setStyleHint(QFont::SansSerif);
     stateFont.setPointSizeF(9.5);
@@ -263,6 +265,8 @@ void CNVXDlg::OnInitDialog()
     linkState->setFont(stateFont);
     linkState->setAlignment(Qt::AlignCenter);
     linkState->setAutoFillBackground(true);
+    // The frame that blinks over it; the text stays as it is.
+    m_pLinkFrame = new CFrameOverlay(linkState);
     SetLinkStateLook();
 
     m_nDisplayChannel = 0;
@@ -380,7 +384,9 @@ void CNVXDlg::UpdateControls(int state)
     if (state >= 0)
         m_nState = state;
     const bool editing = EditingBox()->isChecked();
-    const bool online = m_nState == kStateOnline;
+    // Online, and showing what a poll read: after an operation that wrote
+    // to the device, its pane is empty until the next poll.
+    const bool online = IsPaneShown();
     const bool busy = m_nState == kStateBusy;
 
     m_meterPanel.setVisible(online);
@@ -390,15 +396,16 @@ void CNVXDlg::UpdateControls(int state)
     Button(MainIds::Upload)->setEnabled(online);
     Button(MainIds::Compare)->setEnabled(online);
     Button(MainIds::Download)->setEnabled(online && editing);
-    // A language switch rebuilds the window: only with the port closed.
-    Button(MainIds::Language)->setEnabled(m_nState == kStateOffline && !m_bConnect);
+    // A language switch rebuilds the window: only with the port closed
+    // (after a disconnect the status thread closes it after its poll).
+    Button(MainIds::Language)->setEnabled(m_nState == kStateOffline && !m_bConnect && !m_CommInterface.IsOpen());
     for (int id : {MainIds::OpenFile, MainIds::SaveFile, MainIds::Settings, MainIds::Connect, MainIds::SelectModel})
         Button(id)->setEnabled(!busy);
     EditingBox()->setEnabled(!busy);
     m_aoTestPage.setEnabled(online && !editing);
 
     StatusLine()->setVisible(!online);
-    ProgressBar()->setVisible(busy);
+    ProgressBar()->setVisible(busy || m_bReading);
 
     const bool writable = editing && online;
     for (auto& page : m_aDevicePages) {
@@ -411,7 +418,7 @@ void CNVXDlg::UpdateControls(int state)
     }
     m_adjustPage.m_bAllowChanges = writable;
 
-    if (m_nState == kStateOffline || m_nState == kStateNoAnswer || m_nState == kStateBusy)
+    if (!online)
         EmptyDevicePane();
     ApplyFileListLock();
     ShowDevicePage();
@@ -501,6 +508,9 @@ void CNVXDlg::OnStatusPolled()
     m_nPolledChannel = polledChannel;
     const bool unknownIdentity = result.bUnknownIdentity;
     const QString identity = result.strIdentity;
+    const unsigned liveRead = result.nLiveRead;
+    // The poll that was reading is over, whatever it found.
+    const bool wasReading = std::exchange(m_bReading, false);
     // The pages get the result's copy of the set, which no later poll touches.
     std::unique_ptr<CParBase> snapshot = online ? std::move(result.pSet) : nullptr;
     if (snapshot && ReturnToNormalFirst(*snapshot))
@@ -517,11 +527,16 @@ void CNVXDlg::OnStatusPolled()
         if (online) {
             const bool oldFixed = m_bOutputFixed;
             const bool oldLocked = m_bLocked;
-            if (m_nState != kStateOnline)
-                UpdateControls(kStateOnline);
+            const bool wasShown = IsPaneShown();
+            if (!m_strAnsweringIdentity.isEmpty() && identity != m_strAnsweringIdentity)
+                AnotherDeviceAnswers(m_strAnsweringIdentity, identity);
+            m_strAnsweringIdentity = identity;
             for (auto& page : m_aDevicePages)
                 page.m_list.m_pSet = snapshot.get();
             m_pDeviceSet = std::move(snapshot);
+            SetAnswering(true, false, QString());
+            if (m_nState != kStateOnline || !wasShown || wasReading)
+                UpdateControls(kStateOnline);
             ShowSnapshot();
 
             // Without a status word read, nothing is known to hold edits back.
@@ -539,9 +554,12 @@ void CNVXDlg::OnStatusPolled()
                 UpdateControls(kStateOnline);
             }
             ++m_nOnlineRun;
-            if (m_bConnect)
-                m_trendPage.AddPoll(TrendClockMs(), m_pDeviceSet.get(), polledChannel, m_pUploadedSet.get());
-            SetAnswering(true, false, QString());
+            if (m_bConnect) {
+                // A row holds what this poll read, nothing an earlier one did.
+                const std::unique_ptr<CParBase> polled = m_pDeviceSet->Clone();
+                polled->KeepLiveOnly(liveRead);
+                m_trendPage.AddPoll(TrendClockMs(), polled.get(), polledChannel, m_pUploadedSet.get());
+            }
             // The reminder of a download that failed part-way comes with the
             // return to normal operation, and only for a device of its model.
             m_bReminderOwed = false;
@@ -551,19 +569,29 @@ void CNVXDlg::OnStatusPolled()
             // failed part-way may have left it in setting mode again.
             if (m_bConnect && !stale && m_incompleteDownload.IsOutstanding())
                 m_bNormalOwed = true;
-            const QString failure =
-                unknownIdentity ? FormatMessageText(LangMessage(QStringLiteral("IDS_MSG_UNKNOWN_MODEL")), {identity})
-                                : LangMessage(QStringLiteral("IDS_MSG_DISCONNECT"));
+            // Only a device that gave no answer at all is silent: one that
+            // answered as no known model is not a cable fault, nor is one
+            // whose reading failed part-way (a slow or noisy line).
+            const bool answered = !unknownIdentity && result.nAnswers > 0;
+            const QString failure = unknownIdentity
+                                        ? FormatMessageText(LangMessage(QStringLiteral("IDS_MSG_UNKNOWN_MODEL")),
+                                                            {ShownDeviceText(identity)})
+                                        : LangMessage(answered ? QStringLiteral("IDS_MSG_READ_INCOMPLETE")
+                                                               : QStringLiteral("IDS_MSG_DISCONNECT"));
             if (m_bConnect)
                 m_trendPage.AddPoll(TrendClockMs(), nullptr, polledChannel, nullptr, failure);
-            const bool changed = m_bConnect && !stale && SetAnswering(false, unknownIdentity, identity);
-            if (m_bConnect && !stale && (m_nState != kStateNoAnswer || changed)) {
-                // A device that answers as no known model is not a cable fault.
-                StatusLine()->setText(failure);
+            const bool changed = m_bConnect && !stale && SetAnswering(false, unknownIdentity, identity, answered);
+            if (m_bConnect && !stale && (m_nState != kStateNoAnswer || changed || wasReading)) {
+                // What a command did to the device that is gone is past.
+                if (m_bDeviceFeedback)
+                    SetFeedback(QString());
+                SetStatusText(failure);
                 UpdateControls(kStateNoAnswer);
+            } else if (wasReading) {
+                UpdateControls(-1);
             }
             if (!m_bConnect && m_nState != kStateOffline) {
-                StatusLine()->setText(LangMessage(QStringLiteral("IDS_MSG_OFFLINE")));
+                SetStatusText(LangMessage(QStringLiteral("IDS_MSG_OFFLINE")));
                 UpdateControls(kStateOffline);
             }
         }
@@ -645,16 +673,18 @@ void CNVXDlg::OnAdjustRequested()
         m_pStatusThread->RequestAdjustment(m_adjustPage.m_info);
 }
 
-bool CNVXDlg::SetAnswering(bool answering, bool unknownIdentity, const QString& identity)
+bool CNVXDlg::SetAnswering(bool answering, bool unknownIdentity, const QString& identity, bool answered)
 {
     const int state = answering ? 1 : 0;
-    const bool changed =
-        state != m_nAnswering || unknownIdentity != m_bUnknownIdentity || identity != m_strUnknownIdentity;
+    const bool incomplete = !answering && answered;
+    const bool changed = state != m_nAnswering || unknownIdentity != m_bUnknownIdentity ||
+                         identity != m_strUnknownIdentity || incomplete != m_bReadIncomplete;
     m_nAnswering = state;
     m_bUnknownIdentity = unknownIdentity;
-    m_strUnknownIdentity = identity;
+    m_strUnknownIdentity = unknownIdentity ? identity : QString();
+    m_bReadIncomplete = incomplete;
     if (changed)
-        SetLinkStateLook();
+        ShowSteadyLinkState();
     return changed;
 }
 
@@ -662,24 +692,92 @@ QString CNVXDlg::LinkStateText() const
 {
     if (!m_bConnect)
         return LangText(QStringLiteral("IDS_COM_STATE1"));
-    if (m_nAnswering < 0)
+    if (m_nAnswering == 1)
+        return LangText(QStringLiteral("IDS_COM_STATE2"));
+    // Something answers: not silent, not yet online.
+    if (m_nAnswering < 0 || m_bReading || m_bReadIncomplete)
         return LangText(QStringLiteral("IDS_COM_STATE_CHECKING"));
-    if (m_nAnswering == 0)
-        return LangText(m_bUnknownIdentity ? QStringLiteral("IDS_COM_STATE_UNKNOWN")
-                                           : QStringLiteral("IDS_COM_STATE_NO_ANSWER"));
-    return LangText(QStringLiteral("IDS_COM_STATE2"));
+    return LangText(m_bUnknownIdentity ? QStringLiteral("IDS_COM_STATE_UNKNOWN")
+                                       : QStringLiteral("IDS_COM_STATE_NO_ANSWER"));
 }
 
 void CNVXDlg::SetLinkStateLook()
 {
     QLabel* label = LinkState();
     QPalette palette = label->palette();
-    const QColor colour = !m_bConnect ? m_brushUnconnected : m_nAnswering == 0 ? m_brushNoAnswer : m_brushConnected;
+    const bool silent = m_nAnswering == 0 && !m_bReading && !m_bReadIncomplete;
+    const QColor colour = !m_bConnect ? m_brushUnconnected : silent ? m_brushNoAnswer : m_brushConnected;
     if (palette.color(QPalette::Window) != colour) {
         palette.setColor(QPalette::Window, colour);
         palette.setColor(QPalette::WindowText, Qt::black);
         label->setPalette(palette);
     }
+    // The frame blinks while connected; the text stays readable.
+    if (m_pLinkFrame)
+        m_pLinkFrame->SetColour(m_bBlink ? colour.darker(300) : QColor());
+}
+
+bool CNVXDlg::IsPaneShown() const
+{
+    return m_nState == kStateOnline && m_pDeviceSet != nullptr;
+}
+
+void CNVXDlg::SetStatusText(const QString& text)
+{
+    // Up to two lines; a longer text (what a device answered may be long)
+    // is shortened in the middle, the whole of it in the tip.
+    QLabel* line = StatusLine();
+    const QFontMetrics fm = line->fontMetrics();
+    const QRect room(QPoint(0, 0), line->size());
+    QString shown = text;
+    if (fm.boundingRect(room, Qt::TextWordWrap | Qt::AlignCenter, text).height() > room.height())
+        shown = fm.elidedText(text, Qt::ElideMiddle, std::max(1, 2 * room.width() - 4 * fm.averageCharWidth()));
+    if (line->text() != shown)
+        line->setText(shown);
+    line->setToolTip(shown == text ? QString() : text);
+}
+
+QString CNVXDlg::ShownDeviceText(const QString& text)
+{
+    // What a device answers is shown as text, never as control characters.
+    QString shown = text;
+    for (QChar& c : shown)
+        if (!c.isPrint())
+            c = QLatin1Char('?');
+    return shown;
+}
+
+void CNVXDlg::FollowFirstRead()
+{
+    // Until the device is shown online, a poll that gets answers is reading
+    // it: after an unknown identity, only once a known one has answered. A
+    // poll begun before the last connect is not this link's.
+    bool reading = false;
+    CDeviceInterface::POLLPROGRESS progress;
+    if (m_bConnect && m_pStatusThread && !m_bPollBeforeConnect && m_nState != kStateBusy && !IsPaneShown()) {
+        progress = m_pStatusThread->PollProgress();
+        reading = progress.bRunning && progress.nAnswers > 0 && (progress.bIdentified || !m_bUnknownIdentity);
+    }
+    if (reading)
+        ProgressBar()->setValue(progress.nPercent);
+    if (reading == m_bReading)
+        return;
+    m_bReading = reading;
+    if (reading)
+        SetStatusText(LangMessage(QStringLiteral("IDS_MSG_READING_DEVICE")));
+    ShowSteadyLinkState();
+    UpdateControls(-1);
+}
+
+void CNVXDlg::AnotherDeviceAnswers(const QString& before, const QString& now)
+{
+    // Nothing of the device before describes this one: its history is not
+    // drawn under this one's units, nor recorded in its columns.
+    m_trendPage.AnotherDevice(TrendClockMs(), ShownDeviceText(before), ShownDeviceText(now));
+    m_pUploadedSet.reset();
+    m_adjustPage.ForgetAsFound();
+    m_strAsFoundIdentity.clear();
+    m_strAsFoundBackup.clear();
 }
 
 void CNVXDlg::timerEvent(QTimerEvent* e)
@@ -693,35 +791,25 @@ void CNVXDlg::timerEvent(QTimerEvent* e)
 
 void CNVXDlg::OnTimer()
 {
-    QLabel* linkState = LinkState();
-    QString text;
-    if (m_bConnect) {
-        // Blinks; the online text only while the device answers.
-        const QString steady = LinkStateText();
-        text = linkState->text() == steady ? QString() : steady;
+    if (m_bConnect)
         m_sleepInhibitor.SetActive(true, LangText(QStringLiteral("IDS_INHIBIT_REASON")));
-    } else {
-        text = LangText(QStringLiteral("IDS_COM_STATE1"));
+    else
         m_sleepInhibitor.SetActive(false);
-    }
-    if (linkState->text() != text)
-        linkState->setText(text);
+    FollowFirstRead();
+    // The state's text stays readable (the online text only while the
+    // device answers); while connected the frame around it blinks.
+    m_bBlink = m_bConnect && !m_bBlink;
+    const QString text = LinkStateText();
+    if (LinkState()->text() != text)
+        LinkState()->setText(text);
     SetLinkStateLook();
-
-    if (m_nState == kStateNoAnswer)
-        StatusLine()->setVisible(StatusLine()->isHidden());
 
     if (m_nState == kStateBusy && m_pOperationThread) {
         ProgressBar()->setValue(m_pOperationThread->ProgressPercent());
-        // A download first reads what the device holds, for its backup.
-        if (m_bDownloadRunning) {
-            const int phase = m_pOperationThread->DownloadPhase();
-            const bool reading = phase == 1 || (phase == 0 && m_bDownloadBackup);
-            const QString status =
-                LangMessage(reading ? QStringLiteral("IDS_MSG_READ_AS_FOUND") : QStringLiteral("IDS_MSG_DOWNLOAD"));
-            if (StatusLine()->text() != status)
-                StatusLine()->setText(status);
-        }
+        // A download first reads what the device holds (for its preview and
+        // backup), then writes.
+        if (m_bDownloadRunning)
+            SetStatusText(DownloadStatusText());
     }
 
     if (m_bOutputFixed && m_messagePage.isHidden() && m_nState != kStateNoAnswer && m_nState != kStateBusy)

@@ -23,6 +23,7 @@
 #include <functional>
 #include <memory>
 
+class CFrameOverlay;
 class CWindowFit;
 class QAction;
 class QCheckBox;
@@ -95,9 +96,16 @@ public:
     void OnTimer();
     // The link state's text in its steady phase (for a picture).
     void ShowSteadyLinkState();
-    // The link state's text: offline, checking (connected, no poll yet),
-    // online only while the device answers, no answer, or an unknown model.
+    // The link state's text: offline, checking (connected and nothing
+    // answered yet, or a device that answers being read), online only while
+    // the device answers, no answer (only when nothing answers), or an
+    // unknown model. It stays readable; while connected its frame blinks.
     QString LinkStateText() const;
+    // The frame of the link state is drawn (the lit phase of its blink).
+    bool IsLinkFrameLit() const { return m_bBlink; }
+    CFrameOverlay* LinkFrame() const { return m_pLinkFrame; }
+    // A poll is reading a device that has answered, before it is shown.
+    bool IsReadingDevice() const { return m_bReading; }
 
     // A close request: held while an operation runs (done when it ends);
     // with ask, the user is asked first whether outputs left fixed go back
@@ -149,9 +157,13 @@ public:
     int PollsInFlight() const { return m_polls.InFlight(); }
     int FileTab() const { return m_nFileTab; }
     int DisplayChannel() const { return m_nDisplayChannel; }
-    // The result of the last download's read-back ("N settings written and
-    // verified", or how many differ); empty when none was verified.
+    // The result of the last download's read-back ("5 settings changed; all
+    // 1166 written and verified.", or how many differ); empty when none was
+    // verified.
     const QString& VerifyResult() const { return m_strVerifyResult; }
+    // The backup this connection's download took of the device answering
+    // now (its settings as found, for a report); empty when none.
+    const QString& AsFoundBackup() const { return m_strAsFoundBackup; }
 
     // The profile's "Settings"/"VerifyAfterDownload" (default on).
     static bool IsVerifyEnabled();
@@ -218,7 +230,7 @@ private:
     void PlaceBanner();
     void StartOperationThread();
     void StopThread(std::unique_ptr<CDeviceInterfaceThread>& thread);
-    void StartTransfer(const char* statusKey);
+    void StartTransfer(const QString& status);
     bool SameModelAsDevice(const char* refusalKey) const;
 
     void OnStatusPolled();
@@ -236,9 +248,17 @@ private:
     // Posts a command to the operation thread: the transfer's sections and
     // the download's settings (if any) go with it.
     void PostOperation(int command, std::unique_ptr<CAsFoundBackup> backup = nullptr, bool saveBackup = true);
-    // The as-found backup of this device taken today, loaded, for a report
-    // of the file pane's set; null when there is none.
+    // The as-found backup this connection's download took of the device,
+    // loaded, for a report of the file pane's set; null when there is none.
     std::unique_ptr<CParBase> AsFoundForReport(QString* path) const;
+    // The step of the download under way, as the status line tells it.
+    QString DownloadStatusText() const;
+    // An operation's failure as the window tells it: a port that went away
+    // is named as such, and an upload says what it left.
+    QString OperationFailureText(const DEVICERESULT& result, EDownloadStep step) const;
+    // The device's settings as found were read (and saved as backup, when
+    // backup is not empty) by this connection.
+    void NoteAsFound(const CAsFoundBackup& found, const QString& backup);
     void OnDeviceListEdited();
     void OnAdjustRequested();
 
@@ -252,8 +272,22 @@ private:
     void SetEditingBox(bool checked);
     void ApplyFileListLock();
     void SetLinkStateLook();
-    // Records what the last poll found; returns whether that changed.
-    bool SetAnswering(bool answering, bool unknownIdentity, const QString& identity);
+    // Records what the last poll found (answered: it got answers, but did
+    // not read the device through); returns whether that changed.
+    bool SetAnswering(bool answering, bool unknownIdentity, const QString& identity, bool answered = false);
+    // While nothing is shown online: a poll that gets answers is reading
+    // the device, told with its progress.
+    void FollowFirstRead();
+    // The status line's text, shortened to its width (the whole text its tip).
+    void SetStatusText(const QString& text);
+    // Another identity answers on the port: what belonged to the device
+    // before (the trend, a recording, its upload, its trims as found, its
+    // backup) is not this one's.
+    void AnotherDeviceAnswers(const QString& before, const QString& now);
+    // The device pane shows a poll's values (not only an online state).
+    bool IsPaneShown() const;
+    // A text the device answered, shown with its control characters replaced.
+    static QString ShownDeviceText(const QString& text);
     // The loop test's tab carries a warning mark while outputs are fixed.
     void UpdateLoopTestMark();
     // Resizable from the template's size: the panes share what is added,
@@ -296,6 +330,8 @@ private:
     // the port in use.
     void UpdateCaption();
     void SetFeedback(const QString& text);
+    // Feedback of a device command: it goes when the device does.
+    void SetDeviceFeedback(const QString& text);
     void MarkFileSaved();
     static QString SettingsOf(const CParBase& set);
     // Asks before unsaved changes of the file pane are replaced; false:
@@ -360,8 +396,20 @@ private:
     QColor m_brushUnconnected;
     QColor m_brushNoAnswer;
     // Whether the device answered the last poll of this connection: -1 no
-    // poll yet, 0 silent (or an unknown model), 1 answering.
+    // poll yet, 0 silent (or an unknown model, or a reading that did not
+    // go through), 1 answering.
     int m_nAnswering = -1;
+    // The last poll got answers but did not read the device through.
+    bool m_bReadIncomplete = false;
+    // A poll is reading a device that answers (FollowFirstRead).
+    bool m_bReading = false;
+    // The blink of the link state's frame.
+    bool m_bBlink = false;
+    CFrameOverlay* m_pLinkFrame = nullptr;
+    // The identity of the device last shown online in this connection.
+    QString m_strAnsweringIdentity;
+    // The feedback line tells a device command's result.
+    bool m_bDeviceFeedback = false;
     // The device answered with an identity of no known model.
     bool m_bUnknownIdentity = false;
     QString m_strUnknownIdentity;
@@ -387,10 +435,14 @@ private:
 
     EDownloadStep m_eDownloadStep = EDownloadStep::None;
     QString m_strVerifyResult;
-    // The identity and model of the device this connection's last download
-    // read as found: its backups of the day go into reports.
+    // The identity of the device this connection's first download read as
+    // found, and the backup it saved of it: the only as-found values a
+    // report of this connection shows.
     QString m_strAsFoundIdentity;
-    QString m_strAsFoundModel;
+    QString m_strAsFoundBackup;
+    // The settings the download under way changes (its preview's count, or
+    // the count against its backup's reading); -1 not known.
+    int m_nDownloadChanges = -1;
 
     bool m_bClosePending = false;
     bool m_bClosing = false;

@@ -61,16 +61,25 @@ void CNVXDlg::OnConnect()
 
 void CNVXDlg::SetConnection(bool on)
 {
+    // A new link (another port) ends what the last one recorded.
+    if (m_bConnect && on)
+        m_trendPage.Disconnected(TrendClockMs());
     m_bConnect = on;
     m_nAnswering = -1;
     m_bUnknownIdentity = false;
     m_strUnknownIdentity.clear();
-    // What an upload read and the fine adjustment as found belong to one
-    // connection only.
+    m_bReadIncomplete = false;
+    m_bReading = false;
+    m_strAnsweringIdentity.clear();
+    // What an upload read, the fine adjustment and the settings as found,
+    // and the values of the last poll belong to one connection only.
     m_pUploadedSet.reset();
     m_adjustPage.ForgetAsFound();
     m_strAsFoundIdentity.clear();
-    m_strAsFoundModel.clear();
+    m_strAsFoundBackup.clear();
+    m_pDeviceSet.reset();
+    if (m_bDeviceFeedback)
+        SetFeedback(QString());
     if (on) {
         try {
             CComSettings settings;
@@ -99,12 +108,15 @@ void CNVXDlg::SetConnection(bool on)
             // The port in use stays in sight while the link is open.
             m_strPortInTitle = settings.m_strCOMPortDisplayName;
             UpdateCaption();
+            SetStatusText(
+                FormatMessageText(LangMessage(QStringLiteral("IDS_MSG_WAITING_FOR_ANSWER")), {m_strPortInTitle}));
         } catch (const CException& e) {
             m_bConnect = false;
             SetCaptionFromVersion();
             m_bOutputFixed = false;
             SetEditingBox(false);
             m_CommInterface.Close();
+            SetStatusText(LangMessage(QStringLiteral("IDS_MSG_OFFLINE")));
             ShowMessageBox(e.GetErrorText(), MessageIcon::Error);
         }
     } else {
@@ -115,11 +127,12 @@ void CNVXDlg::SetConnection(bool on)
         CloseLink();
         SetCaptionFromVersion();
         m_trendPage.Disconnected(TrendClockMs());
+        SetStatusText(LangMessage(QStringLiteral("IDS_MSG_OFFLINE")));
     }
-    // The lists' write access follows the box at once, not only at the
-    // next poll's notification.
-    UpdateControls(-1);
-    SetLinkStateLook();
+    // Disconnected is offline at once, and a new link shows nothing until
+    // its device has answered; the lists' write access follows the box.
+    UpdateControls(m_nState == kStateBusy ? -1 : kStateOffline);
+    ShowSteadyLinkState();
 }
 
 void CNVXDlg::CloseLink()
@@ -131,11 +144,15 @@ void CNVXDlg::CloseLink()
         m_CommInterface.Close();
         return;
     }
+    // Once it is closed, the language can be switched.
     m_pStatusThread->PostJob(this, {[this, generation](CCommInterface& comm) {
                                         if (m_nLinkGeneration == generation)
                                             comm.Close();
                                     },
-                                    {}});
+                                    [this](std::exception_ptr) {
+                                        if (!m_bClosing)
+                                            UpdateControls(-1);
+                                    }});
 }
 
 void CNVXDlg::OnSettings()
@@ -167,13 +184,12 @@ bool CNVXDlg::SameModelAsDevice(const char* refusalKey) const
     return false;
 }
 
-void CNVXDlg::StartTransfer(const char* statusKey)
+void CNVXDlg::StartTransfer(const QString& status)
 {
     m_nTransferFlags = kAllChannels;
     SetFeedback(QString());
-    m_pDownloadSet.reset();
     StartOperationThread();
-    StatusLine()->setText(LangMessage(QString::fromLatin1(statusKey)));
+    SetStatusText(status);
     ProgressBar()->setValue(0);
     UpdateControls(kStateBusy);
 }
@@ -185,7 +201,8 @@ void CNVXDlg::OnUpload()
     // The upload replaces the file pane.
     if (!ConfirmDiscardFileChanges())
         return;
-    StartTransfer("IDS_MSG_UPLOAD");
+    m_pDownloadSet.reset();
+    StartTransfer(LangMessage(QStringLiteral("IDS_MSG_UPLOAD")));
     m_bCompare = false;
     PostOperation(CDeviceInterfaceThread::kReadParameters);
 }
@@ -196,7 +213,8 @@ void CNVXDlg::OnCompare()
         return;
     if (!SameModelAsDevice("IDS_MSG_DIF_DEVIE_COMPARE_ERROR"))
         return;
-    StartTransfer("IDS_MSG_UPLOAD");
+    m_pDownloadSet.reset();
+    StartTransfer(LangMessage(QStringLiteral("IDS_MSG_UPLOAD")));
     m_bCompare = true;
     PostOperation(CDeviceInterfaceThread::kReadParameters);
 }
@@ -218,32 +236,29 @@ void CNVXDlg::OnDownload()
     // A table the device cannot use is written only when the user says so.
     if (!ConfirmTablesBeforeDownload(*m_pFileSet))
         return;
-    StartTransfer("IDS_MSG_DOWNLOAD");
     m_strVerifyResult.clear();
     m_bDownloadRunning = true;
     m_bDownloadWrote = false;
     m_strDownloadBackup.clear();
+    m_nDownloadChanges = -1;
     m_pFileSet->ResetProgress();
     // The thread writes its own copy; the file pane stays the user's.
     m_pDownloadSet = m_pFileSet->Clone();
-    if (CDownloadPreviewDialog::IsEnabled()) {
-        // The device is read first (and its backup saved, unless the profile
-        // turns that off); the preview then decides whether anything is
-        // written.
-        m_bDownloadBackup = true;
-        m_eDownloadStep = EDownloadStep::Preview;
-        PostOperation(CDeviceInterfaceThread::kReadAsFound, std::make_unique<CAsFoundBackup>(),
-                      CAsFoundBackup::IsEnabled());
-        return;
-    }
     // The device's settings as found are kept on disk before anything is
     // written (unless the profile turns it off).
-    std::unique_ptr<CAsFoundBackup> backup;
-    if (CAsFoundBackup::IsEnabled())
-        backup = std::make_unique<CAsFoundBackup>();
+    m_bDownloadBackup = CAsFoundBackup::IsEnabled();
+    if (CDownloadPreviewDialog::IsEnabled()) {
+        // The device is read first (and its backup saved); the preview then
+        // decides whether anything is written.
+        m_eDownloadStep = EDownloadStep::Preview;
+        StartTransfer(DownloadStatusText());
+        PostOperation(CDeviceInterfaceThread::kReadAsFound, std::make_unique<CAsFoundBackup>(), m_bDownloadBackup);
+        return;
+    }
     m_eDownloadStep = EDownloadStep::Write;
-    m_bDownloadBackup = backup != nullptr;
-    PostOperation(CDeviceInterfaceThread::kWriteParameters, std::move(backup));
+    StartTransfer(DownloadStatusText());
+    PostOperation(CDeviceInterfaceThread::kWriteParameters,
+                  m_bDownloadBackup ? std::make_unique<CAsFoundBackup>() : nullptr);
 }
 
 void CNVXDlg::PostOperation(int command, std::unique_ptr<CAsFoundBackup> backup, bool saveBackup)
@@ -267,8 +282,14 @@ void CNVXDlg::OnOperationEnded()
     const bool download = std::exchange(m_bDownloadRunning, false);
     // The backup taken before this download's writing, if any.
     const QString backup = result.pBackup ? result.pBackup->m_strLastPath : m_strDownloadBackup;
-    if (result.nCommand == CDeviceInterfaceThread::kWriteParameters && (!result.bFailed || result.nDownloadPhase == 2))
+    if (result.nCommand == CDeviceInterfaceThread::kWriteParameters &&
+        (!result.bFailed || result.nDownloadPhase == 2)) {
         m_bDownloadWrote = true;
+        // What the last poll read is not what the device holds now: the
+        // pane stays empty until the next poll has read it.
+        m_pDeviceSet.reset();
+    }
+    const QString failure = result.bFailed ? OperationFailureText(result, step) : QString();
     // After a stop signal nobody is asked or shown anything: the stop goes
     // on once the thread is gone.
     if (result.bFailed && download && result.nDownloadPhase == 2) {
@@ -277,18 +298,37 @@ void CNVXDlg::OnOperationEnded()
         // in setting mode.
         NoteIncompleteDownload(backup);
         if (!m_nStopSignal)
-            ShowMessageBox(m_incompleteDownload.FailureText(result.strFailure), MessageIcon::Error);
+            ShowMessageBox(m_incompleteDownload.FailureText(failure), MessageIcon::Error);
     } else if (result.bFailed) {
+        // The writing went through; only its read-back failed.
+        if (step == EDownloadStep::Verify)
+            SetDeviceFeedback(
+                m_strDownloadBackup.isEmpty()
+                    ? LangMessage(QStringLiteral("IDS_MSG_DOWNLOAD_NOT_VERIFIED"))
+                    : FormatMessageText(LangMessage(QStringLiteral("IDS_MSG_DOWNLOAD_NOT_VERIFIED_BACKUP")),
+                                        {QDir::toNativeSeparators(m_strDownloadBackup)}));
         if (!m_nStopSignal)
-            ShowMessageBox(result.strFailure, MessageIcon::Error);
+            ShowMessageBox(failure, MessageIcon::Error);
     } else if (step != EDownloadStep::None) {
         if (step == EDownloadStep::Write) {
             if (m_pDownloadSet)
                 m_incompleteDownload.Resolved(m_pDownloadSet->m_strModel);
-            SetFeedback(backup.isEmpty()
-                            ? LangMessage(QStringLiteral("IDS_MSG_DOWNLOAD_DONE"))
-                            : FormatMessageText(LangMessage(QStringLiteral("IDS_MSG_DOWNLOAD_DONE_BACKUP")),
-                                                {QDir::toNativeSeparators(backup)}));
+            m_strDownloadBackup = backup;
+            // Without a preview the backup's reading tells what changed.
+            if (result.pBackup && result.pBackup->m_pFoundSet && m_pDownloadSet) {
+                NoteAsFound(*result.pBackup, backup);
+                if (m_nDownloadChanges < 0)
+                    m_nDownloadChanges =
+                        CompareParameterSets(*result.pBackup->m_pFoundSet, *m_pDownloadSet, m_nTransferFlags)
+                            .nDiffering;
+            }
+            // Complete once its read-back is (when there is one).
+            const bool verifies = IsVerifyEnabled() && !m_bClosePending && !m_nStopSignal;
+            SetDeviceFeedback(verifies ? QString()
+                              : backup.isEmpty()
+                                  ? LangMessage(QStringLiteral("IDS_MSG_DOWNLOAD_DONE"))
+                                  : FormatMessageText(LangMessage(QStringLiteral("IDS_MSG_DOWNLOAD_DONE_BACKUP")),
+                                                      {QDir::toNativeSeparators(backup)}));
         }
         // After a stop signal no step follows.
         if (!m_nStopSignal && ContinueDownload(result, step)) {
@@ -299,7 +339,7 @@ void CNVXDlg::OnOperationEnded()
     } else if (result.nCommand == CDeviceInterfaceThread::kReadParameters && result.pSet) {
         if (!m_bCompare)
             m_incompleteDownload.Resolved(result.pSet->m_strModel);
-        SetFeedback(
+        SetDeviceFeedback(
             LangMessage(m_bCompare ? QStringLiteral("IDS_MSG_COMPARE_DONE") : QStringLiteral("IDS_MSG_UPLOAD_DONE")));
         m_pUploadedSet = result.pSet->Clone();
         if (!m_bCompare) {
@@ -319,7 +359,16 @@ void CNVXDlg::OnOperationEnded()
     }
     StopThread(m_pOperationThread);
     m_pDownloadSet.reset();
+    // The pane shows the last poll's values again, or (after a write) is
+    // empty until the next poll: never the lists of one and the meters of
+    // the other.
+    for (auto& page : m_aDevicePages)
+        page.m_list.m_pSet = m_pDeviceSet.get();
     UpdateControls(kStateOnline);
+    if (m_pDeviceSet)
+        ShowSnapshot();
+    else
+        SetStatusText(LangMessage(QStringLiteral("IDS_MSG_READING_DEVICE")));
     if (m_nStopSignal) {
         ContinueStop();
         return;
@@ -467,6 +516,7 @@ bool CNVXDlg::SaveFileInteractive()
     head.strFile = m_strFilePath;
     head.dtTime = QDateTime::currentDateTime();
     const std::unique_ptr<CParBase> asFound = AsFoundForReport(&head.strAsFoundFile);
+    // Only the backup of this connection's own reading names the values.
     if (asFound)
         head.strIdentity = m_strAsFoundIdentity;
     CReportWriter(*m_pFileSet, head, nullptr, asFound.get()).Save(path, format);
@@ -549,8 +599,15 @@ void CNVXDlg::UpdateCaption()
         setWindowTitle(caption);
 }
 
+void CNVXDlg::SetDeviceFeedback(const QString& text)
+{
+    SetFeedback(text);
+    m_bDeviceFeedback = !text.isEmpty();
+}
+
 void CNVXDlg::SetFeedback(const QString& text)
 {
+    m_bDeviceFeedback = false;
     QLabel* line = FeedbackLine();
     // A long path is shortened in the middle; the whole text is its tip.
     line->setText(line->fontMetrics().elidedText(text, Qt::ElideMiddle, line->width()));
@@ -599,7 +656,7 @@ void CNVXDlg::OnChooseModel(int type)
 void CNVXDlg::OnLanguage()
 {
     // Only with the port closed: the window is rebuilt.
-    if (m_bClosing || m_nState != kStateOffline || m_bConnect || m_pOperationThread)
+    if (m_bClosing || m_nState != kStateOffline || m_bConnect || m_pOperationThread || m_CommInterface.IsOpen())
         return;
     m_bClosing = true;
     if (m_nTimerId) {

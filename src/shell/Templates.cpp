@@ -21,7 +21,9 @@ const DIALOGTEMPLATE g_dlgMain = {102,
                                       // what the meter shows.
                                       {1098, DlgClass::DropList, "", DLGS_NONE, 144, 31, 119, 30},
                                       {1073, DlgClass::Custom, "", DLGS_HIDDEN, 14, 31, 252, 124},
-                                      {1013, DlgClass::Label, "", DLGS_CENTRE, 14, 70, 252, 8},
+                                      // Two lines: a reason that names what the
+                                      // device answered must be read whole.
+                                      {1013, DlgClass::Label, "", DLGS_CENTRE, 14, 62, 252, 16},
                                       {1051, DlgClass::ProgressBar, "", DLGS_HIDDEN, 14, 82, 252, 14},
                                       {1005, DlgClass::TabControl, "", DLGS_NONE, 12, 156, 255, 190},
                                       {1045, DlgClass::PushButton, "Upload. >", DLGS_NONE, 278, 80, 50, 14},

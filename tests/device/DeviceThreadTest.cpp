@@ -206,3 +206,80 @@ TEST(DeviceThread, StopEndsAPollStuckOnATricklingDevice)
     EXPECT_TRUE(worker->thread.isFinished());
     worker.reset();
 }
+
+// A poll tells while it runs how far it is and that the device answers, so
+// a window can tell a slow device being read from a silent one; its result
+// says what it got.
+TEST(DeviceThread, APollTellsItsAnswersAndProgressWhileItRuns)
+{
+    CSimOptions options;
+    // Byte by byte: the first read of everything takes a while.
+    options.m_nSplitBytesMs = 2;
+    CSimLink link(options);
+    Worker worker(&link.Comm());
+    EXPECT_FALSE(worker.thread.PollProgress().bRunning);
+    const unsigned long before = link.Comm().AnswerCount();
+    worker.thread.PostCommand(1);
+    bool sawAnswers = false;
+    bool sawIdentified = false;
+    int lastPercent = 0;
+    bool percentFell = false;
+    while (!worker.notifications.WaitFor(1, 1ms)) {
+        const CDeviceInterface::POLLPROGRESS progress = worker.thread.PollProgress();
+        if (!progress.bRunning)
+            continue;
+        EXPECT_TRUE(progress.bFullRead);
+        sawAnswers = sawAnswers || progress.nAnswers > 0;
+        sawIdentified = sawIdentified || progress.bIdentified;
+        percentFell = percentFell || progress.nPercent < lastPercent;
+        lastPercent = progress.nPercent;
+    }
+    EXPECT_TRUE(sawAnswers);
+    EXPECT_TRUE(sawIdentified);
+    EXPECT_FALSE(percentFell);
+    EXPECT_GT(lastPercent, 0);
+    EXPECT_FALSE(worker.thread.PollProgress().bRunning);
+    const DEVICERESULT first = worker.Result();
+    ASSERT_TRUE(first.bOnline);
+    EXPECT_EQ(first.nAnswers, link.Comm().AnswerCount() - before);
+    EXPECT_EQ(first.strIdentity, QStringLiteral("ZN4KV-1 Ver1.05"));
+    // The first read gives every output.
+    for (int k = 0; k < 4; ++k)
+        EXPECT_TRUE(first.nLiveRead & CParBase::LiveOutput(k)) << k;
+
+    // A later poll of page 1 reads output 1 only: its result marks that,
+    // while the set still shows what the first read gave.
+    DEVICEJOB poll;
+    poll.nCommand = 1;
+    poll.nPage = 1;
+    poll.nChannel = 1;
+    worker.thread.Post(std::move(poll));
+    ASSERT_TRUE(worker.notifications.WaitFor(2));
+    const DEVICERESULT second = worker.Result();
+    ASSERT_TRUE(second.bOnline);
+    EXPECT_TRUE(second.nLiveRead & CParBase::LiveOutput(1));
+    EXPECT_TRUE(second.nLiveRead & CParBase::kLiveInput);
+    EXPECT_FALSE(second.nLiveRead & CParBase::LiveOutput(0));
+    EXPECT_FALSE(second.nLiveRead & CParBase::LiveOutput(2));
+    ASSERT_NE(second.pSet, nullptr);
+    EXPECT_TRUE(second.pSet->HasLive(CParBase::LiveOutput(0)));
+}
+
+// A device that answers part of a poll and then falls silent has answered;
+// one that answers nothing has not.
+TEST(DeviceThread, AFailedPollSaysWhetherAnythingAnswered)
+{
+    for (const int answered : {0, 12}) {
+        CSimOptions options;
+        options.m_nNoAnswerAfter = answered;
+        CSimLink link(options);
+        Worker worker(&link.Comm());
+        worker.thread.PostCommand(1);
+        ASSERT_TRUE(worker.notifications.WaitFor(1));
+        const DEVICERESULT result = worker.Result();
+        EXPECT_FALSE(result.bOnline) << answered;
+        EXPECT_FALSE(result.bUnknownIdentity) << answered;
+        EXPECT_EQ(result.nAnswers, static_cast<unsigned long>(answered));
+        EXPECT_EQ(result.strIdentity.isEmpty(), answered == 0);
+    }
+}

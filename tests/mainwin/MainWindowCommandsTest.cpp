@@ -160,7 +160,9 @@ TEST(MainWindowCommands, AFailedUploadLeavesTheFilePaneUntouched)
     EXPECT_EQ(Settings(*window->FileSet()), settings);
     const std::vector<Box> shown = boxes.Take();
     ASSERT_GE(shown.size(), 1u);
-    EXPECT_EQ(shown[0].text, Message("IDS_MSG_GICOMMAND_NOT_RESPONDING"));
+    // The link's failure, and what the upload left.
+    EXPECT_EQ(shown[0].text,
+              Message("IDS_MSG_GICOMMAND_NOT_RESPONDING") + QLatin1Char('\n') + Message("IDS_MSG_UPLOAD_NOT_DONE"));
     EXPECT_EQ(shown[0].icon, MessageIcon::Error);
     // The owed poll finds the device silent.
     ASSERT_TRUE(WaitFor([&] { return window->State() == 1; }, 15000));
@@ -180,7 +182,9 @@ TEST(MainWindowCommands, DownloadWritesACopyOfTheFilePane)
     // The thread writes its own copy, not the file pane's set.
     ASSERT_NE(window->DownloadSet(), nullptr);
     EXPECT_NE(window->DownloadSet(), window->FileSet());
-    EXPECT_EQ(window->StatusLine()->text(), Message("IDS_MSG_DOWNLOAD"));
+    // Nothing is written before the backup has read the device.
+    ASSERT_TRUE(CAsFoundBackup::IsEnabled());
+    EXPECT_EQ(window->StatusLine()->text(), Message("IDS_MSG_READ_AS_FOUND"));
     EXPECT_TRUE(window->m_fileSettingPage.m_list.m_bReadOnly);
     EXPECT_FALSE(window->m_fileSettingPage.SectionButton()->isEnabled());
     // The timer moves the progress bar from the transfer's own counters.
@@ -521,16 +525,24 @@ TEST(MainWindowCommands, TheLanguageSwitchKeepsTheFileSetAndItsTabAndResetsTheDe
     AppProfile::WriteInt(QStringLiteral("Settings"), QStringLiteral("DeviceId"), 0);
 }
 
-TEST(MainWindowCommands, TheLanguageButtonWaitsForTheDisconnect)
+TEST(MainWindowCommands, TheLanguageButtonWaitsForThePortToClose)
 {
     Device device('V');
     Window window;
     ASSERT_TRUE(window.ConnectTo(device));
+    // The close waits for the poll the status thread may be in: the language
+    // cannot be switched before, though the window is offline at once.
+    window->m_CommInterface.m_mutex.lock();
     window->OnConnect();
-    // Until the next notification the port's state is not shown as offline.
+    EXPECT_EQ(window->State(), 0);
+    EXPECT_TRUE(window->m_CommInterface.IsOpen());
+    EXPECT_FALSE(window->Button(1055)->isEnabled());
     window->OnLanguage();
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(g_nLanguage, 0);
+    window->m_CommInterface.m_mutex.unlock();
+    ASSERT_TRUE(WaitFor([&] { return window->Button(1055)->isEnabled(); }));
+    EXPECT_FALSE(window->m_CommInterface.IsOpen());
 }
 
 TEST(MainWindowCommands, AnEditInADeviceListReachesTheDeviceAndTheNextPollReadsEverything)

@@ -157,9 +157,11 @@ TEST(MainWindowDownload, PreviewListsWhatCompareListsAndWriteChangesExactlyThose
     QStringList verifyRows;
     window.m_onModal = [&](QDialog& dialog) {
         if (auto* preview = dynamic_cast<CDownloadPreviewDialog*>(&dialog)) {
-            // Nothing is written while the question is open.
+            // Nothing is written while the question is open, and the window
+            // behind it says so.
             EXPECT_TRUE(device.Sim().ModeHistory().empty());
             EXPECT_EQ(window->State(), 3);
+            EXPECT_EQ(window->StatusLine()->text(), LangMessage(QStringLiteral("IDS_MSG_PREVIEW_WAITING")));
             previewed = RowTexts(preview->m_list, false);
             countLine = preview->CountLine()->text();
             preview->WriteButton()->click();
@@ -190,16 +192,16 @@ TEST(MainWindowDownload, PreviewListsWhatCompareListsAndWriteChangesExactlyThose
     EXPECT_EQ(previewed, compared);
     EXPECT_EQ(countLine, FormatMessageText(LangText(QStringLiteral("IDS_DLPREVIEW_COUNT")), {3}));
 
-    // Verified: every compared row of the download, none differing.
+    // Verified: every compared row of the download, none differing, told
+    // beside the preview's count.
     const int rows = static_cast<int>(CompareParameterSets(*before, *before, 0x0F00).vecRows.size());
-    const QString verified = FormatMessageText(LangText(QStringLiteral("IDS_VERIFY_OK")), {rows});
+    const QString verified = FormatMessageText(LangText(QStringLiteral("IDS_VERIFY_OK_CHANGED")), {3, rows});
     EXPECT_EQ(window->VerifyResult(), verified);
     EXPECT_EQ(verifyLine, verified);
     EXPECT_TRUE(verifyRows.isEmpty());
     EXPECT_EQ(device.Sim().OperatingMode(), 0);
 
-    window->OnConnect();
-    ASSERT_TRUE(WaitFor([&] { return window->State() == 0; }));
+    ASSERT_TRUE(window.Disconnect());
     const std::unique_ptr<CParBase> after = ReadDevice(device);
     EXPECT_EQ(ChangedItems(*before, *after), (std::set<int>{52, 58, 30009}));
     EXPECT_EQ(Strings(*after), target);
@@ -245,13 +247,13 @@ TEST_P(CancellingThePreview, WritesNothingAndLeavesTheDeviceInNormalOperation)
     EXPECT_TRUE(device.Sim().ModeHistory().empty());
     EXPECT_EQ(device.Sim().OperatingMode(), 0);
     EXPECT_TRUE(window->VerifyResult().isEmpty());
-    EXPECT_EQ(window->StatusLine()->text(), LangText(QStringLiteral("IDS_DLPREVIEW_CANCELLED")));
+    // Said where it stays in sight.
+    EXPECT_EQ(window->FeedbackLine()->text(), LangText(QStringLiteral("IDS_DLPREVIEW_CANCELLED")));
     // Back online: polls go on.
     ASSERT_TRUE(WaitForPolls(*window, 1));
     EXPECT_EQ(window->State(), 2);
 
-    window->OnConnect();
-    ASSERT_TRUE(WaitFor([&] { return window->State() == 0; }));
+    ASSERT_TRUE(window.Disconnect());
     EXPECT_TRUE(ChangedItems(*before, *ReadDevice(device)).empty());
 }
 
@@ -374,12 +376,15 @@ TEST(MainWindowDownload, WithoutThePreviewTheDownloadWritesAndVerifies)
     ASSERT_TRUE(window.WaitForOperationEnd(60000));
     EXPECT_EQ(previews, 0);
     EXPECT_EQ(window.m_nModals, 1); // the verification's result
-    EXPECT_EQ(window->VerifyResult(), FormatMessageText(LangText(QStringLiteral("IDS_VERIFY_OK")), {rows}));
+    // The backup's reading counts what changed.
+    EXPECT_EQ(window->VerifyResult(), FormatMessageText(LangText(QStringLiteral("IDS_VERIFY_OK_CHANGED")), {3, rows}));
     EXPECT_FALSE(device.Sim().ModeHistory().empty());
 
-    // And with the verification off too, nothing is read back.
+    // And with the verification off too, nothing is read back. (Download
+    // waits for the poll that reads the device written.)
     CNVXDlg::SetVerifyEnabled(false);
     const int modals = window.m_nModals;
+    ASSERT_TRUE(WaitFor([&] { return window->Button(1046)->isEnabled(); }));
     window->Button(1046)->click();
     ASSERT_TRUE(window.WaitForOperationEnd(60000));
     EXPECT_EQ(window.m_nModals, modals);
@@ -543,7 +548,8 @@ TEST_P(TwoOutputDownload, SettingsTheTypeNeverTransfersAreNeitherChangedNorWritt
     EXPECT_TRUE(previewed.front().contains(QLatin1Char('|') + before->GetItemCaption(58) + QLatin1Char('|')));
     EXPECT_EQ(countLine, LangText(QStringLiteral("IDS_DLPREVIEW_ONE")));
     EXPECT_EQ(previewNote, note);
-    EXPECT_EQ(window->VerifyResult(), FormatMessageText(LangText(QStringLiteral("IDS_VERIFY_OK")), {transferred}));
+    EXPECT_EQ(window->VerifyResult(),
+              FormatMessageText(LangText(QStringLiteral("IDS_VERIFY_OK_CHANGED_ONE")), {1, transferred}));
     EXPECT_TRUE(verifyRows.isEmpty());
     EXPECT_EQ(verifyNote, note);
     EXPECT_EQ(device.Sim().OperatingMode(), 0);
@@ -563,3 +569,175 @@ TEST_P(TwoOutputDownload, AFileDifferingOnlyInSettingsNeverTransferredIsNotWritt
 
 INSTANTIATE_TEST_SUITE_P(Types, TwoOutputDownload, ::testing::Values('T', 'R', 'M', 'S'),
                          [](const auto& info) { return std::string(1, info.param); });
+
+// Each status text tells the step that really runs: the reading first (for
+// the backup, or only for the preview), then behind the preview that nothing
+// is written yet, then the writing and the read-back; "complete" only once
+// the read-back is done.
+TEST(MainWindowDownload, EachStatusTellsTheStepThatRuns)
+{
+    for (const bool backup : {true, false}) {
+        const Switches switches(true, true, backup);
+        Boxes boxes;
+        CSimOptions options = Device::Options('V');
+        options.m_nTurnaroundMs = 1;
+        Device device(options);
+        Window window(ChangedCopy(*ReadDevice(device)));
+        ASSERT_TRUE(window.ConnectTo(device));
+        QString behindPreview;
+        window.m_onModal = [&](QDialog& dialog) {
+            if (dynamic_cast<CDownloadPreviewDialog*>(&dialog)) {
+                behindPreview = window->StatusLine()->text();
+                return static_cast<int>(QDialog::Accepted);
+            }
+            return 0;
+        };
+        StartDownload(window);
+        // Before any event: nothing is written while the device is read.
+        EXPECT_EQ(window->StatusLine()->text(), LangMessage(backup ? QStringLiteral("IDS_MSG_READ_AS_FOUND")
+                                                                   : QStringLiteral("IDS_MSG_READ_FOR_PREVIEW")))
+            << backup;
+        QString feedbackWhileVerifying = QStringLiteral("(not seen)");
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                if (window->StatusLine()->text() == LangText(QStringLiteral("IDS_VERIFYING")))
+                    feedbackWhileVerifying = window->FeedbackLine()->text();
+                return !window->OperationThread() && window->State() != 3;
+            },
+            60000));
+        EXPECT_EQ(behindPreview, LangMessage(QStringLiteral("IDS_MSG_PREVIEW_WAITING"))) << backup;
+        EXPECT_EQ(feedbackWhileVerifying, QString()) << backup;
+        const QString done = window->FeedbackLine()->toolTip();
+        EXPECT_TRUE(done.startsWith(
+            FormatMessageText(LangMessage(QStringLiteral("IDS_MSG_DOWNLOAD_VERIFIED")), {window->VerifyResult()})))
+            << done.toStdString();
+        EXPECT_EQ(done.contains(CAsFoundBackup::DefaultRoot()), backup) << done.toStdString();
+        EXPECT_TRUE(boxes.Take().empty());
+    }
+}
+
+namespace
+{
+class DownloadCounts : public DownloadShots
+{
+};
+} // namespace
+
+// The preview counts the settings that change, the result both: what
+// changed and all that was written, so that the two never read as a
+// contradiction.
+TEST_P(DownloadCounts, ThePreviewAndTheResultCountWhatChangedAndWhatWasWritten)
+{
+    const Switches switches(true, true, false);
+    Boxes boxes;
+    Device device('V');
+    const std::unique_ptr<CParBase> before = ReadDevice(device);
+    const int rows = static_cast<int>(CompareParameterSets(*before, *before, 0x0F00).vecRows.size());
+    Window window(ChangedCopy(*before));
+    ASSERT_TRUE(window.ConnectTo(device));
+    QString countLine;
+    QString resultLine;
+    window.m_onModal = [&](QDialog& dialog) {
+        dialog.show();
+        QApplication::processEvents();
+        if (auto* preview = dynamic_cast<CDownloadPreviewDialog*>(&dialog)) {
+            countLine = preview->CountLine()->text();
+            EXPECT_TRUE(dialog.grab().save(ShotPath(Name("download-preview-count"))));
+            dialog.close();
+            return static_cast<int>(QDialog::Accepted);
+        }
+        if (auto* compare = dynamic_cast<CCompareDialog*>(&dialog)) {
+            resultLine = compare->ResultLine()->text();
+            ExpectLabelFits(compare->ResultLine());
+            EXPECT_TRUE(dialog.grab().save(ShotPath(Name("download-result-count"))));
+        }
+        dialog.close();
+        return 0;
+    };
+    StartDownload(window);
+    ASSERT_TRUE(window.WaitForOperationEnd(60000));
+    EXPECT_EQ(countLine, FormatMessageText(LangText(QStringLiteral("IDS_DLPREVIEW_COUNT")), {3}));
+    EXPECT_EQ(resultLine, FormatMessageText(LangText(QStringLiteral("IDS_VERIFY_OK_CHANGED")), {3, rows}));
+    if (GetParam() == 0) {
+        EXPECT_EQ(resultLine, QStringLiteral("3 settings changed; all %1 written and verified.").arg(rows));
+    }
+    EXPECT_EQ(window->VerifyResult(), resultLine);
+    EXPECT_TRUE(boxes.Take().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, DownloadCounts, ::testing::Values(0, 1),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return std::string(info.param == 1 ? "Japanese" : "English");
+                         });
+
+// Two devices of one model and firmware answer the same identity: a report
+// takes its as-found values only from the backup this connection's download
+// took of the device, names that backup, and without one shows no as-found
+// column.
+TEST(MainWindowDownload, AReportTakesTheAsFoundValuesOnlyFromThisConnectionsBackup)
+{
+    const Switches switches(true, false, true);
+    QDir(CAsFoundBackup::DefaultRoot()).removeRecursively();
+    Boxes boxes;
+    FileDialogs dialogs;
+    QTemporaryDir dir;
+    Device first('V');
+    Device second('V');
+    // The second device's input scale ends at 16 mA, the first's at 20 mA.
+    second.Sim().SetValue(1, 12, "40000 160000");
+    const std::unique_ptr<CParBase> foundFirst = ReadDevice(first);
+    const std::unique_ptr<CParBase> foundSecond = ReadDevice(second);
+    const QString firstValue = foundFirst->FormatItemValue(52, foundFirst->GetItemValue(52), true);
+    const QString secondValue = foundSecond->FormatItemValue(52, foundSecond->GetItemValue(52), true);
+    ASSERT_NE(firstValue, secondValue);
+    Window window(ChangedCopy(*foundFirst));
+    window.m_onModal = [](QDialog& dialog) {
+        return static_cast<int>(dynamic_cast<CDownloadPreviewDialog*>(&dialog) ? QDialog::Accepted : QDialog::Rejected);
+    };
+    auto download = [&](Device& device) {
+        ASSERT_TRUE(window.ConnectTo(device));
+        StartDownload(window);
+        ASSERT_TRUE(window.WaitForOperationEnd(60000));
+    };
+    // The report's head and the row of item 52.
+    auto report = [&](const QString& name) {
+        const QString path = dir.filePath(name);
+        dialogs.Choose(path);
+        window->OnSaveFile();
+        QFile csv(path);
+        EXPECT_TRUE(csv.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(csv.readAll());
+        const QString caption = foundFirst->GetItemCaption(52);
+        for (const QString& line : text.split(QStringLiteral("\r\n")))
+            if (line.contains(caption))
+                return std::make_pair(text, line);
+        return std::make_pair(text, QString());
+    };
+    const QString column = LangText(QStringLiteral("IDS_REPORT_COL_AS_FOUND"));
+
+    download(first);
+    const QString firstBackup = window->AsFoundBackup();
+    ASSERT_FALSE(firstBackup.isEmpty());
+    ASSERT_TRUE(window.Disconnect());
+    download(second);
+    const QString secondBackup = window->AsFoundBackup();
+    ASSERT_FALSE(secondBackup.isEmpty());
+    EXPECT_NE(secondBackup, firstBackup);
+    const auto [text, row] = report(QStringLiteral("second.csv"));
+    EXPECT_TRUE(text.contains(column));
+    EXPECT_TRUE(row.contains(secondValue)) << row.toStdString();
+    EXPECT_FALSE(row.contains(firstValue)) << row.toStdString();
+    // The page names the backup it used.
+    const QString page = report(QStringLiteral("second.html")).first;
+    EXPECT_TRUE(page.contains(QDir::toNativeSeparators(secondBackup))) << page.toStdString();
+    EXPECT_FALSE(page.contains(QDir::toNativeSeparators(firstBackup))) << page.toStdString();
+
+    // A connection without a download of its own: no as-found column, though
+    // the day holds backups of that identity.
+    ASSERT_TRUE(window.Disconnect());
+    ASSERT_TRUE(window.ConnectTo(first));
+    EXPECT_TRUE(window->AsFoundBackup().isEmpty());
+    const auto [plain, plainRow] = report(QStringLiteral("first-again.csv"));
+    EXPECT_FALSE(plain.contains(column)) << plain.toStdString();
+    EXPECT_TRUE(boxes.Take().empty());
+}

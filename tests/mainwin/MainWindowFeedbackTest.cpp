@@ -250,7 +250,10 @@ TEST_P(Feedback, EachFinishedTransferIsConfirmed)
     EXPECT_EQ(window->FeedbackLine()->text(), QString());
     ASSERT_TRUE(window.WaitForOperationEnd(60000));
     const QString text = window->FeedbackLine()->toolTip();
-    const QString prefix = FormatMessageText(Msg("IDS_MSG_DOWNLOAD_DONE_BACKUP"), {QString()});
+    // Complete once read back: what the read-back found, then the backup.
+    ASSERT_FALSE(window->VerifyResult().isEmpty());
+    const QString prefix =
+        FormatMessageText(Msg("IDS_MSG_DOWNLOAD_VERIFIED_BACKUP"), {window->VerifyResult(), QString()});
     ASSERT_TRUE(text.startsWith(prefix)) << text.toStdString();
     const QString backup = text.mid(prefix.size());
     EXPECT_TRUE(QFileInfo(backup).isFile()) << backup.toStdString();

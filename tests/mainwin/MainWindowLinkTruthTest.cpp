@@ -48,7 +48,13 @@ QString Msg(const char* key)
 void ExpectLabelFits(const QLabel* label)
 {
     const QFontMetrics fm(label->font());
-    EXPECT_LE(fm.horizontalAdvance(label->text()), label->width()) << label->text().toStdString();
+    // A label that wraps its text has its lines; any other one line.
+    if (label->wordWrap())
+        EXPECT_LE(fm.boundingRect(QRect(QPoint(0, 0), label->size()), Qt::TextWordWrap, label->text()).height(),
+                  label->height())
+            << label->text().toStdString();
+    else
+        EXPECT_LE(fm.horizontalAdvance(label->text()), label->width()) << label->text().toStdString();
 }
 
 // A picture of a message box as the program shows it.
@@ -123,22 +129,25 @@ TEST_P(LinkTruth, TheLinkStateIsOnlineOnlyWhileTheDeviceAnswers)
     EXPECT_EQ(window->LinkStateText(), Text("IDS_COM_STATE2"));
     EXPECT_EQ(window->LinkState()->palette().color(QPalette::Window), QColor(180, 180, 255));
 
-    // The port stays open, the device falls silent.
+    // The port stays open, the device falls silent. (The poll it falls
+    // silent in may have had answers: that one is not yet "no answer".)
     device.Sim().SetFaults(true);
-    ASSERT_TRUE(WaitFor([&] { return window->State() == 1; }, 15000));
+    ASSERT_TRUE(WaitFor(
+        [&] { return window->State() == 1 && window->LinkStateText() == Text("IDS_COM_STATE_NO_ANSWER"); }, 15000));
     EXPECT_TRUE(window->IsConnected());
     EXPECT_EQ(window->LinkStateText(), Text("IDS_COM_STATE_NO_ANSWER"));
     EXPECT_NE(window->LinkStateText(), Text("IDS_COM_STATE2"));
     EXPECT_EQ(window->StatusLine()->text(), Msg("IDS_MSG_DISCONNECT"));
-    // The blinking timer never brings the online text back meanwhile.
+    // The timer never brings the online text back meanwhile, and the
+    // reason stays in sight.
     for (int i = 0; i < 4; ++i) {
         window->OnTimer();
-        EXPECT_NE(window->LinkState()->text(), Text("IDS_COM_STATE2"));
+        EXPECT_EQ(window->LinkState()->text(), Text("IDS_COM_STATE_NO_ANSWER"));
+        EXPECT_TRUE(window->StatusLine()->isVisible());
     }
     window->ShowSteadyLinkState();
     EXPECT_EQ(window->LinkState()->text(), Text("IDS_COM_STATE_NO_ANSWER"));
     EXPECT_EQ(window->LinkState()->palette().color(QPalette::Window), QColor(255, 200, 150));
-    window->StatusLine()->show();
     ExpectLabelFits(window->LinkState());
     ExpectLabelFits(window->StatusLine());
     ASSERT_TRUE(window->grab().save(ShotPath(Name("main-window-no-answer"))));
@@ -154,17 +163,27 @@ TEST_P(LinkTruth, AnUnknownIdentityIsNamedNotTakenForACableFault)
 {
     Boxes boxes;
     Device device('V');
-    device.Sim().SetIdentity("XQ9-000");
+    device.Sim().SetIdentity("ZN4KX-9 Ver.1.00");
     Window window;
     window->m_strPortOverride = device.Port();
     window->OnConnect();
     ASSERT_TRUE(WaitFor([&] { return window->State() == 1; }, 15000));
-    const QString expected = FormatMessageText(Msg("IDS_MSG_UNKNOWN_MODEL"), {QStringLiteral("XQ9-000")});
-    EXPECT_TRUE(expected.contains(QLatin1String("XQ9-000")));
+    const QString expected = FormatMessageText(Msg("IDS_MSG_UNKNOWN_MODEL"), {QStringLiteral("ZN4KX-9 Ver.1.00")});
+    if (GetParam() == 0) {
+        EXPECT_EQ(expected,
+                  QStringLiteral("The device answers as \"ZN4KX-9 Ver.1.00\", a model this program does not know."));
+    }
+    EXPECT_TRUE(expected.contains(QLatin1String("ZN4KX-9 Ver.1.00")));
     EXPECT_EQ(window->StatusLine()->text(), expected);
     EXPECT_EQ(window->LinkStateText(), Text("IDS_COM_STATE_UNKNOWN"));
+    // The reason stays in the pane while the state lasts: no tick hides it.
+    for (int tick = 0; tick < 4; ++tick) {
+        window->OnTimer();
+        EXPECT_TRUE(window->StatusLine()->isVisible()) << tick;
+        EXPECT_EQ(window->StatusLine()->text(), expected) << tick;
+        EXPECT_EQ(window->LinkState()->text(), Text("IDS_COM_STATE_UNKNOWN")) << tick;
+    }
     window->ShowSteadyLinkState();
-    window->StatusLine()->show();
     ExpectLabelFits(window->LinkState());
     ExpectLabelFits(window->StatusLine());
     ASSERT_TRUE(window->grab().save(ShotPath(Name("main-window-unknown-model"))));

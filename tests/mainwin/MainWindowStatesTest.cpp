@@ -7,6 +7,7 @@
 #include "pages/MessagePage.h"
 #include "support/TestSupport.h"
 #include "widgets/DialogTemplate.h"
+#include "widgets/FrameOverlay.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -16,6 +17,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTabBar>
+#include <optional>
+#include <set>
 
 using namespace MainWindowTest;
 
@@ -52,7 +55,14 @@ class MainWindowStates : public ::testing::TestWithParam<StateRow>
 TEST_P(MainWindowStates, EnableAndShowTheControlsOfTheState)
 {
     const StateRow& row = GetParam();
+    // Online is what a poll of a device shows: only then are the device's
+    // commands offered.
+    std::optional<Device> device;
     Window window;
+    if (row.state == 2) {
+        device.emplace('V');
+        ASSERT_TRUE(window.ConnectTo(*device));
+    }
     // No event runs between the update and the checks, so no poll's
     // notification changes the state meanwhile.
     window->EditingBox()->setChecked(row.editing);
@@ -135,12 +145,20 @@ TEST(MainWindow, ConnectingFillsTheDeviceListsAndFollowsTheDevice)
     EXPECT_FALSE(window->StatusLine()->isVisible());
     EXPECT_FALSE(window->Button(1055)->isEnabled());
 
-    // Disconnecting: state 0 at the next notification.
+    // Disconnected is offline at once, not at the next poll: nothing of the
+    // device stays, no command of it is offered.
     window->OnConnect();
     EXPECT_FALSE(window->IsConnected());
-    ASSERT_TRUE(WaitFor([&] { return window->State() == 0; }));
+    EXPECT_EQ(window->State(), 0);
+    EXPECT_EQ(window->LinkState()->text(), LangText(QStringLiteral("IDS_COM_STATE1")));
+    EXPECT_EQ(window->StatusLine()->text(), TestSupport::Message("IDS_MSG_OFFLINE"));
     EXPECT_EQ(window->m_aDevicePages[0].m_list.rowCount(), 0);
-    EXPECT_TRUE(window->Button(1055)->isEnabled());
+    EXPECT_FALSE(window->m_meterPanel.isVisible());
+    for (int id : {1045, 1044, 1046})
+        EXPECT_FALSE(window->Button(id)->isEnabled()) << id;
+    // The language once the status thread has closed the port.
+    ASSERT_TRUE(WaitFor([&] { return window->Button(1055)->isEnabled(); }));
+    EXPECT_EQ(window->State(), 0);
 }
 
 TEST(MainWindow, APortThatCannotBeOpenedLeavesTheWindowDisconnected)
@@ -167,16 +185,18 @@ TEST(MainWindow, PullingThePortShowsNoAnswerUntilItComesBack)
     Window window;
     ASSERT_TRUE(window.ConnectTo(device));
     device.Sim().HangUp();
-    ASSERT_TRUE(WaitFor([&] { return window->State() == 1; }));
+    // The poll the pull cut short had answers; the next one has none.
+    ASSERT_TRUE(
+        WaitFor([&] { return window->LinkStateText() == LangText(QStringLiteral("IDS_COM_STATE_NO_ANSWER")); }));
+    EXPECT_EQ(window->State(), 1);
     EXPECT_EQ(window->StatusLine()->text(), TestSupport::Message("IDS_MSG_DISCONNECT"));
     EXPECT_TRUE(window->IsConnected());
     EXPECT_EQ(window->m_aDevicePages[0].m_list.rowCount(), 0);
-    // The status line blinks with the timer.
-    const bool before = window->StatusLine()->isVisible();
-    window->OnTimer();
-    EXPECT_NE(window->StatusLine()->isVisible(), before);
-    window->OnTimer();
-    EXPECT_EQ(window->StatusLine()->isVisible(), before);
+    // The reason stays in sight with every tick of the timer.
+    for (int tick = 0; tick < 3; ++tick) {
+        window->OnTimer();
+        EXPECT_TRUE(window->StatusLine()->isVisible()) << tick;
+    }
 
     device.Sim().ComeBack();
     ASSERT_TRUE(WaitFor([&] { return window->State() == 2 && window->OnlineRun() >= 1; }, 15000));
@@ -197,13 +217,29 @@ TEST(MainWindow, TheTimerBlinksTheLinkStateWhileConnected)
 
     ASSERT_TRUE(window.ConnectTo(device));
     EXPECT_EQ(window->LinkState()->palette().color(QPalette::Window), QColor(180, 180, 255));
+    // The text stays readable on every tick; the frame around it blinks.
     window->LinkState()->clear();
+    std::set<bool> phases;
+    std::set<QRgb> corners;
+    for (int tick = 0; tick < 4; ++tick) {
+        window->OnTimer();
+        EXPECT_EQ(window->LinkState()->text(), LangText(QStringLiteral("IDS_COM_STATE2"))) << tick;
+        EXPECT_EQ(window->LinkState()->palette().color(QPalette::Window), QColor(180, 180, 255)) << tick;
+        EXPECT_EQ(window->LinkFrame()->Colour().isValid(), window->IsLinkFrameLit()) << tick;
+        phases.insert(window->IsLinkFrameLit());
+        // What is drawn: the frame's corner comes and goes, the label's
+        // middle (its text) stays.
+        const QImage picture = window->LinkState()->grab().toImage();
+        corners.insert(picture.pixel(1, picture.height() / 2));
+    }
+    EXPECT_EQ(phases.size(), 2u);
+    EXPECT_EQ(corners.size(), 2u);
+    // Offline, nothing blinks.
+    window->OnConnect();
     window->OnTimer();
-    EXPECT_EQ(window->LinkState()->text(), LangText(QStringLiteral("IDS_COM_STATE2")));
+    EXPECT_FALSE(window->IsLinkFrameLit());
     window->OnTimer();
-    EXPECT_EQ(window->LinkState()->text(), QString());
-    window->OnTimer();
-    EXPECT_EQ(window->LinkState()->text(), LangText(QStringLiteral("IDS_COM_STATE2")));
+    EXPECT_FALSE(window->IsLinkFrameLit());
 }
 
 TEST(MainWindow, ALockedDeviceKeepsTheEditingBoxUncheckedAndTheListsReadOnly)

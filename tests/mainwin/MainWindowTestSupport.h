@@ -213,6 +213,15 @@ public:
         return WaitFor([&] { return m_window->State() == 2 && m_window->OnlineRun() >= 2; });
     }
 
+    // Disconnects and waits until the port is closed (the status thread
+    // closes it after the poll it may be in): another program may open it.
+    bool Disconnect()
+    {
+        if (m_window->IsConnected())
+            m_window->OnConnect();
+        return WaitFor([&] { return !m_window->IsConnected() && !m_window->m_CommInterface.IsOpen(); });
+    }
+
     // Waits for the operation thread to be gone and the state to be 2.
     bool WaitForOperationEnd(int ms = 20000)
     {

@@ -32,6 +32,30 @@ QString WithoutStamp(const QString& row)
 {
     return row.section(QLatin1Char(','), 1);
 }
+
+// The fields of a CSV row (quoted fields may hold commas and doubled quotes).
+QStringList Fields(const QString& row)
+{
+    QStringList fields;
+    QString field;
+    bool quoted = false;
+    for (qsizetype i = 0; i < row.size(); ++i) {
+        const QChar c = row.at(i);
+        if (quoted && c == QLatin1Char('"') && i + 1 < row.size() && row.at(i + 1) == QLatin1Char('"')) {
+            field += c;
+            ++i;
+        } else if (c == QLatin1Char('"')) {
+            quoted = !quoted;
+        } else if (c == QLatin1Char(',') && !quoted) {
+            fields << field;
+            field.clear();
+        } else {
+            field += c;
+        }
+    }
+    fields << field;
+    return fields;
+}
 } // namespace
 
 TEST(MainWindowTrend, TheSeventhDeviceTabShowsTheTrendPage)
@@ -125,8 +149,14 @@ TEST(MainWindowTrend, ARecordingHasTheColumnsAndValuesOfTheCommandLineMonitorAnd
     ASSERT_EQ(logged.size(), 3);
     EXPECT_EQ(recorded.first(), logged.first());
     // With the input held, every row of both holds the same values; only
-    // the time stamps differ.
-    for (int i = 1; i < recorded.size(); ++i)
+    // the time stamps differ. The first row comes from the poll under way
+    // when the recording began: what that poll did not read is empty.
+    const QStringList first = Fields(recorded[1]);
+    const QStringList full = Fields(logged[1]);
+    ASSERT_EQ(first.size(), full.size());
+    for (qsizetype j = 1; j < first.size(); ++j)
+        EXPECT_TRUE(first[j].isEmpty() || first[j] == full[j]) << j << " " << first[j].toStdString();
+    for (int i = 2; i < recorded.size(); ++i)
         EXPECT_EQ(WithoutStamp(recorded[i]), WithoutStamp(logged[1])) << i;
 }
 

@@ -61,12 +61,25 @@ TEST_P(TypedWindow, TheDevicePaneShowsTheDeviceInformationAndTheTypesOutputs)
     for (int row = 0; row < list.rowCount(); ++row) {
         const int item = list.item(row, 0)->data(Qt::UserRole).toInt();
         EXPECT_FALSE(list.item(row, 1)->text().isEmpty()) << item;
-        // Type M and S devices give no error word.
+        // Every row shows something: type M and S devices give no error
+        // word, and their error rows say so.
+        EXPECT_FALSE(list.item(row, 2)->text().isEmpty()) << item;
         const bool errorRow = item == 61001 || item == 61002;
-        if (!(errorRow && (letter == 'M' || letter == 'S'))) {
-            EXPECT_FALSE(list.item(row, 2)->text().isEmpty()) << item;
-        }
-        EXPECT_EQ(list.item(row, 2)->text(), snapshot->FormatItemValue(item, snapshot->GetItemValue(item), true));
+        if (errorRow && (letter == 'M' || letter == 'S'))
+            EXPECT_EQ(list.item(row, 2)->text(),
+                      LangParameterText(QStringLiteral("STATUS"), QStringLiteral("IDS_STATUS_NOT_READ")));
+        else
+            EXPECT_EQ(list.item(row, 2)->text(), snapshot->FormatItemValue(item, snapshot->GetItemValue(item), true));
+    }
+    // Output 1 of types M and S gives its range only to an upload: the
+    // meter draws the level against 0 to 100 % of it and says so.
+    const CMeterPage& firstOutput = *window->m_meterPanel.Page(1);
+    const bool percentOnly = letter == 'M' || letter == 'S';
+    EXPECT_EQ(firstOutput.IsPercentScale(), percentOnly);
+    EXPECT_TRUE(firstOutput.Meter().HasScale());
+    EXPECT_EQ(firstOutput.Meter().Note().isEmpty(), !percentOnly);
+    if (percentOnly) {
+        EXPECT_NEAR(firstOutput.LastValue(), 30.0, 0.5);
     }
     // The channel pages of channels the type does not have stay, disabled.
     EXPECT_EQ(window->m_deviceTab.count(), 7);
@@ -87,8 +100,11 @@ TEST_P(TypedWindow, TheDevicePaneShowsTheDeviceInformationAndTheTypesOutputs)
     EXPECT_TRUE(output.ShowsValue());
     EXPECT_EQ(output.Value1(), shown->GetItemText(60002).section(QLatin1Char(','), 0, 0));
     EXPECT_TRUE(output.HasScale());
-    // Only type S keeps its input range out of its live reads.
-    EXPECT_EQ(input.HasScale(), letter != 'S');
+    EXPECT_TRUE(output.Note().isEmpty());
+    // Only type S keeps its input range out of its live reads: until an
+    // upload, its input meter shows the percent.
+    EXPECT_TRUE(input.HasScale());
+    EXPECT_EQ(window->m_meterPanel.Page(0)->IsPercentScale(), letter == 'S');
 }
 
 INSTANTIATE_TEST_SUITE_P(Types, TypedWindow, ::testing::Values('T', 'R', 'M', 'S'),
@@ -101,19 +117,19 @@ TEST(MainWindowTypes, AnInputRangeOnlyAnUploadReadsComesFromTheLastUploadOfTheCo
     Window window;
     ASSERT_TRUE(window.ConnectTo(device));
     const CMeterPage& input = *window->m_meterPanel.Page(0);
-    EXPECT_FALSE(input.Meter().HasScale());
+    EXPECT_TRUE(input.IsPercentScale());
     window->Button(1045)->click();
     ASSERT_TRUE(window.WaitForOperationEnd());
     ASSERT_TRUE(WaitForPolls(*window, 2));
+    ASSERT_FALSE(input.IsPercentScale());
     ASSERT_TRUE(input.Meter().HasScale());
     // 30 to 240 degrees with the meter's margins of 5 %.
     EXPECT_NEAR(input.Low(), 30 - 10.5, 1e-9);
     EXPECT_NEAR(input.High(), 240 + 10.5, 1e-9);
     // A new connection knows nothing of it.
-    window->OnConnect();
-    ASSERT_TRUE(WaitFor([&] { return window->State() == 0; }));
+    ASSERT_TRUE(window.Disconnect());
     ASSERT_TRUE(window.ConnectTo(device));
-    EXPECT_FALSE(input.Meter().HasScale());
+    EXPECT_TRUE(input.IsPercentScale());
 }
 
 TEST(MainWindowTypes, ADeviceThatStopsAnsweringShowsTheLinkStateNotItsLastValues)
@@ -123,7 +139,9 @@ TEST(MainWindowTypes, ADeviceThatStopsAnsweringShowsTheLinkStateNotItsLastValues
     ASSERT_TRUE(window.ConnectTo(device));
     ASSERT_GT(window->m_aDevicePages[0].m_list.rowCount(), 0);
     device.Sim().HangUp();
-    ASSERT_TRUE(WaitFor([&] { return window->State() == 1; }, 15000));
+    ASSERT_TRUE(
+        WaitFor([&] { return window->LinkStateText() == LangText(QStringLiteral("IDS_COM_STATE_NO_ANSWER")); }, 15000));
+    EXPECT_EQ(window->State(), 1);
     EXPECT_EQ(window->m_aDevicePages[0].m_list.rowCount(), 0);
     EXPECT_FALSE(window->m_meterPanel.isVisible());
     EXPECT_EQ(window->StatusLine()->text(), LangMessage(QStringLiteral("IDS_MSG_DISCONNECT")));

@@ -227,6 +227,46 @@ TEST(MeterPanel, ShowsTheInputAndTheChosenOutputOfTheSet)
     EXPECT_EQ(out.Value2(), QStringLiteral("25.00%"));
 }
 
+// A range the live reads do not give (until an upload reads it): the meter
+// draws the level against 0 to 100 % of the range, names that on itself,
+// and takes the range once an upload of the same type has it.
+TEST(MeterPanel, WithoutItsRangeAMeterShowsThePercentAndSaysSo)
+{
+    CMeterPanel panel;
+    panel.CreatePages();
+    auto set = PolledSet();
+    set->KeepLiveOnly(set->LiveMarks() & ~CParBase::LiveOutputRange(1));
+    panel.ShowDevice(*set, 1);
+    CMeterPage& page = *panel.Page(1);
+    const CMeter& out = page.Meter();
+    EXPECT_TRUE(page.IsPercentScale());
+    EXPECT_TRUE(out.HasScale());
+    EXPECT_DOUBLE_EQ(out.Value(), 25);
+    EXPECT_EQ(out.Ticks(), (std::vector<double>{0, 100}));
+    EXPECT_EQ(out.Note(), LangText(QStringLiteral("IDS_METER_RANGE_AFTER_UPLOAD")));
+    EXPECT_FALSE(out.Note().isEmpty());
+    // The value's own texts stay.
+    EXPECT_EQ(out.Value2(), QStringLiteral("25.00%"));
+    // The note is drawn between the ticks, beside the bar.
+    page.resize(page.sizeHint().expandedTo(QSize(200, 200)));
+    const QImage picture = Picture(page.Meter());
+    const QRect bar = out.BarRect();
+    EXPECT_EQ(picture.pixelColor(bar.center().x(), bar.bottom() - 1), out.LevelColor());
+
+    // The range of an upload of the same type.
+    const auto uploaded = PolledSet();
+    panel.ShowDevice(*set, 1, uploaded.get());
+    EXPECT_FALSE(page.IsPercentScale());
+    EXPECT_TRUE(out.Note().isEmpty());
+    EXPECT_DOUBLE_EQ(out.Max(), 10.5);
+    EXPECT_DOUBLE_EQ(out.Value(), 2.5);
+    // Neither range nor percent: no scale.
+    set->KeepLiveOnly(0);
+    panel.ShowDevice(*set, 1);
+    EXPECT_FALSE(out.HasScale());
+    EXPECT_FALSE(page.IsPercentScale());
+}
+
 TEST(MeterPanel, DisabledOutputChannelShowsAnEmptyMeterWithOnlyItsCaption)
 {
     CMeterPanel panel;

@@ -20,6 +20,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QPalette>
@@ -399,6 +400,56 @@ TEST(TrendPage, AReadingInAnotherUnitStopsTheRecordingAndNamesTheColumn)
     ASSERT_EQ(lines.size(), 2);
     EXPECT_TRUE(lines[0].contains(QStringLiteral("output1_value [mA]"))) << lines[0].toStdString();
     page.OnStop();
+    SetFileDialogHandler(previous);
+}
+
+// The file is moved away under the recording and a link put in its place:
+// the recording ends, and says where its rows are now (not that they are
+// kept at the path, which leads elsewhere); a file removed took its rows.
+TEST(TrendPage, AFileMovedAwayUnderTheRecordingIsToldWhereItsRowsAre)
+{
+    BoxRecorder boxes;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("record.csv"));
+    const QString moved = dir.filePath(QStringLiteral("moved.csv"));
+    const QString other = dir.filePath(QStringLiteral("other.csv"));
+    const auto previous = SetFileDialogHandler([&](const FILEDIALOGREQUEST&, QString* chosen) {
+        *chosen = path;
+        return true;
+    });
+    CTrendPage page;
+    auto set = Polled(20);
+    page.AddPoll(0, set.get(), 0, nullptr);
+    page.OnRecord();
+    for (int i = 1; i <= 6; ++i)
+        page.AddPoll(100 * i, set.get(), 0, nullptr);
+    ASSERT_EQ(page.Recorder().Rows(), 6);
+    ASSERT_TRUE(QFile::rename(path, moved));
+    QFile planted(other);
+    ASSERT_TRUE(planted.open(QIODevice::WriteOnly));
+    planted.close();
+    ASSERT_EQ(::symlink("other.csv", QFile::encodeName(path).constData()), 0);
+    page.AddPoll(800, set.get(), 0, nullptr);
+    EXPECT_FALSE(page.IsRecording());
+    auto shown = boxes.Take();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].first, FormatMessageText(LangMessage(QStringLiteral("IDS_MSG_TREND_STOPPED_MOVED")),
+                                                {path, QStringLiteral("6"), moved}));
+    EXPECT_EQ(Lines(moved).size(), 7);
+    EXPECT_EQ(QFileInfo(other).size(), 0);
+
+    // Removed under the recording: the rows went with the file.
+    ASSERT_TRUE(QFile::remove(path));
+    page.OnRecord();
+    ASSERT_TRUE(page.IsRecording());
+    page.AddPoll(900, set.get(), 0, nullptr);
+    ASSERT_TRUE(QFile::remove(path));
+    page.AddPoll(1000, set.get(), 0, nullptr);
+    EXPECT_FALSE(page.IsRecording());
+    shown = boxes.Take();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].first, FormatMessageText(LangMessage(QStringLiteral("IDS_MSG_TREND_STOPPED_REMOVED")),
+                                                {path, QStringLiteral("1")}));
     SetFileDialogHandler(previous);
 }
 

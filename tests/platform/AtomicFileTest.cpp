@@ -1,4 +1,5 @@
 #include "platform/AtomicFile.h"
+#include "platform/TextLookup.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -491,4 +492,50 @@ TEST(AtomicFile, ANewFileNeverReplacesAnythingAndTheAppendingWriterEmptiesOnlyWh
     EXPECT_LT(OpenFileToAppend(fifo, false, &error), 0);
     EXPECT_LT(OpenFileToAppend(dir.path(), false, &error), 0);
     EXPECT_LT(OpenFileToAppend(QStringLiteral("/dev/null"), false, &error), 0);
+}
+
+namespace
+{
+QString KindTexts(const QString& key)
+{
+    if (key == QLatin1String("IDS_MSG_NOT_A_REGULAR_FILE"))
+        return QStringLiteral("[%1!s! is %2!s!]");
+    if (key.startsWith(QLatin1String("IDS_MSG_FILE_KIND_")))
+        return key.mid(18).toLower();
+    return {};
+}
+} // namespace
+
+// What is not a regular file is refused by its type alone, before anything
+// opens it (a FIFO with a reader would take the open), with a reason that
+// names what it is; that is no refusal of the shared-folder rule.
+TEST(AtomicFile, WhatIsNotARegularFileIsRefusedWithWhatItIs)
+{
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath(QStringLiteral("pipe"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const int reader = ::open(QFile::encodeName(fifo).constData(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    SetTextLookup(&KindTexts);
+    const struct
+    {
+        QString path;
+        QString kind;
+    } cases[] = {{fifo, QStringLiteral("fifo")}, {QStringLiteral("/dev/null"), QStringLiteral("device")}};
+    for (const auto& c : cases) {
+        QString error;
+        bool refused = true;
+        EXPECT_LT(OpenFileToAppend(c.path, false, &error, &refused), 0) << c.path.toStdString();
+        EXPECT_EQ(error, QStringLiteral("[%1 is %2]").arg(c.path, c.kind));
+        EXPECT_FALSE(refused);
+        refused = true;
+        EXPECT_FALSE(WriteFileAtomically(c.path, "data", &error, &refused));
+        EXPECT_EQ(error, QStringLiteral("[%1 is %2]").arg(c.path, c.kind));
+        EXPECT_FALSE(refused);
+    }
+    SetTextLookup(nullptr);
+    // Nobody opened it for writing: the reader sees no writer and no data.
+    char byte = 0;
+    EXPECT_EQ(::read(reader, &byte, 1), 0);
+    ::close(reader);
 }
