@@ -2,7 +2,6 @@
 
 #include "parameters/Catalogue.h"
 #include "parameters/ParTypeV.h"
-#include "parameters/ValueConversion.h"
 #include "platform/CsvField.h"
 
 #include <QDateTime>
@@ -159,9 +158,9 @@ QString CLiveRecord::Row(const QString& stamp, const CParBase& set) const
         }
         // The number as the device gave it, never parsed back from a text.
         const LIVEREADING reading = set.GetLiveReading(item);
-        fields << (reading.bRead ? FormatScaled(reading.nValue, reading.nDecimals) : QString());
+        fields << (reading.bRead ? reading.ValueText() : QString());
         if (HasPercent(item))
-            fields << (reading.bRead && reading.bPercent ? FormatScaled(reading.nPercent, 2) : QString());
+            fields << (reading.bRead && reading.bPercent ? reading.PercentText() : QString());
     }
     return CsvRow(fields);
 }

@@ -1,6 +1,5 @@
 #include "pages/LiveRanges.h"
 
-#include "pages/MeterPage.h"
 #include "parameters/ParBase.h"
 
 namespace
@@ -18,11 +17,9 @@ bool LiveInputRange(const CParBase& set, const CParBase* uploaded, double* low, 
         return false;
     int lowItem = 0, highItem = 0;
     set.GetInputRangeItems(&lowItem, &highItem);
-    // Read from the texts the lists show, as a person reads them.
-    if (!ReadReal(from->GetItemText(lowItem), low))
-        *low = 0;
-    if (!ReadReal(from->GetItemText(highItem), high))
-        *high = *low + 100;
+    // The values themselves, whatever text the lists make of them.
+    *low = from->GetItemValue(lowItem) / 10000.0;
+    *high = from->GetItemValue(highItem) / 10000.0;
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include "pages/Meter.h"
 #include "pages/Templates.h"
+#include "parameters/ParBase.h"
 
 #include <algorithm>
 #include <cmath>
@@ -104,4 +105,20 @@ void CMeterPage::SetValueText(const QString& text, bool valid)
         line2 = text;
     }
     m_pMeter->SetValue(value, line1, line2, valid);
+}
+
+void CMeterPage::SetReading(const LIVEREADING& reading, bool valid)
+{
+    if (!reading.bRead) {
+        m_dLastValue = 0;
+        m_pMeter->SetValue(0, QStringLiteral(" "), QString(), valid);
+        return;
+    }
+    const bool percent = m_bPercent && reading.bPercent;
+    m_dLastValue = percent ? reading.Percent() : reading.Value();
+    const QString value = reading.ValueText() + reading.strUnit;
+    if (reading.bPercent)
+        m_pMeter->SetValue(m_dLastValue, value, reading.PercentText() + QLatin1Char('%'), valid);
+    else
+        m_pMeter->SetValue(m_dLastValue, QStringLiteral(" "), value, valid);
 }

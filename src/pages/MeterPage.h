@@ -6,6 +6,7 @@
 #include <QWidget>
 
 class CMeter;
+struct LIVEREADING;
 
 // One meter of the meter panel (template 143, whose control 1037 is the
 // meter). The range is widened by 5 % at both ends before it is drawn.
@@ -33,6 +34,11 @@ public:
     // second line. When valid is false only the empty bar and the caption
     // are drawn.
     void SetValueText(const QString& text, bool valid);
+    // The same from the reading's numbers, which no text is read back for:
+    // the level is the value, or on a percent scale its percent; the lines
+    // are the value with its unit and the percent. A reading not read draws
+    // the level at zero without lines.
+    void SetReading(const LIVEREADING& reading, bool valid);
 
     CMeter& Meter() { return *m_pMeter; }
     const CMeter& Meter() const { return *m_pMeter; }

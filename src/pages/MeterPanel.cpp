@@ -63,22 +63,14 @@ void CMeterPanel::SelectChannel(int channel)
 
 namespace
 {
-// A value text with its percent after the comma ("12.5mA, 53.05%").
-bool HasPercent(const QString& text)
-{
-    const qsizetype comma = text.indexOf(QLatin1Char(','));
-    double percent = 0;
-    return comma > 0 && ReadReal(text.mid(comma + 1), &percent);
-}
-
 // The scale of a meter whose range the live reads may not give: the range,
-// or, until an upload of this connection has read it, the value's percent
+// or, until an upload of this connection has read it, the reading's percent
 // of it, with a note that says so; no scale when neither is known.
-void ShowScale(CMeterPage& page, bool range, double low, double high, const QString& text)
+void ShowScale(CMeterPage& page, bool range, double low, double high, const LIVEREADING& reading)
 {
     if (range)
         page.SetRange(low, high);
-    else if (HasPercent(text))
+    else if (reading.bRead && reading.bPercent)
         page.SetPercentScale(LangText(QStringLiteral("IDS_METER_RANGE_AFTER_UPLOAD")));
     else
         page.ClearRange();
@@ -93,21 +85,21 @@ void CMeterPanel::ShowDevice(const CParBase& set, int channel, const CParBase* u
 
     CMeterPage& input = *m_apPage[0];
     double low = 0, high = 0;
-    const QString inputText = set.GetItemText(CParBase::kLiveInputItem);
+    const LIVEREADING inputReading = set.InputReading();
     const bool inputRange = LiveInputRange(set, uploaded, &low, &high);
-    ShowScale(input, inputRange, low, high, inputText);
+    ShowScale(input, inputRange, low, high, inputReading);
     input.Meter().SetDecimals(input.IsPercentScale() ? 0 : set.GetInputDecimals(0));
-    input.SetValueText(inputText, !inputText.isEmpty());
+    input.SetReading(inputReading, inputReading.bRead);
 
     // A channel the set has no output for shows nothing.
     const bool known = IsChannel(channel) && channel < set.LiveOutputCount();
     CMeterPage& output = *m_apPage[1];
-    const QString outputText = known ? set.GetItemText(CParBase::OutputValueItem(channel)) : QString();
+    const LIVEREADING outputReading = known ? set.OutputReading(channel) : LIVEREADING();
     const bool outputRange = known && LiveOutputRange(set, channel, uploaded, &low, &high);
     if (known)
-        ShowScale(output, outputRange, low, high, outputText);
+        ShowScale(output, outputRange, low, high, outputReading);
     else
         output.ClearRange();
     output.Meter().SetDecimals(output.IsPercentScale() ? 0 : set.GetOutputDecimals());
-    output.SetValueText(outputText, known && set.IsOutputShown(channel));
+    output.SetReading(outputReading, known && set.IsOutputShown(channel));
 }

@@ -2,7 +2,6 @@
 
 #include "language/ResourceDatabase.h"
 #include "pages/LiveRanges.h"
-#include "pages/MeterPage.h"
 #include "pages/Templates.h"
 #include "parameters/ParBase.h"
 #include "platform/FileDialog.h"
@@ -23,14 +22,10 @@ namespace
 constexpr int kSpanMinutes[] = {1, 10, 60};
 const double kNoValue = std::numeric_limits<double>::quiet_NaN();
 
-// The number a live row's text starts with, or no value when the row shows
-// nothing (never read).
-double RowValue(const QString& text)
+// A reading's value, or no value when no read gave it.
+double SampleOf(const LIVEREADING& reading)
 {
-    double value = kNoValue;
-    if (text.isEmpty() || !ReadReal(text, &value))
-        return kNoValue;
-    return value;
+    return reading.bRead ? reading.Value() : kNoValue;
 }
 } // namespace
 
@@ -125,9 +120,8 @@ void CTrendPage::AddPoll(qint64 ms, const CParBase* set, int channel, const CPar
             m_output.Clear();
             m_nChannel = channel;
         }
-        m_input.Append(ms, RowValue(set->GetItemText(CParBase::kLiveInputItem)));
-        m_output.Append(ms, set->IsOutputShown(channel) ? RowValue(set->GetItemText(CParBase::OutputValueItem(channel)))
-                                                        : kNoValue);
+        m_input.Append(ms, SampleOf(set->InputReading()));
+        m_output.Append(ms, set->IsOutputShown(channel) ? SampleOf(set->OutputReading(channel)) : kNoValue);
         UpdateAxes(*set, channel, uploaded);
     } else {
         m_input.Append(ms, kNoValue);

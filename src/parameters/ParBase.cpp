@@ -1,6 +1,7 @@
 #include "parameters/ParBase.h"
 
 #include "language/ResourceDatabase.h"
+#include "parameters/ValueConversion.h"
 #include "platform/Exception.h"
 #include "platform/MessageFormat.h"
 #include "platform/ProfileFile.h"
@@ -46,6 +47,23 @@ bool CParBase::HasSectionButton(int, int) const
 LIVEREADING CParBase::GetLiveReading(int) const
 {
     return {};
+}
+
+LIVEREADING CParBase::OutputReading(int channel) const
+{
+    if (channel < 0 || channel >= LiveOutputCount())
+        return {};
+    return GetLiveReading(OutputValueItem(channel));
+}
+
+QString LIVEREADING::ValueText() const
+{
+    return FormatScaled(nValue, nDecimals);
+}
+
+QString LIVEREADING::PercentText() const
+{
+    return FormatScaled(nPercent, 2);
 }
 
 void CParBase::ForgetLiveValues()

@@ -12,18 +12,26 @@ class CCommInterface;
 class CProfileFile;
 class CTransferProgress;
 
-// A live reading as a number, for what computes with it (a recording, a
-// spreadsheet) rather than shows it. Numbers are kept as the set keeps all
-// of its values: in ten-thousandths of the unit (of a percent), shown with
-// the reading's decimals.
+// A live reading as a number, for what computes with it (the meters, the
+// trend, a recording) rather than shows it: made from the integers a poll
+// stored, never read back from the texts the lists show. Numbers are kept
+// as the set keeps all of its values: in ten-thousandths of the unit (of a
+// percent), written with the reading's decimals.
 struct LIVEREADING
 {
     bool bRead = false;    // a read of this connection gave it, and it is a measurement
     int nValue = 0;        // ten-thousandths of strUnit
     int nDecimals = 0;     // the decimals the device gives it with
     bool bPercent = false; // the reading also has a percentage
-    int nPercent = 0;      // ten-thousandths of a percent, shown with two decimals
+    int nPercent = 0;      // ten-thousandths of a percent, written with two decimals
     QString strUnit;       // the value's unit as the lists show it; empty for none
+
+    double Value() const { return nValue / 10000.0; }
+    double Percent() const { return nPercent / 10000.0; }
+    // The number with its decimals and a point, without the unit
+    // ("12.000"), and the percentage with its two ("50.00").
+    QString ValueText() const;
+    QString PercentText() const;
 };
 
 // Opens the linearization table dialog on a copy of a table's points (X and
@@ -85,6 +93,14 @@ public:
     // The live row item as a number (its unit even when it was not read); a
     // row that is no number (a status, an error text) is never read.
     virtual LIVEREADING GetLiveReading(int item) const;
+    // Each live reading of a poll by its kind: the input, output k (none for
+    // a channel the type has not), the cold-junction temperature and the
+    // thermocouple voltage (type T), the sensor resistance (type R).
+    LIVEREADING InputReading() const { return GetLiveReading(kLiveInputItem); }
+    LIVEREADING OutputReading(int channel) const;
+    LIVEREADING ColdJunctionReading() const { return GetLiveReading(kColdJunctionItem); }
+    LIVEREADING TcVoltageReading() const { return GetLiveReading(kTcVoltageItem); }
+    LIVEREADING RtdResistanceReading() const { return GetLiveReading(kRtdResistanceItem); }
 
     // How a value read from a parameter file is stored: normally exactly as
     // if typed (SetItemString with the check flag).

@@ -223,15 +223,13 @@ QString CParTypeV::GetItemString(int item) const
     case CTypeVItem::EForm::UserUnit:
         return m_strUserUnit;
     case CTypeVItem::EForm::LiveInput:
-        if (!HasLive(kLiveInput))
+    case CTypeVItem::EForm::LiveOutput: {
+        // The list's text, written once from the reading's numbers.
+        const LIVEREADING reading = GetLiveReading(item);
+        if (!reading.bRead)
             return {};
-        return FormatScaled(m_nInValue, GetInputDecimals(0)) + GetInputUnitText() + QStringLiteral(", ") +
-               FormatScaled(m_nInPercent, 2) + QLatin1Char('%');
-    case CTypeVItem::EForm::LiveOutput:
-        if (!m_anChEnable[k] || !CParBase::IsOutputShown(k))
-            return {};
-        return FormatScaled(m_anOutValue[k], GetOutputDecimals()) + GetOutputUnitText(k) + QStringLiteral(", ") +
-               FormatScaled(m_anOutPercent[k], 2) + QLatin1Char('%');
+        return reading.ValueText() + reading.strUnit + QStringLiteral(", ") + reading.PercentText() + QLatin1Char('%');
+    }
     case CTypeVItem::EForm::Status:
         return HasLive(kLiveStatus) ? StatusText() : QString();
     case CTypeVItem::EForm::Error:

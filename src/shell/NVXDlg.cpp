@@ -161,12 +161,12 @@ void CNVXDlg::OnInitDialog()
         m_pFileSet = CreateParameterSet(0);
     m_nFileTab = std::clamp(g_StaticBuffer.m_nFileTab, 0, m_pFileSet->CountSettingSections() - 1);
     // A language switch keeps the file and whether it has unsaved changes.
-    // (The settings' texts are the language's: changed ones stay changed.)
-    m_strSavedSettings = SettingsOf(*m_pFileSet);
+    // (The values saved before it are not kept: changed ones stay changed.)
+    m_savedSettings = CSettingValues(*m_pFileSet);
     if (std::exchange(g_StaticBuffer.m_bFileStateKept, false)) {
         m_strFilePath = g_StaticBuffer.m_strFilePath;
         if (g_StaticBuffer.m_bFileModified)
-            m_strSavedSettings.clear();
+            m_savedSettings = CSettingValues();
     }
     m_bConnect = false;
     Button(MainIds::Connect)->setText(LangText(QStringLiteral("IDS_CONNECT1")));

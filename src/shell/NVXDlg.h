@@ -9,6 +9,7 @@
 #include "pages/MessagePage.h"
 #include "pages/MeterPanel.h"
 #include "pages/TrendPage.h"
+#include "parameters/SettingValues.h"
 #include "shell/IncompleteDownload.h"
 #include "shell/ObserverDialog.h"
 #include "shell/PollScheduler.h"
@@ -333,7 +334,6 @@ private:
     // Feedback of a device command: it goes when the device does.
     void SetDeviceFeedback(const QString& text);
     void MarkFileSaved();
-    static QString SettingsOf(const CParBase& set);
     // Asks before unsaved changes of the file pane are replaced; false:
     // the user keeps them (or saving them failed).
     bool ConfirmDiscardFileChanges();
@@ -364,7 +364,7 @@ private:
     // to ("" after an upload or a model change); named in reports.
     QString m_strFilePath;
     // The file set's settings when last opened, saved, read or chosen.
-    QString m_strSavedSettings;
+    CSettingValues m_savedSettings;
     // The port the title names while connected.
     QString m_strPortInTitle;
     int m_nFileTab = 0;

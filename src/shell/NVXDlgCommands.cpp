@@ -563,23 +563,15 @@ void CNVXDlg::OnRecentFiles(const QPoint& globalPos)
     OpenParameterFile(chosen->data().toString());
 }
 
-QString CNVXDlg::SettingsOf(const CParBase& set)
-{
-    QStringList rows;
-    rows << QString::number(set.m_nType);
-    set.WalkRows([&](int item) { rows << QStringLiteral("%1=%2").arg(item).arg(set.GetItemString(item)); });
-    return rows.join(QLatin1Char('\n'));
-}
-
 void CNVXDlg::MarkFileSaved()
 {
-    m_strSavedSettings = m_pFileSet ? SettingsOf(*m_pFileSet) : QString();
+    m_savedSettings = m_pFileSet ? CSettingValues(*m_pFileSet) : CSettingValues();
     UpdateCaption();
 }
 
 bool CNVXDlg::IsFileModified() const
 {
-    return m_pFileSet && SettingsOf(*m_pFileSet) != m_strSavedSettings;
+    return m_pFileSet && !m_savedSettings.Matches(*m_pFileSet);
 }
 
 void CNVXDlg::UpdateCaption()

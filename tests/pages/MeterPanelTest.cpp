@@ -132,6 +132,58 @@ TEST(MeterPage, ValueTextWithoutANumberDrawsTheLevelAtZero)
     EXPECT_NEAR(double(level) / (bar.width() * bar.height()), 0.5, 0.05);
 }
 
+TEST(MeterPage, AReadingShowsItsNumbersWithItsUnitAndPercent)
+{
+    struct Case
+    {
+        const char* name;
+        LIVEREADING reading;
+        bool percentScale;
+        double level;
+        const char* line1;
+        const char* line2;
+    };
+    const Case cases[] = {
+        {"a value and its percent",
+         {true, 123450, 3, true, 501200, QStringLiteral("mA")},
+         false,
+         12.345,
+         "12.345mA",
+         "50.12%"},
+        {"below zero", {true, -35000, 3, true, -100000, QStringLiteral("V")}, false, -3.5, "-3.500V", "-10.00%"},
+        {"on a percent scale",
+         {true, 123450, 3, true, 501200, QStringLiteral("mA")},
+         true,
+         50.12,
+         "12.345mA",
+         "50.12%"},
+        {"no percent", {true, 1134200, 2, false, 0, QStringLiteral("Ω")}, true, 113.42, " ", "113.42Ω"},
+        {"not read", {false, 123450, 3, true, 501200, QStringLiteral("mA")}, false, 0, " ", ""},
+        {"the smallest number",
+         {true, std::numeric_limits<int>::min(), 4, true, 0, QString()},
+         false,
+         std::numeric_limits<int>::min() / 10000.0,
+         "-214748.3648",
+         "0.00%"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CMeterPage page;
+        page.resize(200, 200);
+        if (c.percentScale)
+            page.SetPercentScale(QStringLiteral("note"));
+        else
+            page.SetRange(-100, 100);
+        page.SetReading(c.reading, true);
+        EXPECT_DOUBLE_EQ(page.LastValue(), c.level);
+        EXPECT_DOUBLE_EQ(page.Meter().Value(), c.level);
+        EXPECT_EQ(page.Meter().Value1().toStdString(), c.line1);
+        EXPECT_EQ(page.Meter().Value2().toStdString(), c.line2);
+        EXPECT_TRUE(page.Meter().ShowsValue());
+        EXPECT_FALSE(Picture(page).isNull());
+    }
+}
+
 TEST(MeterPage, AnyRangeAndValueKeepTheScaleFinite)
 {
     const double ends[][2] = {{kNaN, kNaN}, {kInf, -kInf}, {-1e308, 1e308}, {1e300, 1e300},
