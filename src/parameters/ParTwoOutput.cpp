@@ -16,7 +16,7 @@ CParTwoOutput::CParTwoOutput(const PARITEM* catalogue, const QString& model, int
 
 bool CParTwoOutput::IsChannelSelection(int selection)
 {
-    return selection > 0 && (selection & 0x0F00) != 0;
+    return selection > 0 && (selection & kAllChannels) != 0;
 }
 
 int CParTwoOutput::GroupOfSection(int section) const

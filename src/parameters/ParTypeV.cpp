@@ -179,9 +179,9 @@ QString CParTypeV::StatusText() const
 {
     const int word = m_anStatus[0] & 0xFF;
     QStringList parts;
-    if ((word & 4) && !(word & 8))
+    if ((word & kStatusOutputFixed) && !(word & kStatusLocked))
         parts << LangParameterText(QStringLiteral("STATUS"), QStringLiteral("IDS_STATUS_AO_FIXED"));
-    if (word & 8)
+    if (word & kStatusLocked)
         parts << LangParameterText(QStringLiteral("STATUS"), QStringLiteral("IDS_STATUS_LOCK"));
     if (parts.isEmpty())
         return LangParameterText(QStringLiteral("STATUS"), QStringLiteral("IDS_STATUS_GOOD"));
@@ -773,7 +773,7 @@ void CParTypeV::SetProgressTotal(int selection)
         m_nProgressTotal = GetItemCount(selection);
     } else {
         int total = 0;
-        if (selection & 0x0F00)
+        if (selection & kAllChannels)
             for (int section = 0; section <= 10; ++section)
                 if (IsSectionSelected(selection, section, false))
                     total += GetItemCount(section);

@@ -174,7 +174,7 @@ bool CParTypeV::IsSectionSelected(int selection, int section, bool upload)
 {
     if (selection == -1 || selection == section)
         return true;
-    const int bits = selection & 0x0F00;
+    const int bits = selection & kAllChannels;
     if (selection < 0 || bits == 0)
         return false;
     if (section == 0 || section == 5)
