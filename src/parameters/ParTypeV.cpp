@@ -249,6 +249,9 @@ QString CParTypeV::GetItemString(int item) const
         return m_strDevModel;
     case CTypeVItem::EForm::Version:
         return m_strSoftVersion;
+    case CTypeVItem::EForm::PointScaled:
+        // The string (as a file saves it) keeps the input decimals.
+        return NumberText(CTypeVItem::EForm::InputScaled, GetItemValue(item));
     default:
         return NumberText(place.pRow->eForm, GetItemValue(item));
     }

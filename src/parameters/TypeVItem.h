@@ -25,7 +25,7 @@ struct CTypeVItem
         OutputScaled, // output decimals, stored in ten-thousandths
         Fixed3,       // three decimals (adjustment, in thousandths of a percent)
         Fixed2,       // two decimals (table point, in hundredths of a percent)
-        PointScaled,  // as InputScaled, shown with as many decimals as the decimal point item holds
+        PointScaled,  // as InputScaled; the lists show as many decimals as the decimal point item holds
         UserUnit,     // the user unit text
         LiveInput,    // live input value and percent
         LivePoint,    // the same, the value shown with the decimal point item's decimals
