@@ -29,6 +29,20 @@ CParTempSensor::CParTempSensor(const PARITEM* catalogue, const QString& model, i
 {
 }
 
+void CParTempSensor::StartWithSensor(int sensor)
+{
+    LoadRangeTables(0, false);
+    m_nInType = sensor;
+    m_nTempUnit = 0;
+    m_nInScale0 = MapValue(m_mapDefaultZero, sensor);
+    m_nInScale100 = MapValue(m_mapDefaultSpan, sensor);
+    m_nDecimalPoint = 1;
+    m_nInZero = 0;
+    m_nInSpan = 0;
+    m_nBurnoutType = 2;
+    m_nProgressTotal = CountWalkedRows();
+}
+
 int CParTempSensor::GetItemCount(int section) const
 {
     if (section == 3 || section == 4)

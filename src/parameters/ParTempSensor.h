@@ -44,6 +44,11 @@ protected:
 
     int LastSettingSection() const override { return 2; }
 
+    // What a new set of the type holds: the sensor given with its default
+    // range in degC and one decimal, no adjustment. Called by the type's
+    // constructor, once its own tables answer.
+    void StartWithSensor(int sensor);
+
     // The live selections of the two temperature types, from the live reads
     // they inherit from type V: unit and decimal point, the live input with
     // the input type and scale, the type's own readings, the identity texts

@@ -8,16 +8,7 @@ CParTypeR::CParTypeR()
     : CParTempSensor(g_catalogueR, QStringLiteral("ZN4KR-1"), 2), m_nWireMode(1), m_nWireResistance(0),
       m_nRtdResistance(0)
 {
-    LoadRangeTables(0, false);
-    m_nInType = 2;
-    m_nTempUnit = 0;
-    m_nInScale0 = MapValue(m_mapDefaultZero, 2);
-    m_nInScale100 = MapValue(m_mapDefaultSpan, 2);
-    m_nDecimalPoint = 1;
-    m_nInZero = 0;
-    m_nInSpan = 0;
-    m_nBurnoutType = 2;
-    m_nProgressTotal = CountWalkedRows();
+    StartWithSensor(2);
 }
 
 std::unique_ptr<CParBase> CParTypeR::Clone() const

@@ -8,16 +8,7 @@ CParTypeT::CParTypeT()
     : CParTempSensor(g_catalogueT, QStringLiteral("ZN4KT-1"), 1), m_nCjcMode(0), m_nCjmTemp(0), m_nCjmValue(0),
       m_nTcVoltage(0)
 {
-    LoadRangeTables(0, false);
-    m_nInType = 1;
-    m_nTempUnit = 0;
-    m_nInScale0 = MapValue(m_mapDefaultZero, 1);
-    m_nInScale100 = MapValue(m_mapDefaultSpan, 1);
-    m_nDecimalPoint = 1;
-    m_nInZero = 0;
-    m_nInSpan = 0;
-    m_nBurnoutType = 2;
-    m_nProgressTotal = CountWalkedRows();
+    StartWithSensor(1);
 }
 
 std::unique_ptr<CParBase> CParTypeT::Clone() const
