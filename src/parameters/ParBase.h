@@ -166,6 +166,7 @@ public:
     static constexpr int kInputTypeItem = 50;
     static constexpr int kInputScaleLowItem = 51;
     static constexpr int kInputScaleHighItem = 52;
+    static constexpr int kDecimalPointItem = 55;
     static constexpr int kUserUnitItem = 57;
     static constexpr int kOutputItemStride = 50;
     static constexpr int OutputTypeItem(int k) { return 1050 + kOutputItemStride * k; }

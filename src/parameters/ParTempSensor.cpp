@@ -202,7 +202,7 @@ std::vector<CTypeVItem> CParTempSensor::SensorRows(const char* sensorList, int s
         scale.nGroup = 1;
         rows.push_back(scale);
     }
-    CTypeVItem point = TypeVRow(55);
+    CTypeVItem point = TypeVRow(kDecimalPointItem);
     point.pszListGroup = "TEMPSENSOR";
     point.nListLast = 2;
     point.pOnStore = StoreHook(&CParTempSensor::OnDecimalPointStore);
@@ -219,7 +219,7 @@ std::vector<CTypeVItem> CParTempSensor::SensorRows(const char* sensorList, int s
 
     // The one display part: its values show entries of their own.
     for (int low = 0; low < 2; ++low) {
-        CTypeVItem display = TypeVRow(30000 + low);
+        CTypeVItem display = TypeVRow(DisplayItem(0, low == 1));
         display.nListLast = 7 + low;
         display.pnListEntries = displayEntries;
         rows.push_back(display);
@@ -284,7 +284,7 @@ void CParTempSensor::CheckTestOutput(int value, int channel) const
 
 void CParTempSensor::LoadFile(const QString& path)
 {
-    LoadFileInOrder(path, {kInputTypeItem, 55, kTempUnitItem}, {},
+    LoadFileInOrder(path, {kInputTypeItem, kDecimalPointItem, kTempUnitItem}, {},
                     [this] { m_nInScale100 = MapValue(m_mapRangeMax, m_nInType); });
 }
 
@@ -293,7 +293,7 @@ void CParTempSensor::UploadLiveReadings(CCommInterface& comm)
     // Unit and decimal point first: the scale pair the device gives is in
     // that unit.
     UploadItem(comm, kTempUnitItem);
-    UploadItem(comm, 55);
+    UploadItem(comm, kDecimalPointItem);
     UploadLiveInput(comm);
     UploadSensorReadings(comm);
     // The identity texts are requested by writing 2 and 0; their answers

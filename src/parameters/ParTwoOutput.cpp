@@ -197,7 +197,7 @@ void CParTwoOutput::LoadFileInOrder(const QString& path, std::initializer_list<i
     WalkRows([&](int item) {
         if (std::find(skipped.begin(), skipped.end(), item) != skipped.end())
             return;
-        if (item == 51 && beforeScale0)
+        if (item == kInputScaleLowItem && beforeScale0)
             beforeScale0();
         LoadItem(file, item);
     });

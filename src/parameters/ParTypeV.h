@@ -23,6 +23,9 @@ public:
     static constexpr int TableEnableItem(int t) { return 20000 + kTableItemStride * t; }
     static constexpr int TableSizeItem(int t) { return TableEnableItem(t) + 1; }
     static constexpr int TablePointItem(int t, int p, bool y) { return TableEnableItem(t) + 2 + 2 * p + (y ? 1 : 0); }
+    // Items of the front display: the upper or lower item of part k (0 to
+    // 3).
+    static constexpr int DisplayItem(int k, bool low) { return 30000 + 2 * k + (low ? 1 : 0); }
     static constexpr int kTablePointMin = -50000;
     static constexpr int kTablePointMax = 1050000;
     // The unit code (item 56) that shows the user unit.

@@ -6,9 +6,8 @@
 // written by the sets as they stood before their item tables; a change to
 // how items resolve must leave every line as it is. ORVANTO_WRITE_ITEM_RECORD=1
 // writes the record anew instead of comparing.
-#include "parameters/ParTypeM.h"
+#include "device/DeviceType.h"
 #include "parameters/ParTypeR.h"
-#include "parameters/ParTypeS.h"
 #include "parameters/ParTypeT.h"
 #include "support/TestSupport.h"
 
@@ -16,23 +15,21 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <set>
+#include <string_view>
 
 using TestSupport::FailureOf;
 
 namespace
 {
+std::unique_ptr<CParTypeV> AsTypeV(std::unique_ptr<CParBase> set)
+{
+    return std::unique_ptr<CParTypeV>(dynamic_cast<CParTypeV*>(set.release()));
+}
+
+// A new set of the type of a letter of "VTRMS".
 std::unique_ptr<CParTypeV> NewSet(char type)
 {
-    switch (type) {
-    case 'T':
-        return std::make_unique<CParTypeT>();
-    case 'R':
-        return std::make_unique<CParTypeR>();
-    case 'M':
-        return std::make_unique<CParTypeM>();
-    default:
-        return std::make_unique<CParTypeS>();
-    }
+    return AsTypeV(CreateParameterSet(static_cast<int>(std::string_view("VTRMS").find(type))));
 }
 
 struct Step
@@ -137,7 +134,7 @@ std::unique_ptr<CParTypeV> Prepared(char type, const State& state)
 
 std::unique_ptr<CParTypeV> CloneOf(const CParTypeV& set)
 {
-    return std::unique_ptr<CParTypeV>(dynamic_cast<CParTypeV*>(set.Clone().release()));
+    return AsTypeV(set.Clone());
 }
 
 // The items asked: every walked and live row of the set, and the items of
