@@ -158,23 +158,14 @@ std::vector<CTypeVItem> CParTempSensor::SensorRows(const char* sensorList, int s
     using W = CTypeVItem::EWire;
     std::vector<CTypeVItem> rows;
     // Unit and burnout type, written on their own in group 1.
-    rows.push_back({.nFirst = kTempUnitItem,
-                    .pField = [](CParTypeV& s, int, int) { return &static_cast<CParTempSensor&>(s).m_nTempUnit; },
-                    .pOnStore = StoreHook(&CParTempSensor::OnTempUnitStore),
-                    .eWire = W::Line,
-                    .nDeviceItem = 9,
-                    .nGroup = 1,
-                    .pszListGroup = "TEMPSENSOR",
-                    .pszList = "UNIT",
-                    .nListLast = 2});
-    rows.push_back({.nFirst = kBurnoutItem,
-                    .pField = [](CParTypeV& s, int, int) { return &static_cast<CParTempSensor&>(s).m_nBurnoutType; },
-                    .eWire = W::Line,
-                    .nDeviceItem = 74,
-                    .nGroup = 1,
-                    .pszListGroup = "TEMPSENSOR",
-                    .pszList = "BOTYPE",
-                    .nListLast = 2});
+    CTypeVItem unit = InputListRow(
+        kTempUnitItem, [](CParTypeV& s, int, int) { return &static_cast<CParTempSensor&>(s).m_nTempUnit; }, 9,
+        "TEMPSENSOR", "UNIT", 2);
+    unit.pOnStore = StoreHook(&CParTempSensor::OnTempUnitStore);
+    rows.push_back(unit);
+    rows.push_back(InputListRow(
+        kBurnoutItem, [](CParTypeV& s, int, int) { return &static_cast<CParTempSensor&>(s).m_nBurnoutType; }, 74,
+        "TEMPSENSOR", "BOTYPE", 2));
 
     // The sensor: a type change alone needs no adjustment mode here, as
     // none of the output types does.

@@ -54,14 +54,9 @@ std::span<const CTypeVItem> CParTypeR::Items() const
     // Display setting values 1 and 5 show the input in ohms and degrees.
     static const int kDisplayEntries[] = {0, 9, 2, 3, 4, 10, 6, 7, 8};
     static const CTypeVItem kOwn[] = {
-        {.nFirst = kWiringItem,
-         .pField = [](CParTypeV& s, int, int) { return &static_cast<CParTypeR&>(s).m_nWireMode; },
-         .eWire = W::Line,
-         .nDeviceItem = 75,
-         .nGroup = 1,
-         .pszListGroup = "TEMPSENSOR",
-         .pszList = "WIRES",
-         .nListLast = 1},
+        InputListRow(
+            kWiringItem, [](CParTypeV& s, int, int) { return &static_cast<CParTypeR&>(s).m_nWireMode; }, 75,
+            "TEMPSENSOR", "WIRES", 1),
         {.nFirst = kWireResistanceItem,
          .pField = [](CParTypeV& s, int, int) { return &static_cast<CParTypeR&>(s).m_nWireResistance; },
          .eForm = CTypeVItem::EForm::Fixed3,

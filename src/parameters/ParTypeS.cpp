@@ -79,61 +79,53 @@ std::span<const CTypeVItem> CParTypeS::Items() const
     using W = CTypeVItem::EWire;
     // The positions travel as one pair in group 1; a read of either stores
     // both. The over-range limits lie in the group of their output.
-    static const CTypeVItem kOwn[] = {
-        {.nFirst = kPosition0Item,
-         .pField = [](CParTypeV& s, int, int) { return &static_cast<CParTypeS&>(s).m_nPosition0; },
-         .eForm = F::Fixed2,
-         .eLimit = CTypeVItem::ELimit::Own,
-         .pLimits = Limits(&CParTypeS::PositionLimits),
-         .eWire = W::Pair,
-         .nDeviceItem = 6,
-         .nPairHalf = 0,
-         .bWholePair = true,
-         .nGroup = 1,
-         .nUnit = CTypeVItem::kInputUnit},
-        {.nFirst = kPosition100Item,
-         .nBase = 1,
-         .pField = [](CParTypeV& s, int, int) { return &static_cast<CParTypeS&>(s).m_nPosition100; },
-         .eForm = F::Fixed2,
-         .eLimit = CTypeVItem::ELimit::Own,
-         .pLimits = Limits(&CParTypeS::PositionLimits),
-         .eWire = W::Pair,
-         .nDeviceItem = 6,
-         .nPairHalf = 1,
-         .bWholePair = true,
-         .nGroup = 1,
-         .nUnit = CTypeVItem::kInputUnit},
-        {.nFirst = kRotationItem,
-         .pField = [](CParTypeV& s, int, int) { return &static_cast<CParTypeS&>(s).m_nRotation; },
-         .eWire = W::Line,
-         .nDeviceItem = 8,
-         .nGroup = 1,
-         .pszListGroup = "SYNCHRO",
-         .pszList = "ROTATING",
-         .nListLast = 1},
-        {.nFirst = OverRangeLowItem(0),
-         .nCount = 2,
-         .pField = [](CParTypeV& s, int k, int) { return &static_cast<CParTypeS&>(s).m_anOverrangeLow[k]; },
-         .eForm = F::Fixed2,
-         .eLimit = CTypeVItem::ELimit::Fixed,
-         .nMin = -50000,
-         .nMax = 0,
-         .eWire = W::One,
-         .nDeviceItem = 28,
-         .nGroup = 1,
-         .nGroupStride = 1},
-        {.nFirst = OverRangeHighItem(0),
-         .nCount = 2,
-         .pField = [](CParTypeV& s, int k, int) { return &static_cast<CParTypeS&>(s).m_anOverrangeHigh[k]; },
-         .eForm = F::Fixed2,
-         .eLimit = CTypeVItem::ELimit::Fixed,
-         .nMin = 1000000,
-         .nMax = 1050000,
-         .eWire = W::One,
-         .nDeviceItem = 29,
-         .nGroup = 1,
-         .nGroupStride = 1},
-    };
-    static const std::vector<CTypeVItem> rows = WithTypeVRows({kOwn});
+    static const std::vector<CTypeVItem> rows = [] {
+        std::vector<CTypeVItem> own;
+        for (int end = 0; end < 2; ++end)
+            own.push_back({.nFirst = kPosition0Item + end,
+                           .nBase = end,
+                           .pField =
+                               [](CParTypeV& s, int k, int) {
+                                   auto& set = static_cast<CParTypeS&>(s);
+                                   return k == 0 ? &set.m_nPosition0 : &set.m_nPosition100;
+                               },
+                           .eForm = F::Fixed2,
+                           .eLimit = CTypeVItem::ELimit::Own,
+                           .pLimits = Limits(&CParTypeS::PositionLimits),
+                           .eWire = W::Pair,
+                           .nDeviceItem = 6,
+                           .nPairHalf = end,
+                           .bWholePair = true,
+                           .nGroup = 1,
+                           .nUnit = CTypeVItem::kInputUnit});
+        own.push_back(InputListRow(
+            kRotationItem, [](CParTypeV& s, int, int) { return &static_cast<CParTypeS&>(s).m_nRotation; }, 8, "SYNCHRO",
+            "ROTATING", 1));
+        own.push_back(
+            {.nFirst = OverRangeLowItem(0),
+             .nCount = 2,
+             .pField = [](CParTypeV& s, int k, int) { return &static_cast<CParTypeS&>(s).m_anOverrangeLow[k]; },
+             .eForm = F::Fixed2,
+             .eLimit = CTypeVItem::ELimit::Fixed,
+             .nMin = -50000,
+             .nMax = 0,
+             .eWire = W::One,
+             .nDeviceItem = 28,
+             .nGroup = 1,
+             .nGroupStride = 1});
+        own.push_back(
+            {.nFirst = OverRangeHighItem(0),
+             .nCount = 2,
+             .pField = [](CParTypeV& s, int k, int) { return &static_cast<CParTypeS&>(s).m_anOverrangeHigh[k]; },
+             .eForm = F::Fixed2,
+             .eLimit = CTypeVItem::ELimit::Fixed,
+             .nMin = 1000000,
+             .nMax = 1050000,
+             .eWire = W::One,
+             .nDeviceItem = 29,
+             .nGroup = 1,
+             .nGroupStride = 1});
+        return WithTypeVRows({own});
+    }();
     return rows;
 }

@@ -60,14 +60,9 @@ std::span<const CTypeVItem> CParTypeT::Items() const
     // cold junction.
     static const int kDisplayEntries[] = {0, 11, 2, 3, 4, 12, 6, 7, 8};
     static const CTypeVItem kOwn[] = {
-        {.nFirst = kCjcModeItem,
-         .pField = [](CParTypeV& s, int, int) { return &static_cast<CParTypeT&>(s).m_nCjcMode; },
-         .eWire = W::Line,
-         .nDeviceItem = 77,
-         .nGroup = 1,
-         .pszListGroup = "TEMPSENSOR",
-         .pszList = "CJC",
-         .nListLast = 1},
+        InputListRow(
+            kCjcModeItem, [](CParTypeV& s, int, int) { return &static_cast<CParTypeT&>(s).m_nCjcMode; }, 77,
+            "TEMPSENSOR", "CJC", 1),
         // The device takes the temperature in degC.
         {.nFirst = kCjmTempItem,
          .pField = [](CParTypeV& s, int, int) { return &static_cast<CParTypeT&>(s).m_nCjmTemp; },

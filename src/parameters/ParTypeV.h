@@ -225,6 +225,10 @@ protected:
     static std::vector<CTypeVItem> WithTypeVRows(std::initializer_list<std::span<const CTypeVItem>> own);
     // A copy of type V's row of an item, to be changed where a type differs.
     static CTypeVItem TypeVRow(int item);
+    // A list setting of a type's input, written and read on its own in
+    // group 1 as a line.
+    static CTypeVItem InputListRow(int item, TypeVField field, int deviceItem, const char* listGroup, const char* list,
+                                   int last);
     // A member of a type built on type V, as its rows name it.
     template <class T> static TypeVStoreHook StoreHook(void (T::*hook)(int, int, bool))
     {

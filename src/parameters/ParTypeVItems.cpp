@@ -334,6 +334,19 @@ CTypeVItem CParTypeV::TypeVRow(int item)
     return *Resolve(item).pRow;
 }
 
+CTypeVItem CParTypeV::InputListRow(int item, TypeVField field, int deviceItem, const char* listGroup, const char* list,
+                                   int last)
+{
+    return {.nFirst = item,
+            .pField = field,
+            .eWire = W::Line,
+            .nDeviceItem = deviceItem,
+            .nGroup = 1,
+            .pszListGroup = listGroup,
+            .pszList = list,
+            .nListLast = last};
+}
+
 std::vector<CTypeVItem> CParTypeV::WithTypeVRows(std::initializer_list<std::span<const CTypeVItem>> own)
 {
     std::vector<CTypeVItem> rows;

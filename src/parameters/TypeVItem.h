@@ -9,6 +9,8 @@ class CParTypeV;
 using TypeVStoreHook = void (CParTypeV::*)(int index, int value, bool check);
 using TypeVLimits = void (CParTypeV::*)(int index, int* minimum, int* maximum) const;
 using TypeVToDevice = int (CParTypeV::*)(int value) const;
+// The member behind a row's place.
+using TypeVField = int* (*)(CParTypeV& set, int index, int inner);
 
 // One row of the type V item table: a run of item numbers (one, one per
 // channel, one per table, or one per table point) that share the member
@@ -95,7 +97,7 @@ struct CTypeVItem
     int nBase = 0;
 
     // The member behind the row (null for a row without a stored number).
-    int* (*pField)(CParTypeV& set, int index, int inner) = nullptr;
+    TypeVField pField = nullptr;
     EForm eForm = EForm::Integer;
 
     ELimit eLimit = ELimit::None;
