@@ -24,7 +24,6 @@
 namespace
 {
 // Every setting the program transfers: the channel bits of all four channels.
-constexpr int kAllChannels = 0x0F00;
 constexpr int kMaxNamePart = 64;
 
 // Worded where it is shown: a download may run on a worker thread.
@@ -179,8 +178,8 @@ void CAsFoundBackup::Read(CCommInterface& comm, int expectedType, CTransferProgr
     set->m_bDeviceSide = true;
     set->SetProgressSink(progress);
     set->ResetProgress();
-    set->SetProgressTotal(kAllChannels);
-    set->Upload(comm, kAllChannels);
+    set->SetProgressTotal(CParBase::kAllChannels);
+    set->Upload(comm, CParBase::kAllChannels);
     set->SetItemString(CParBase::kModelItem, QString(), false);
     set->SetProgressSink(nullptr);
     m_pFoundSet = std::move(set);

@@ -19,11 +19,11 @@ struct PARITEM
     int nKind;
 };
 
-extern const PARITEM g_catalogueV[];
-extern const PARITEM g_catalogueM[];
-extern const PARITEM g_catalogueR[];
-extern const PARITEM g_catalogueS[];
-extern const PARITEM g_catalogueT[];
+extern const PARITEM* const g_catalogueV;
+extern const PARITEM* const g_catalogueM;
+extern const PARITEM* const g_catalogueR;
+extern const PARITEM* const g_catalogueS;
+extern const PARITEM* const g_catalogueT;
 
 // Searches over a catalogue; every loop stops at the end record.
 int FindCatalogIndex(const PARITEM* catalogue, int item);

@@ -1,298 +1,221 @@
 #include "parameters/Catalogue.h"
 
+#include <algorithm>
+#include <array>
+
 // The constant catalogues of the five device types: the rows the views show,
 // in order, grouped into sections, each closed by the end record (empty
-// caption key).
+// caption key). The types share most of their rows (an output channel, the
+// display, a table, the live rows of an output), so each catalogue is put
+// together from the runs below, at compile time.
 
-// Type V: one input, four output channels, displays, five tables; device information of channels 1 to 4 in sections 21
-// to 24.
-const PARITEM g_catalogueV[] = {
-    {0, 65000, "IDS_CAP_INPUT", PARKIND_HEADING},
-    {0, 50, "IDS_CAP_INPUT_TYPE", PARKIND_LIST},
-    {0, 51, "IDS_CAP_INPUT_SCALE0", PARKIND_TEXT},
-    {0, 52, "IDS_CAP_INPUT_SCALE100", PARKIND_TEXT},
-    {0, 53, "IDS_CAP_INPUT_DISPLAY_SCALE0", PARKIND_TEXT},
-    {0, 54, "IDS_CAP_INPUT_DISPLAY_SCALE100", PARKIND_TEXT},
-    {0, 55, "IDS_CAP_INPUT_DECIMAL_POINT", PARKIND_LIST},
-    {0, 56, "IDS_CAP_INPUT_SCALLING_UNIT", PARKIND_LIST},
-    {0, 57, "IDS_CAP_INPUT_SCALLING_USER", PARKIND_TEXT},
-    {0, 65005, "IDS_CAP_ADJUST", PARKIND_HEADING},
-    {0, 58, "IDS_CAP_FILTER_TIME", PARKIND_TEXT},
-    {0, 10000, "IDS_CAP_INPUT_ZERO", PARKIND_TEXT},
-    {0, 10001, "IDS_CAP_INPUT_SPAN", PARKIND_TEXT},
-    {1, 0, "IDS_CAP_CHANNEL_ENABLE", PARKIND_LIST},
-    {1, 65001, "IDS_CAP_OUTPUT", PARKIND_HEADING},
-    {1, 1050, "IDS_CAP_OUTPUT_TYPE", PARKIND_LIST},
-    {1, 1051, "IDS_CAP_OUTPUT_SCALE0", PARKIND_TEXT},
-    {1, 1052, "IDS_CAP_OUTPUT_SCALE100", PARKIND_TEXT},
-    {1, 65006, "IDS_CAP_ADJUST", PARKIND_HEADING},
-    {1, 10002, "IDS_CAP_OUTPUT_ZERO", PARKIND_TEXT},
-    {1, 10003, "IDS_CAP_OUTPUT_SPAN", PARKIND_TEXT},
-    {2, 1, "IDS_CAP_CHANNEL_ENABLE", PARKIND_LIST},
-    {2, 65002, "IDS_CAP_OUTPUT", PARKIND_HEADING},
-    {2, 1100, "IDS_CAP_OUTPUT_TYPE", PARKIND_LIST},
-    {2, 1101, "IDS_CAP_OUTPUT_SCALE0", PARKIND_TEXT},
-    {2, 1102, "IDS_CAP_OUTPUT_SCALE100", PARKIND_TEXT},
-    {2, 65007, "IDS_CAP_ADJUST", PARKIND_HEADING},
-    {2, 10004, "IDS_CAP_OUTPUT_ZERO", PARKIND_TEXT},
-    {2, 10005, "IDS_CAP_OUTPUT_SPAN", PARKIND_TEXT},
-    {3, 2, "IDS_CAP_CHANNEL_ENABLE", PARKIND_LIST},
-    {3, 65003, "IDS_CAP_OUTPUT", PARKIND_HEADING},
-    {3, 1150, "IDS_CAP_OUTPUT_TYPE", PARKIND_LIST},
-    {3, 1151, "IDS_CAP_OUTPUT_SCALE0", PARKIND_TEXT},
-    {3, 1152, "IDS_CAP_OUTPUT_SCALE100", PARKIND_TEXT},
-    {3, 65008, "IDS_CAP_ADJUST", PARKIND_HEADING},
-    {3, 10006, "IDS_CAP_OUTPUT_ZERO", PARKIND_TEXT},
-    {3, 10007, "IDS_CAP_OUTPUT_SPAN", PARKIND_TEXT},
-    {4, 3, "IDS_CAP_CHANNEL_ENABLE", PARKIND_LIST},
-    {4, 65004, "IDS_CAP_OUTPUT", PARKIND_HEADING},
-    {4, 1200, "IDS_CAP_OUTPUT_TYPE", PARKIND_LIST},
-    {4, 1201, "IDS_CAP_OUTPUT_SCALE0", PARKIND_TEXT},
-    {4, 1202, "IDS_CAP_OUTPUT_SCALE100", PARKIND_TEXT},
-    {4, 65009, "IDS_CAP_ADJUST", PARKIND_HEADING},
-    {4, 10008, "IDS_CAP_OUTPUT_ZERO", PARKIND_TEXT},
-    {4, 10009, "IDS_CAP_OUTPUT_SPAN", PARKIND_TEXT},
-    {5, 65015, "IDS_CAP_DISPLAY", PARKIND_HEADING},
-    {5, 30000, "IDS_CAP_DISPLAY1_SETTING_UP", PARKIND_LIST},
-    {5, 30001, "IDS_CAP_DISPLAY1_SETTING_LOW", PARKIND_LIST},
-    {5, 30002, "IDS_CAP_DISPLAY2_SETTING_UP", PARKIND_LIST},
-    {5, 30003, "IDS_CAP_DISPLAY2_SETTING_LOW", PARKIND_LIST},
-    {5, 30004, "IDS_CAP_DISPLAY3_SETTING_UP", PARKIND_LIST},
-    {5, 30005, "IDS_CAP_DISPLAY3_SETTING_LOW", PARKIND_LIST},
-    {5, 30006, "IDS_CAP_DISPLAY4_SETTING_UP", PARKIND_LIST},
-    {5, 30007, "IDS_CAP_DISPLAY4_SETTING_LOW", PARKIND_LIST},
-    {5, 30008, "IDS_CAP_BRIGHTNESS", PARKIND_LIST},
-    {5, 30009, "IDS_CAP_DISPLAY_TIMEOUT", PARKIND_TEXT},
-    {5, 30010, "IDS_CAP_DISPLAY_CHANGE_TIME", PARKIND_TEXT},
-    {6, 65010, "IDS_CAP_XY_LINEA", PARKIND_HEADING},
-    {6, 20000, "IDS_CAP_LINEARIZER", PARKIND_LIST},
-    {6, 20001, "IDS_CAP_TABLE_SIZE", PARKIND_TEXT},
-    {7, 65011, "IDS_CAP_XY_LINEA", PARKIND_HEADING},
-    {7, 21000, "IDS_CAP_LINEARIZER", PARKIND_LIST},
-    {7, 21001, "IDS_CAP_TABLE_SIZE", PARKIND_TEXT},
-    {8, 65012, "IDS_CAP_XY_LINEA", PARKIND_HEADING},
-    {8, 22000, "IDS_CAP_LINEARIZER", PARKIND_LIST},
-    {8, 22001, "IDS_CAP_TABLE_SIZE", PARKIND_TEXT},
-    {9, 65013, "IDS_CAP_XY_LINEA", PARKIND_HEADING},
-    {9, 23000, "IDS_CAP_LINEARIZER", PARKIND_LIST},
-    {9, 23001, "IDS_CAP_TABLE_SIZE", PARKIND_TEXT},
-    {10, 65014, "IDS_CAP_XY_LINEA", PARKIND_HEADING},
-    {10, 24000, "IDS_CAP_LINEARIZER", PARKIND_LIST},
-    {10, 24001, "IDS_CAP_TABLE_SIZE", PARKIND_TEXT},
-    {21, 60000, "IDS_DEVINFO_INPUT_VALUE", PARKIND_DISPLAY},
-    {21, 60001, "IDS_DEVINFO_OUTPUT1_VALUE", PARKIND_DISPLAY},
-    {21, 61001, "IDS_DEVINFO_ERROR1", PARKIND_DISPLAY},
-    {21, 61000, "IDS_DEVINFO_STATUS", PARKIND_DISPLAY},
-    {21, 61005, "IDS_DEVINFO_MODEL", PARKIND_DISPLAY},
-    {21, 61006, "IDS_DEVINFO_SOFT_VERSION", PARKIND_DISPLAY},
-    {22, 60000, "IDS_DEVINFO_INPUT_VALUE", PARKIND_DISPLAY},
-    {22, 60002, "IDS_DEVINFO_OUTPUT2_VALUE", PARKIND_DISPLAY},
-    {22, 61002, "IDS_DEVINFO_ERROR2", PARKIND_DISPLAY},
-    {22, 61000, "IDS_DEVINFO_STATUS", PARKIND_DISPLAY},
-    {22, 61005, "IDS_DEVINFO_MODEL", PARKIND_DISPLAY},
-    {22, 61006, "IDS_DEVINFO_SOFT_VERSION", PARKIND_DISPLAY},
-    {23, 60000, "IDS_DEVINFO_INPUT_VALUE", PARKIND_DISPLAY},
-    {23, 60003, "IDS_DEVINFO_OUTPUT3_VALUE", PARKIND_DISPLAY},
-    {23, 61003, "IDS_DEVINFO_ERROR3", PARKIND_DISPLAY},
-    {23, 61000, "IDS_DEVINFO_STATUS", PARKIND_DISPLAY},
-    {23, 61005, "IDS_DEVINFO_MODEL", PARKIND_DISPLAY},
-    {23, 61006, "IDS_DEVINFO_SOFT_VERSION", PARKIND_DISPLAY},
-    {24, 60000, "IDS_DEVINFO_INPUT_VALUE", PARKIND_DISPLAY},
-    {24, 60004, "IDS_DEVINFO_OUTPUT4_VALUE", PARKIND_DISPLAY},
-    {24, 61004, "IDS_DEVINFO_ERROR4", PARKIND_DISPLAY},
-    {24, 61000, "IDS_DEVINFO_STATUS", PARKIND_DISPLAY},
-    {24, 61005, "IDS_DEVINFO_MODEL", PARKIND_DISPLAY},
-    {24, 61006, "IDS_DEVINFO_SOFT_VERSION", PARKIND_DISPLAY},
-    {0, 0, "", PARKIND_HEADING},
-};
+namespace
+{
+template <size_t N> using Rows = std::array<PARITEM, N>;
 
-// Type M: percent input, two outputs, display, two table rows; device information in section 10.
-const PARITEM g_catalogueM[] = {
-    {0, 65000, "IDS_CAP_INPUT", PARKIND_HEADING},
-    {0, 51, "IDS_CAP_INPUT_SCALE0", PARKIND_TEXT},
-    {0, 52, "IDS_CAP_INPUT_SCALE100", PARKIND_TEXT},
-    {0, 53, "IDS_CAP_INPUT_DISPLAY_SCALE0", PARKIND_TEXT},
-    {0, 54, "IDS_CAP_INPUT_DISPLAY_SCALE100", PARKIND_TEXT},
-    {0, 55, "IDS_CAP_INPUT_DECIMAL_POINT", PARKIND_LIST},
-    {0, 56, "IDS_CAP_INPUT_SCALLING_UNIT", PARKIND_LIST},
-    {0, 57, "IDS_CAP_INPUT_SCALLING_USER", PARKIND_TEXT},
-    {0, 65001, "IDS_CAP_OUTPUT", PARKIND_HEADING},
-    {0, 1050, "IDS_CAP_OUTPUT_TYPE", PARKIND_LIST},
-    {0, 1051, "IDS_CAP_OUTPUT_SCALE0", PARKIND_TEXT},
-    {0, 1052, "IDS_CAP_OUTPUT_SCALE100", PARKIND_TEXT},
-    {0, 65006, "IDS_CAP_ADJUST", PARKIND_HEADING},
-    {0, 58, "IDS_CAP_FILTER_TIME", PARKIND_TEXT},
-    {0, 10002, "IDS_CAP_OUTPUT_ZERO", PARKIND_TEXT},
-    {0, 10003, "IDS_CAP_OUTPUT_SPAN", PARKIND_TEXT},
-    {1, 65002, "IDS_CAP_OUTPUT", PARKIND_HEADING},
-    {1, 1100, "IDS_CAP_OUTPUT_TYPE", PARKIND_LIST},
-    {1, 1101, "IDS_CAP_OUTPUT_SCALE0", PARKIND_TEXT},
-    {1, 1102, "IDS_CAP_OUTPUT_SCALE100", PARKIND_TEXT},
-    {1, 65007, "IDS_CAP_ADJUST", PARKIND_HEADING},
-    {1, 10004, "IDS_CAP_OUTPUT_ZERO", PARKIND_TEXT},
-    {1, 10005, "IDS_CAP_OUTPUT_SPAN", PARKIND_TEXT},
-    {2, 65015, "IDS_CAP_DISPLAY", PARKIND_HEADING},
-    {2, 30000, "IDS_CAP_DISPLAY_SETTING_UP", PARKIND_LIST},
-    {2, 30001, "IDS_CAP_DISPLAY_SETTING_LOW", PARKIND_LIST},
-    {2, 30008, "IDS_CAP_BRIGHTNESS", PARKIND_LIST},
-    {2, 30009, "IDS_CAP_DISPLAY_TIMEOUT", PARKIND_TEXT},
-    {3, 65010, "IDS_CAP_XY_LINEA", PARKIND_HEADING},
-    {3, 20000, "IDS_CAP_LINEARIZER", PARKIND_LIST},
-    {3, 20001, "IDS_CAP_TABLE_SIZE", PARKIND_TEXT},
-    {4, 65011, "IDS_CAP_XY_LINEA", PARKIND_HEADING},
-    {4, 21000, "IDS_CAP_LINEARIZER", PARKIND_LIST},
-    {4, 21001, "IDS_CAP_TABLE_SIZE", PARKIND_TEXT},
-    {10, 60000, "IDS_DEVINFO_INPUT1_VALUE", PARKIND_DISPLAY},
-    {10, 60001, "IDS_DEVINFO_OUTPUT1_VALUE", PARKIND_DISPLAY},
-    {10, 61001, "IDS_DEVINFO_ERROR1", PARKIND_DISPLAY},
-    {10, 60002, "IDS_DEVINFO_OUTPUT2_VALUE", PARKIND_DISPLAY},
-    {10, 61002, "IDS_DEVINFO_ERROR2", PARKIND_DISPLAY},
-    {10, 61000, "IDS_DEVINFO_STATUS", PARKIND_DISPLAY},
-    {10, 61005, "IDS_DEVINFO_MODEL", PARKIND_DISPLAY},
-    {10, 61006, "IDS_DEVINFO_SOFT_VERSION", PARKIND_DISPLAY},
-    {0, 0, "", PARKIND_HEADING},
-};
+template <size_t... N> constexpr Rows<(N + ...)> Join(const Rows<N>&... runs)
+{
+    Rows<(N + ...)> all{};
+    auto at = all.begin();
+    ((at = std::copy(runs.begin(), runs.end(), at)), ...);
+    return all;
+}
 
-// Type R: resistance thermometer input, two outputs, display; device information in section 10.
-const PARITEM g_catalogueR[] = {
-    {0, 65016, "IDS_CAP_UNIT", PARKIND_HEADING},
-    {0, 250, "IDS_CAP_INPUT_UNIT", PARKIND_LIST},
-    {0, 65000, "IDS_CAP_INPUT", PARKIND_HEADING},
-    {0, 50, "IDS_CAP_INPUT_TYPE", PARKIND_LIST},
-    {0, 51, "IDS_CAP_INPUT_SCALE0", PARKIND_TEXT},
-    {0, 52, "IDS_CAP_INPUT_SCALE100", PARKIND_TEXT},
-    {0, 55, "IDS_CAP_INPUT_DECIMAL_POINT_R", PARKIND_LIST},
-    {0, 251, "IDS_CAP_BO_TYPE", PARKIND_LIST},
-    {0, 253, "IDS_CAP_INPUT_WIRE", PARKIND_LIST},
-    {0, 252, "IDS_CAP_WIRE_RESIST", PARKIND_TEXT},
-    {0, 65001, "IDS_CAP_OUTPUT", PARKIND_HEADING},
-    {0, 1050, "IDS_CAP_OUTPUT_TYPE", PARKIND_LIST},
-    {0, 1051, "IDS_CAP_OUTPUT_SCALE0", PARKIND_TEXT},
-    {0, 1052, "IDS_CAP_OUTPUT_SCALE100", PARKIND_TEXT},
-    {0, 65006, "IDS_CAP_ADJUST", PARKIND_HEADING},
-    {0, 58, "IDS_CAP_FILTER_TIME", PARKIND_TEXT},
-    {0, 10000, "IDS_CAP_INPUT_ZERO", PARKIND_TEXT},
-    {0, 10001, "IDS_CAP_INPUT_SPAN", PARKIND_TEXT},
-    {0, 10002, "IDS_CAP_OUTPUT_ZERO", PARKIND_TEXT},
-    {0, 10003, "IDS_CAP_OUTPUT_SPAN", PARKIND_TEXT},
-    {1, 65002, "IDS_CAP_OUTPUT", PARKIND_HEADING},
-    {1, 1100, "IDS_CAP_OUTPUT_TYPE", PARKIND_LIST},
-    {1, 1101, "IDS_CAP_OUTPUT_SCALE0", PARKIND_TEXT},
-    {1, 1102, "IDS_CAP_OUTPUT_SCALE100", PARKIND_TEXT},
-    {1, 65007, "IDS_CAP_ADJUST", PARKIND_HEADING},
-    {1, 10004, "IDS_CAP_OUTPUT_ZERO", PARKIND_TEXT},
-    {1, 10005, "IDS_CAP_OUTPUT_SPAN", PARKIND_TEXT},
-    {2, 65015, "IDS_CAP_DISPLAY", PARKIND_HEADING},
-    {2, 30000, "IDS_CAP_DISPLAY_SETTING_UP", PARKIND_LIST},
-    {2, 30001, "IDS_CAP_DISPLAY_SETTING_LOW", PARKIND_LIST},
-    {2, 30008, "IDS_CAP_BRIGHTNESS", PARKIND_LIST},
-    {2, 30009, "IDS_CAP_DISPLAY_TIMEOUT", PARKIND_TEXT},
-    {10, 60000, "IDS_DEVINFO_INPUT_VALUE", PARKIND_DISPLAY},
-    {10, 60005, "IDS_DEVINFO_RTD_RESIST", PARKIND_DISPLAY},
-    {10, 60001, "IDS_DEVINFO_OUTPUT1_VALUE", PARKIND_DISPLAY},
-    {10, 61001, "IDS_DEVINFO_ERROR1", PARKIND_DISPLAY},
-    {10, 60002, "IDS_DEVINFO_OUTPUT2_VALUE", PARKIND_DISPLAY},
-    {10, 61002, "IDS_DEVINFO_ERROR2", PARKIND_DISPLAY},
-    {10, 61000, "IDS_DEVINFO_STATUS", PARKIND_DISPLAY},
-    {10, 61005, "IDS_DEVINFO_MODEL", PARKIND_DISPLAY},
-    {10, 61006, "IDS_DEVINFO_SOFT_VERSION", PARKIND_DISPLAY},
-    {0, 0, "", PARKIND_HEADING},
-};
+constexpr Rows<1> Row(int section, int item, const char* caption, int kind)
+{
+    return {{{section, item, caption, kind}}};
+}
 
-// Type S: angle input, two outputs with over-range limits, display, two table rows; device information in section 10.
-const PARITEM g_catalogueS[] = {
-    {0, 65000, "IDS_CAP_INPUT", PARKIND_HEADING},
-    {0, 300, "IDS_CAP_INPUT_POSITION0", PARKIND_TEXT},
-    {0, 301, "IDS_CAP_INPUT_POSITION100", PARKIND_TEXT},
-    {0, 304, "IDS_CAP_ROTATING_DIRECTION", PARKIND_LIST},
-    {0, 53, "IDS_CAP_INPUT_DISPLAY_SCALE0", PARKIND_TEXT},
-    {0, 54, "IDS_CAP_INPUT_DISPLAY_SCALE100", PARKIND_TEXT},
-    {0, 55, "IDS_CAP_INPUT_DECIMAL_POINT", PARKIND_LIST},
-    {0, 56, "IDS_CAP_INPUT_SCALLING_UNIT", PARKIND_LIST},
-    {0, 57, "IDS_CAP_INPUT_SCALLING_USER", PARKIND_TEXT},
-    {0, 65001, "IDS_CAP_OUTPUT", PARKIND_HEADING},
-    {0, 1050, "IDS_CAP_OUTPUT_TYPE", PARKIND_LIST},
-    {0, 1051, "IDS_CAP_OUTPUT_SCALE0", PARKIND_TEXT},
-    {0, 1052, "IDS_CAP_OUTPUT_SCALE100", PARKIND_TEXT},
-    {0, 305, "IDS_CAP_OVERRANGE_OUTPUT0", PARKIND_TEXT},
-    {0, 309, "IDS_CAP_OVERRANGE_OUTPUT100", PARKIND_TEXT},
-    {0, 65006, "IDS_CAP_ADJUST", PARKIND_HEADING},
-    {0, 58, "IDS_CAP_FILTER_TIME", PARKIND_TEXT},
-    {0, 10002, "IDS_CAP_OUTPUT_ZERO", PARKIND_TEXT},
-    {0, 10003, "IDS_CAP_OUTPUT_SPAN", PARKIND_TEXT},
-    {1, 65002, "IDS_CAP_OUTPUT", PARKIND_HEADING},
-    {1, 1100, "IDS_CAP_OUTPUT_TYPE", PARKIND_LIST},
-    {1, 1101, "IDS_CAP_OUTPUT_SCALE0", PARKIND_TEXT},
-    {1, 1102, "IDS_CAP_OUTPUT_SCALE100", PARKIND_TEXT},
-    {1, 306, "IDS_CAP_OVERRANGE_OUTPUT0", PARKIND_TEXT},
-    {1, 310, "IDS_CAP_OVERRANGE_OUTPUT100", PARKIND_TEXT},
-    {1, 65007, "IDS_CAP_ADJUST", PARKIND_HEADING},
-    {1, 10004, "IDS_CAP_OUTPUT_ZERO", PARKIND_TEXT},
-    {1, 10005, "IDS_CAP_OUTPUT_SPAN", PARKIND_TEXT},
-    {2, 65015, "IDS_CAP_DISPLAY", PARKIND_HEADING},
-    {2, 30000, "IDS_CAP_DISPLAY_SETTING_UP", PARKIND_LIST},
-    {2, 30001, "IDS_CAP_DISPLAY_SETTING_LOW", PARKIND_LIST},
-    {2, 30008, "IDS_CAP_BRIGHTNESS", PARKIND_LIST},
-    {2, 30009, "IDS_CAP_DISPLAY_TIMEOUT", PARKIND_TEXT},
-    {3, 65010, "IDS_CAP_XY_LINEA", PARKIND_HEADING},
-    {3, 20000, "IDS_CAP_LINEARIZER", PARKIND_LIST},
-    {3, 20001, "IDS_CAP_TABLE_SIZE", PARKIND_TEXT},
-    {4, 65011, "IDS_CAP_XY_LINEA", PARKIND_HEADING},
-    {4, 21000, "IDS_CAP_LINEARIZER", PARKIND_LIST},
-    {4, 21001, "IDS_CAP_TABLE_SIZE", PARKIND_TEXT},
-    {10, 60000, "IDS_DEVINFO_INPUT_VALUE", PARKIND_DISPLAY},
-    {10, 60001, "IDS_DEVINFO_OUTPUT1_VALUE", PARKIND_DISPLAY},
-    {10, 61001, "IDS_DEVINFO_ERROR1", PARKIND_DISPLAY},
-    {10, 60002, "IDS_DEVINFO_OUTPUT2_VALUE", PARKIND_DISPLAY},
-    {10, 61002, "IDS_DEVINFO_ERROR2", PARKIND_DISPLAY},
-    {10, 61000, "IDS_DEVINFO_STATUS", PARKIND_DISPLAY},
-    {10, 61005, "IDS_DEVINFO_MODEL", PARKIND_DISPLAY},
-    {10, 61006, "IDS_DEVINFO_SOFT_VERSION", PARKIND_DISPLAY},
-    {0, 0, "", PARKIND_HEADING},
-};
+constexpr Rows<1> kEnd = Row(0, 0, "", PARKIND_HEADING);
 
-// Type T: thermocouple input, two outputs, display; device information in section 10.
-const PARITEM g_catalogueT[] = {
-    {0, 65016, "IDS_CAP_UNIT", PARKIND_HEADING},
-    {0, 250, "IDS_CAP_INPUT_UNIT", PARKIND_LIST},
-    {0, 65000, "IDS_CAP_INPUT", PARKIND_HEADING},
-    {0, 50, "IDS_CAP_INPUT_TYPE", PARKIND_LIST},
-    {0, 51, "IDS_CAP_INPUT_SCALE0", PARKIND_TEXT},
-    {0, 52, "IDS_CAP_INPUT_SCALE100", PARKIND_TEXT},
-    {0, 55, "IDS_CAP_INPUT_DECIMAL_POINT_R", PARKIND_LIST},
-    {0, 251, "IDS_CAP_BO_TYPE", PARKIND_LIST},
-    {0, 254, "IDS_CAP_CJC", PARKIND_LIST},
-    {0, 255, "IDS_CAP_CJM_TEMP", PARKIND_TEXT},
-    {0, 65001, "IDS_CAP_OUTPUT", PARKIND_HEADING},
-    {0, 1050, "IDS_CAP_OUTPUT_TYPE", PARKIND_LIST},
-    {0, 1051, "IDS_CAP_OUTPUT_SCALE0", PARKIND_TEXT},
-    {0, 1052, "IDS_CAP_OUTPUT_SCALE100", PARKIND_TEXT},
-    {0, 65006, "IDS_CAP_ADJUST", PARKIND_HEADING},
-    {0, 58, "IDS_CAP_FILTER_TIME", PARKIND_TEXT},
-    {0, 10000, "IDS_CAP_INPUT_ZERO", PARKIND_TEXT},
-    {0, 10001, "IDS_CAP_INPUT_SPAN", PARKIND_TEXT},
-    {0, 10002, "IDS_CAP_OUTPUT_ZERO", PARKIND_TEXT},
-    {0, 10003, "IDS_CAP_OUTPUT_SPAN", PARKIND_TEXT},
-    {1, 65002, "IDS_CAP_OUTPUT", PARKIND_HEADING},
-    {1, 1100, "IDS_CAP_OUTPUT_TYPE", PARKIND_LIST},
-    {1, 1101, "IDS_CAP_OUTPUT_SCALE0", PARKIND_TEXT},
-    {1, 1102, "IDS_CAP_OUTPUT_SCALE100", PARKIND_TEXT},
-    {1, 65007, "IDS_CAP_ADJUST", PARKIND_HEADING},
-    {1, 10004, "IDS_CAP_OUTPUT_ZERO", PARKIND_TEXT},
-    {1, 10005, "IDS_CAP_OUTPUT_SPAN", PARKIND_TEXT},
-    {2, 65015, "IDS_CAP_DISPLAY", PARKIND_HEADING},
-    {2, 30000, "IDS_CAP_DISPLAY_SETTING_UP", PARKIND_LIST},
-    {2, 30001, "IDS_CAP_DISPLAY_SETTING_LOW", PARKIND_LIST},
-    {2, 30008, "IDS_CAP_BRIGHTNESS", PARKIND_LIST},
-    {2, 30009, "IDS_CAP_DISPLAY_TIMEOUT", PARKIND_TEXT},
-    {10, 60006, "IDS_DEVINFO_CJM", PARKIND_DISPLAY},
-    {10, 60007, "IDS_DEVINFO_TC_VOLTAGE", PARKIND_DISPLAY},
-    {10, 60001, "IDS_DEVINFO_OUTPUT1_VALUE", PARKIND_DISPLAY},
-    {10, 61001, "IDS_DEVINFO_ERROR1", PARKIND_DISPLAY},
-    {10, 60002, "IDS_DEVINFO_OUTPUT2_VALUE", PARKIND_DISPLAY},
-    {10, 61002, "IDS_DEVINFO_ERROR2", PARKIND_DISPLAY},
-    {10, 61000, "IDS_DEVINFO_STATUS", PARKIND_DISPLAY},
-    {10, 61005, "IDS_DEVINFO_MODEL", PARKIND_DISPLAY},
-    {10, 61006, "IDS_DEVINFO_SOFT_VERSION", PARKIND_DISPLAY},
-    {0, 0, "", PARKIND_HEADING},
-};
+// The two ends of the input range.
+constexpr Rows<2> InputScale(int section)
+{
+    return {
+        {{section, 51, "IDS_CAP_INPUT_SCALE0", PARKIND_TEXT}, {section, 52, "IDS_CAP_INPUT_SCALE100", PARKIND_TEXT}}};
+}
+
+// Display scaling: both ends, the decimal point and the unit (with the
+// user's own).
+constexpr Rows<5> DisplayScaling(int section)
+{
+    return {{{section, 53, "IDS_CAP_INPUT_DISPLAY_SCALE0", PARKIND_TEXT},
+             {section, 54, "IDS_CAP_INPUT_DISPLAY_SCALE100", PARKIND_TEXT},
+             {section, 55, "IDS_CAP_INPUT_DECIMAL_POINT", PARKIND_LIST},
+             {section, 56, "IDS_CAP_INPUT_SCALLING_UNIT", PARKIND_LIST},
+             {section, 57, "IDS_CAP_INPUT_SCALLING_USER", PARKIND_TEXT}}};
+}
+
+// Output channel k (0 to 3): its heading, type and range.
+constexpr Rows<4> Output(int section, int k)
+{
+    return {{{section, 65001 + k, "IDS_CAP_OUTPUT", PARKIND_HEADING},
+             {section, 1050 + 50 * k, "IDS_CAP_OUTPUT_TYPE", PARKIND_LIST},
+             {section, 1051 + 50 * k, "IDS_CAP_OUTPUT_SCALE0", PARKIND_TEXT},
+             {section, 1052 + 50 * k, "IDS_CAP_OUTPUT_SCALE100", PARKIND_TEXT}}};
+}
+
+constexpr Rows<1> AdjustHeading(int section, int k)
+{
+    return Row(section, 65006 + k, "IDS_CAP_ADJUST", PARKIND_HEADING);
+}
+
+// The fine adjustment of the input, and of output k.
+constexpr Rows<2> InputAdjust(int section)
+{
+    return {
+        {{section, 10000, "IDS_CAP_INPUT_ZERO", PARKIND_TEXT}, {section, 10001, "IDS_CAP_INPUT_SPAN", PARKIND_TEXT}}};
+}
+
+constexpr Rows<2> OutputAdjust(int section, int k)
+{
+    return {{{section, 10002 + 2 * k, "IDS_CAP_OUTPUT_ZERO", PARKIND_TEXT},
+             {section, 10003 + 2 * k, "IDS_CAP_OUTPUT_SPAN", PARKIND_TEXT}}};
+}
+
+constexpr Rows<1> FilterTime(int section)
+{
+    return Row(section, 58, "IDS_CAP_FILTER_TIME", PARKIND_TEXT);
+}
+
+// Output 2 of the two-output types, as its own section.
+constexpr auto kSecondOutput = Join(Output(1, 1), AdjustHeading(1, 1), OutputAdjust(1, 1));
+
+// The one-part display of the two-output types.
+constexpr Rows<5> kShortDisplay = {{{2, 65015, "IDS_CAP_DISPLAY", PARKIND_HEADING},
+                                    {2, 30000, "IDS_CAP_DISPLAY_SETTING_UP", PARKIND_LIST},
+                                    {2, 30001, "IDS_CAP_DISPLAY_SETTING_LOW", PARKIND_LIST},
+                                    {2, 30008, "IDS_CAP_BRIGHTNESS", PARKIND_LIST},
+                                    {2, 30009, "IDS_CAP_DISPLAY_TIMEOUT", PARKIND_TEXT}}};
+
+// Linearization table t: heading, enable and size (its points follow from
+// the set, not the catalogue).
+constexpr Rows<3> Table(int section, int t)
+{
+    return {{{section, 65010 + t, "IDS_CAP_XY_LINEA", PARKIND_HEADING},
+             {section, 20000 + 1000 * t, "IDS_CAP_LINEARIZER", PARKIND_LIST},
+             {section, 20001 + 1000 * t, "IDS_CAP_TABLE_SIZE", PARKIND_TEXT}}};
+}
+
+// The live rows: the input, output k's value and error, and the status and
+// identity rows.
+constexpr Rows<1> LiveInput(int section)
+{
+    return Row(section, 60000, "IDS_DEVINFO_INPUT_VALUE", PARKIND_DISPLAY);
+}
+
+constexpr Rows<2> LiveOutput(int section, int k)
+{
+    constexpr const char* kValue[] = {"IDS_DEVINFO_OUTPUT1_VALUE", "IDS_DEVINFO_OUTPUT2_VALUE",
+                                      "IDS_DEVINFO_OUTPUT3_VALUE", "IDS_DEVINFO_OUTPUT4_VALUE"};
+    constexpr const char* kError[] = {"IDS_DEVINFO_ERROR1", "IDS_DEVINFO_ERROR2", "IDS_DEVINFO_ERROR3",
+                                      "IDS_DEVINFO_ERROR4"};
+    return {{{section, 60001 + k, kValue[k], PARKIND_DISPLAY}, {section, 61001 + k, kError[k], PARKIND_DISPLAY}}};
+}
+
+constexpr Rows<3> Identity(int section)
+{
+    return {{{section, 61000, "IDS_DEVINFO_STATUS", PARKIND_DISPLAY},
+             {section, 61005, "IDS_DEVINFO_MODEL", PARKIND_DISPLAY},
+             {section, 61006, "IDS_DEVINFO_SOFT_VERSION", PARKIND_DISPLAY}}};
+}
+
+// Section 10 of the two-output types after their own input rows.
+constexpr auto kTwoOutputsLive = Join(LiveOutput(10, 0), LiveOutput(10, 1), Identity(10));
+
+// Type V ---------------------------------------------------------------------------
+
+// Channel k of type V: its enable, output and adjustment.
+constexpr auto Channel(int k)
+{
+    const int section = 1 + k;
+    return Join(Row(section, k, "IDS_CAP_CHANNEL_ENABLE", PARKIND_LIST), Output(section, k), AdjustHeading(section, k),
+                OutputAdjust(section, k));
+}
+
+// The four-part display of type V.
+constexpr Rows<12> kFullDisplay = {{{5, 65015, "IDS_CAP_DISPLAY", PARKIND_HEADING},
+                                    {5, 30000, "IDS_CAP_DISPLAY1_SETTING_UP", PARKIND_LIST},
+                                    {5, 30001, "IDS_CAP_DISPLAY1_SETTING_LOW", PARKIND_LIST},
+                                    {5, 30002, "IDS_CAP_DISPLAY2_SETTING_UP", PARKIND_LIST},
+                                    {5, 30003, "IDS_CAP_DISPLAY2_SETTING_LOW", PARKIND_LIST},
+                                    {5, 30004, "IDS_CAP_DISPLAY3_SETTING_UP", PARKIND_LIST},
+                                    {5, 30005, "IDS_CAP_DISPLAY3_SETTING_LOW", PARKIND_LIST},
+                                    {5, 30006, "IDS_CAP_DISPLAY4_SETTING_UP", PARKIND_LIST},
+                                    {5, 30007, "IDS_CAP_DISPLAY4_SETTING_LOW", PARKIND_LIST},
+                                    {5, 30008, "IDS_CAP_BRIGHTNESS", PARKIND_LIST},
+                                    {5, 30009, "IDS_CAP_DISPLAY_TIMEOUT", PARKIND_TEXT},
+                                    {5, 30010, "IDS_CAP_DISPLAY_CHANGE_TIME", PARKIND_TEXT}}};
+
+// The device information of channel k, in section 21 + k.
+constexpr auto ChannelLive(int k)
+{
+    return Join(LiveInput(21 + k), LiveOutput(21 + k, k), Identity(21 + k));
+}
+
+// Type V: one input, four output channels, displays, five tables; device
+// information of channels 1 to 4 in sections 21 to 24.
+constexpr auto kTypeV =
+    Join(Row(0, 65000, "IDS_CAP_INPUT", PARKIND_HEADING), Row(0, 50, "IDS_CAP_INPUT_TYPE", PARKIND_LIST), InputScale(0),
+         DisplayScaling(0), Row(0, 65005, "IDS_CAP_ADJUST", PARKIND_HEADING), FilterTime(0), InputAdjust(0), Channel(0),
+         Channel(1), Channel(2), Channel(3), kFullDisplay, Table(6, 0), Table(7, 1), Table(8, 2), Table(9, 3),
+         Table(10, 4), ChannelLive(0), ChannelLive(1), ChannelLive(2), ChannelLive(3), kEnd);
+
+// The two temperature types ----------------------------------------------------------
+
+// Unit, sensor, range, decimal point and burnout of types T and R.
+constexpr auto kSensorInput =
+    Join(Row(0, 65016, "IDS_CAP_UNIT", PARKIND_HEADING), Row(0, 250, "IDS_CAP_INPUT_UNIT", PARKIND_LIST),
+         Row(0, 65000, "IDS_CAP_INPUT", PARKIND_HEADING), Row(0, 50, "IDS_CAP_INPUT_TYPE", PARKIND_LIST), InputScale(0),
+         Row(0, 55, "IDS_CAP_INPUT_DECIMAL_POINT_R", PARKIND_LIST), Row(0, 251, "IDS_CAP_BO_TYPE", PARKIND_LIST));
+
+// Output 1 and the adjustment of input and output 1, after the sensor's own
+// rows.
+constexpr auto kSensorOutput = Join(Output(0, 0), AdjustHeading(0, 0), FilterTime(0), InputAdjust(0),
+                                    OutputAdjust(0, 0), kSecondOutput, kShortDisplay);
+
+// Type R: resistance thermometer input, two outputs, display; device
+// information in section 10.
+constexpr auto kTypeR = Join(kSensorInput, Row(0, 253, "IDS_CAP_INPUT_WIRE", PARKIND_LIST),
+                             Row(0, 252, "IDS_CAP_WIRE_RESIST", PARKIND_TEXT), kSensorOutput, LiveInput(10),
+                             Row(10, 60005, "IDS_DEVINFO_RTD_RESIST", PARKIND_DISPLAY), kTwoOutputsLive, kEnd);
+
+// Type T: thermocouple input, two outputs, display; device information in
+// section 10.
+constexpr auto kTypeT =
+    Join(kSensorInput, Row(0, 254, "IDS_CAP_CJC", PARKIND_LIST), Row(0, 255, "IDS_CAP_CJM_TEMP", PARKIND_TEXT),
+         kSensorOutput, Row(10, 60006, "IDS_DEVINFO_CJM", PARKIND_DISPLAY),
+         Row(10, 60007, "IDS_DEVINFO_TC_VOLTAGE", PARKIND_DISPLAY), kTwoOutputsLive, kEnd);
+
+// Types M and S ------------------------------------------------------------------------
+
+// Adjustment of output 1 and the sections after output 2.
+constexpr auto kFirstOutputAdjust = Join(AdjustHeading(0, 0), FilterTime(0), OutputAdjust(0, 0));
+constexpr auto kDisplayAndTables = Join(kShortDisplay, Table(3, 0), Table(4, 1));
+
+// Type M: percent input, two outputs, display, two table rows; device
+// information in section 10.
+constexpr auto kTypeM = Join(Row(0, 65000, "IDS_CAP_INPUT", PARKIND_HEADING), InputScale(0), DisplayScaling(0),
+                             Output(0, 0), kFirstOutputAdjust, kSecondOutput, kDisplayAndTables,
+                             Row(10, 60000, "IDS_DEVINFO_INPUT1_VALUE", PARKIND_DISPLAY), kTwoOutputsLive, kEnd);
+
+// Type S: angle input, two outputs with over-range limits, display, two
+// table rows; device information in section 10.
+constexpr Rows<2> OverRange(int section, int k)
+{
+    return {{{section, 305 + k, "IDS_CAP_OVERRANGE_OUTPUT0", PARKIND_TEXT},
+             {section, 309 + k, "IDS_CAP_OVERRANGE_OUTPUT100", PARKIND_TEXT}}};
+}
+
+constexpr auto kTypeS = Join(
+    Row(0, 65000, "IDS_CAP_INPUT", PARKIND_HEADING), Row(0, 300, "IDS_CAP_INPUT_POSITION0", PARKIND_TEXT),
+    Row(0, 301, "IDS_CAP_INPUT_POSITION100", PARKIND_TEXT), Row(0, 304, "IDS_CAP_ROTATING_DIRECTION", PARKIND_LIST),
+    DisplayScaling(0), Output(0, 0), OverRange(0, 0), kFirstOutputAdjust, Output(1, 1), OverRange(1, 1),
+    AdjustHeading(1, 1), OutputAdjust(1, 1), kDisplayAndTables, LiveInput(10), kTwoOutputsLive, kEnd);
+} // namespace
+
+const PARITEM* const g_catalogueV = kTypeV.data();
+const PARITEM* const g_catalogueM = kTypeM.data();
+const PARITEM* const g_catalogueR = kTypeR.data();
+const PARITEM* const g_catalogueS = kTypeS.data();
+const PARITEM* const g_catalogueT = kTypeT.data();

@@ -182,6 +182,7 @@ public:
     static constexpr int kInputTypeItem = 50;
     static constexpr int kInputScaleLowItem = 51;
     static constexpr int kInputScaleHighItem = 52;
+    static constexpr int kDecimalPointItem = 55;
     static constexpr int kUserUnitItem = 57;
     static constexpr int kOutputItemStride = 50;
     static constexpr int OutputTypeItem(int k) { return 1050 + kOutputItemStride * k; }
@@ -219,6 +220,9 @@ public:
     // The live selections a status poll reads: 20 the input and status,
     // 21 + k the live output of channel k, for k below LiveOutputCount().
     static constexpr int kLiveInputSection = 20;
+    // The selection by channel bits (0x100 channel 1 to 0x800 channel 4)
+    // that names every channel: the whole set but its live reads.
+    static constexpr int kAllChannels = 0x0F00;
     static constexpr int kLiveOutputSection = 21;
     virtual int LiveOutputCount() const;
     // Whether output k's live value is to be shown (read, and on where the

@@ -29,6 +29,20 @@ CParTempSensor::CParTempSensor(const PARITEM* catalogue, const QString& model, i
 {
 }
 
+void CParTempSensor::StartWithSensor(int sensor)
+{
+    LoadRangeTables(0, false);
+    m_nInType = sensor;
+    m_nTempUnit = 0;
+    m_nInScale0 = MapValue(m_mapDefaultZero, sensor);
+    m_nInScale100 = MapValue(m_mapDefaultSpan, sensor);
+    m_nDecimalPoint = 1;
+    m_nInZero = 0;
+    m_nInSpan = 0;
+    m_nBurnoutType = 2;
+    m_nProgressTotal = CountWalkedRows();
+}
+
 int CParTempSensor::GetItemCount(int section) const
 {
     if (section == 3 || section == 4)
@@ -83,87 +97,129 @@ void CParTempSensor::ScaleLimits(int* low, int* span, int* high) const
     }
 }
 
-void CParTempSensor::SetItemValue(int item, int value, bool check)
+void CParTempSensor::ScaleRowLimits(int end, int* minimum, int* maximum) const
 {
     int low = 0, span = 0, high = 0;
-    switch (item) {
-    case 50: {
-        const bool changed = value != m_nInType;
-        m_nInType = value;
-        if (!m_bDeviceSide && changed) {
-            m_nInScale0 = MapValue(m_mapDefaultZero, value);
-            m_nInScale100 = MapValue(m_mapDefaultSpan, value);
-            ResetInputRange();
-        }
-        return;
-    }
-    case 51:
-        if (check) {
-            ScaleLimits(&low, &span, &high);
-            CheckRange(51, value, low, m_nInScale100 - span);
-        }
-        m_nInScale0 = value;
-        return;
-    case 52:
-        if (check) {
-            ScaleLimits(&low, &span, &high);
-            CheckRange(52, value, m_nInScale0 + span, high);
-        }
-        m_nInScale100 = value;
-        return;
-    case 55: {
-        m_nDecimalPoint = value;
-        if (value == 0) {
-            m_nInScale0 = CutTo(m_nInScale0, 10000);
-            m_nInScale100 = CutTo(m_nInScale100, 10000);
-            return;
-        }
-        const int step = value == 1 ? 1000 : 100;
-        m_nInScale0 = CutTo(m_nInScale0, step);
-        m_nInScale100 = CutTo(m_nInScale100, step);
-        if (m_nTempUnit != 2)
-            return;
-        const int rangeMin = MapValue(m_mapRangeMin, m_nInType);
-        if (rangeMin <= m_nInScale0)
-            return;
-        m_nInScale0 = rangeMin - rangeMin % step;
-        const int minSpan = MapValue(m_mapMinSpan, m_nInType);
-        if (m_nInScale100 < m_nInScale0 + (minSpan - minSpan % step))
-            m_nInScale100 = m_nInScale0 + (minSpan - minSpan % step);
-        return;
-    }
-    case 250: {
-        const bool changed = value != m_nTempUnit;
-        m_nTempUnit = value;
-        if (changed)
-            LoadRangeTables(value, check);
-        return;
-    }
-    case 251:
-        m_nBurnoutType = value;
-        return;
-    default:
-        CParTypeV::SetItemValue(item, value, check);
+    ScaleLimits(&low, &span, &high);
+    *minimum = end == 0 ? low : m_nInScale0 + span;
+    *maximum = end == 0 ? m_nInScale100 - span : high;
+}
+
+void CParTempSensor::OnSensorStore(int, int value, bool)
+{
+    const bool changed = value != m_nInType;
+    m_nInType = value;
+    if (!m_bDeviceSide && changed) {
+        m_nInScale0 = MapValue(m_mapDefaultZero, value);
+        m_nInScale100 = MapValue(m_mapDefaultSpan, value);
+        ResetInputRange();
     }
 }
 
-void CParTempSensor::SetItemString(int item, const QString& text, bool check)
+void CParTempSensor::OnDecimalPointStore(int, int value, bool)
 {
-    if (item == 250 || item == 251)
-        SetItemValue(item, ParseInteger(text, check), check);
-    else if (item == 10000 || item == 10001)
-        SetItemValue(item, ParseFixedTimes(text, 2, 100, check), check);
-    else
-        CParTypeV::SetItemString(item, text, check);
+    m_nDecimalPoint = value;
+    if (value == 0) {
+        m_nInScale0 = CutTo(m_nInScale0, 10000);
+        m_nInScale100 = CutTo(m_nInScale100, 10000);
+        return;
+    }
+    const int step = value == 1 ? 1000 : 100;
+    m_nInScale0 = CutTo(m_nInScale0, step);
+    m_nInScale100 = CutTo(m_nInScale100, step);
+    if (m_nTempUnit != 2)
+        return;
+    const int rangeMin = MapValue(m_mapRangeMin, m_nInType);
+    if (rangeMin <= m_nInScale0)
+        return;
+    m_nInScale0 = rangeMin - rangeMin % step;
+    const int minSpan = MapValue(m_mapMinSpan, m_nInType);
+    if (m_nInScale100 < m_nInScale0 + (minSpan - minSpan % step))
+        m_nInScale100 = m_nInScale0 + (minSpan - minSpan % step);
 }
 
-int CParTempSensor::GetItemValue(int item) const
+void CParTempSensor::OnTempUnitStore(int, int value, bool check)
 {
-    if (item == 250)
-        return m_nTempUnit;
-    if (item == 251)
-        return m_nBurnoutType;
-    return CParTypeV::GetItemValue(item);
+    const bool changed = value != m_nTempUnit;
+    m_nTempUnit = value;
+    if (changed)
+        LoadRangeTables(value, check);
+}
+
+int CParTempSensor::CelsiusOf(int value) const
+{
+    return CelsiusFromUnit(value, m_nTempUnit);
+}
+
+std::vector<CTypeVItem> CParTempSensor::SensorRows(const char* sensorList, int sensors, const int* displayEntries,
+                                                   bool signedSpan)
+{
+    using F = CTypeVItem::EForm;
+    using W = CTypeVItem::EWire;
+    std::vector<CTypeVItem> rows;
+    // Unit and burnout type, written on their own in group 1.
+    CTypeVItem unit = InputListRow(
+        kTempUnitItem, [](CParTypeV& s, int, int) { return &static_cast<CParTempSensor&>(s).m_nTempUnit; }, 9,
+        "TEMPSENSOR", "UNIT", 2);
+    unit.pOnStore = StoreHook(&CParTempSensor::OnTempUnitStore);
+    rows.push_back(unit);
+    rows.push_back(InputListRow(
+        kBurnoutItem, [](CParTypeV& s, int, int) { return &static_cast<CParTempSensor&>(s).m_nBurnoutType; }, 74,
+        "TEMPSENSOR", "BOTYPE", 2));
+
+    // The sensor: a type change alone needs no adjustment mode here, as
+    // none of the output types does.
+    CTypeVItem sensor = TypeVRow(kInputTypeItem);
+    sensor.pszList = sensorList;
+    sensor.nListLast = sensors - 1;
+    sensor.pOnStore = StoreHook(&CParTempSensor::OnSensorStore);
+    sensor.eWire = W::Line;
+    rows.push_back(sensor);
+    CTypeVItem outputType = TypeVRow(OutputTypeItem(0));
+    outputType.nCount = 2;
+    outputType.eWire = W::Line;
+    rows.push_back(outputType);
+
+    // The scale ends in the unit shown, with the decimals of the decimal
+    // point; the device takes them in degC.
+    for (int end = 0; end < 2; ++end) {
+        CTypeVItem scale = TypeVRow(kInputScaleLowItem + end);
+        scale.nBase = end;
+        scale.eForm = F::PointScaled;
+        scale.eLimit = CTypeVItem::ELimit::Own;
+        scale.eCheck = CTypeVItem::ECheck::WhenAsked;
+        scale.pLimits = Limits(&CParTempSensor::ScaleRowLimits);
+        scale.pToDevice = ToDevice(&CParTempSensor::CelsiusOf);
+        scale.nGroup = 1;
+        rows.push_back(scale);
+    }
+    CTypeVItem point = TypeVRow(kDecimalPointItem);
+    point.pszListGroup = "TEMPSENSOR";
+    point.nListLast = 2;
+    point.pOnStore = StoreHook(&CParTempSensor::OnDecimalPointStore);
+    rows.push_back(point);
+
+    // The input adjustment in the temperature unit, with two decimals.
+    for (int end = 0; end < 2; ++end) {
+        CTypeVItem adjust = TypeVRow(kInputZeroItem + end);
+        adjust.eForm = F::Fixed2;
+        adjust.nUnit = CTypeVItem::kInputUnit;
+        adjust.bSigned = end == 0 || signedSpan;
+        rows.push_back(adjust);
+    }
+
+    // The one display part: its values show entries of their own.
+    for (int low = 0; low < 2; ++low) {
+        CTypeVItem display = TypeVRow(DisplayItem(0, low == 1));
+        display.nListLast = 7 + low;
+        display.pnListEntries = displayEntries;
+        rows.push_back(display);
+    }
+
+    CTypeVItem live = TypeVRow(kLiveInputItem);
+    live.eForm = F::LivePoint;
+    rows.push_back(live);
+    return rows;
 }
 
 QString CParTempSensor::UnitText() const
@@ -172,83 +228,9 @@ QString CParTempSensor::UnitText() const
     return ListText("UNIT", unit, 2);
 }
 
-QString CParTempSensor::Suffix(const QString& text)
-{
-    return QStringLiteral(" (") + text + QLatin1Char(')');
-}
-
 bool CParTempSensor::IsBurnout() const
 {
     return HasLive(kLiveStatus) && ((m_anStatus[0] & 0x00400000) || (m_anStatus[0] & 0x00800000));
-}
-
-int CParTempSensor::Decimals() const
-{
-    return m_nDecimalPoint;
-}
-
-QString CParTempSensor::FormatNumber(int item, int value) const
-{
-    switch (item) {
-    case 51:
-    case 52:
-        return FormatScaled(value, Decimals());
-    case 250:
-    case 251:
-        return QString::number(value);
-    case 10000:
-    case 10001:
-        return FormatScaled(value, 2);
-    default:
-        return CParTypeV::FormatNumber(item, value);
-    }
-}
-
-QString CParTempSensor::FormatItemValue(int item, int value, bool withUnit) const
-{
-    QString text;
-    switch (item) {
-    case 55:
-        return ListText("decimal", value, 2);
-    case 250:
-        return ListText("UNIT", value, 2);
-    case 251:
-        return ListText("BOTYPE", value, 2);
-    case 30000:
-    case 30001:
-        if (value < 0 || value > (item == 30000 ? 7 : 8))
-            return {};
-        return LangParameterListText(QStringLiteral("DISPLAY"), QStringLiteral("item"), DisplayEntry(value));
-    case 51:
-    case 52:
-    case 10000:
-    case 10001:
-        text = FormatNumber(item, value);
-        if (withUnit)
-            text += Suffix(UnitText());
-        return text;
-    default:
-        return CParTypeV::FormatItemValue(item, value, withUnit);
-    }
-}
-
-QString CParTempSensor::GetItemString(int item) const
-{
-    switch (item) {
-    case 250:
-    case 251:
-        return FormatNumber(item, GetItemValue(item));
-    case 10000:
-    case 10001:
-        return FormatScaled(GetItemValue(item), 2);
-    case 60000:
-        if (!HasLive(kLiveInput))
-            return {};
-        return FormatScaled(m_nInValue, m_nDecimalPoint) + GetInputUnitText() + QStringLiteral(", ") +
-               FormatScaled(m_nInPercent, 2) + QLatin1Char('%');
-    default:
-        return CParTypeV::GetItemString(item);
-    }
 }
 
 LIVEREADING CParTempSensor::GetLiveReading(int item) const
@@ -286,58 +268,23 @@ void CParTempSensor::CheckTestOutput(int value, int channel) const
 {
     if (value >= -100000 && value <= 1100000)
         return;
-    throw CPrivateException(FormatMessageText(LangMessage(QStringLiteral("IDS_MSG_OVER_RANGE")),
-                                              {GetItemCaption(channel == 0 ? 60001 : 60002), "-10.00", "110.00"}));
-}
-
-void CParTempSensor::DownloadItem(CCommInterface& comm, int item, bool single)
-{
-    switch (item) {
-    case 250:
-        comm.SelectGroup(1);
-        comm.WriteItem(9, GetItemString(250));
-        return;
-    case 251:
-        comm.SelectGroup(1);
-        comm.WriteItem(74, GetItemString(251));
-        return;
-    case 51:
-    case 52:
-        // The device takes its range in degC whatever unit it shows.
-        comm.SelectGroup(1);
-        WritePair(comm, 12, CelsiusFromUnit(m_nInScale0, m_nTempUnit), CelsiusFromUnit(m_nInScale100, m_nTempUnit));
-        return;
-    case 50:
-    case 1050:
-    case 1100:
-        CParTypeV::DownloadItem(comm, item, false);
-        return;
-    default:
-        CParTypeV::DownloadItem(comm, item, single);
-    }
-}
-
-void CParTempSensor::UploadItem(CCommInterface& comm, int item)
-{
-    if (item == 250 || item == 251) {
-        comm.SelectGroup(1);
-        SetItemString(item, comm.ReadItem(item == 250 ? 9 : 74), false);
-        return;
-    }
-    CParTypeV::UploadItem(comm, item);
+    throw CPrivateException(
+        FormatMessageText(LangMessage(QStringLiteral("IDS_MSG_OVER_RANGE")),
+                          {GetItemCaption(OutputValueItem(channel == 0 ? 0 : 1)), "-10.00", "110.00"}));
 }
 
 void CParTempSensor::LoadFile(const QString& path)
 {
-    LoadFileInOrder(path, {50, 55, 250}, {}, [this] { m_nInScale100 = MapValue(m_mapRangeMax, m_nInType); });
+    LoadFileInOrder(path, {kInputTypeItem, kDecimalPointItem, kTempUnitItem}, {},
+                    [this] { m_nInScale100 = MapValue(m_mapRangeMax, m_nInType); });
 }
 
 void CParTempSensor::UploadLiveReadings(CCommInterface& comm)
 {
     // Unit and decimal point first: the scale pair the device gives is in
     // that unit.
-    UploadItem(comm, 250);
-    UploadItem(comm, 55);
+    UploadItem(comm, kTempUnitItem);
+    UploadItem(comm, kDecimalPointItem);
     UploadLiveInput(comm);
     UploadSensorReadings(comm);
     // The identity texts are requested by writing 2 and 0; their answers

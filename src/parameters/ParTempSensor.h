@@ -12,23 +12,20 @@
 class CParTempSensor : public CParTwoOutput
 {
 public:
+    // The unit the temperatures show in (0 degC, 1 degF, 2 K) and the
+    // burnout type.
+    static constexpr int kTempUnitItem = 250;
+    static constexpr int kBurnoutItem = 251;
+
     int GetItemCount(int section) const override;
     // Types T and R read the error word as type V does.
     bool IsLiveRowRead(int) const override { return true; }
-    QString FormatItemValue(int item, int value, bool withUnit) const override;
-    QString GetItemString(int item) const override;
     LIVEREADING GetLiveReading(int item) const override;
-    QString FormatNumber(int item, int value) const override;
-    int GetItemValue(int item) const override;
-    void SetItemValue(int item, int value, bool check) override;
-    void SetItemString(int item, const QString& text, bool check) override;
     QString GetAdjustUnitText(int channel) const override;
     QString GetInputUnitText() const override;
     int GetInputDecimals(int index) const override;
     void GetAdjustLimits(int channel, int* zeroMin, int* zeroMax, int* spanMin, int* spanMax) const override;
     void CheckTestOutput(int value, int channel) const override;
-    void DownloadItem(CCommInterface& comm, int item, bool single) override;
-    void UploadItem(CCommInterface& comm, int item) override;
     void LoadFile(const QString& path) override;
 
     // Fills the range maps for a unit (any other unit leaves them); with
@@ -47,6 +44,11 @@ protected:
 
     int LastSettingSection() const override { return 2; }
 
+    // What a new set of the type holds: the sensor given with its default
+    // range in degC and one decimal, no adjustment. Called by the type's
+    // constructor, once its own tables answer.
+    void StartWithSensor(int sensor);
+
     // The live selections of the two temperature types, from the live reads
     // they inherit from type V: unit and decimal point, the live input with
     // the input type and scale, the type's own readings, the identity texts
@@ -59,21 +61,32 @@ protected:
     // The sensor table of a unit, and how many sensors it has.
     virtual const CTemperatureRange* RangeTable(int unit) const = 0;
     virtual int SensorCount() const = 0;
-    // The list entry a display setting value shows.
-    virtual int DisplayEntry(int value) const = 0;
     // Step 2 of ResetInputRange: the type's own dependant (CJM temperature
     // or wire resistance).
     virtual void ResetSensorDependant() = 0;
 
+    // The rows both temperature types share, with what sets them apart: the
+    // sensor list and its length, the list entry each display setting value
+    // shows, and whether the input span adjustment shows its sign.
+    static std::vector<CTypeVItem> SensorRows(const char* sensorList, int sensors, const int* displayEntries,
+                                              bool signedSpan);
+    // A temperature of the set's unit as the device takes it (degC).
+    int CelsiusOf(int value) const;
+
     // Text of the current unit (a unit outside the table reads as degC).
     QString UnitText() const;
-    // " (" + text + ")".
-    static QString Suffix(const QString& text);
     bool IsBurnout() const;
-    // Decimal point value mapped to a number of decimals.
-    int Decimals() const;
+    bool IsSensorBroken() const override { return IsBurnout(); }
     // The scale limits at the current sensor, cut for kelvin.
     void ScaleLimits(int* low, int* span, int* high) const;
     // Step of the decimal point: 10000, 1000 or 100.
     int DecimalStep() const;
+
+private:
+    // The limits of the scale ends (index 0 and 1) and what storing the
+    // sensor, the decimal point and the unit changes besides them.
+    void ScaleRowLimits(int end, int* minimum, int* maximum) const;
+    void OnSensorStore(int, int value, bool);
+    void OnDecimalPointStore(int, int value, bool);
+    void OnTempUnitStore(int, int value, bool check);
 };

@@ -16,7 +16,7 @@ CParTwoOutput::CParTwoOutput(const PARITEM* catalogue, const QString& model, int
 
 bool CParTwoOutput::IsChannelSelection(int selection)
 {
-    return selection > 0 && (selection & 0x0F00) != 0;
+    return selection > 0 && (selection & kAllChannels) != 0;
 }
 
 int CParTwoOutput::GroupOfSection(int section) const
@@ -197,7 +197,7 @@ void CParTwoOutput::LoadFileInOrder(const QString& path, std::initializer_list<i
     WalkRows([&](int item) {
         if (std::find(skipped.begin(), skipped.end(), item) != skipped.end())
             return;
-        if (item == 51 && beforeScale0)
+        if (item == kInputScaleLowItem && beforeScale0)
             beforeScale0();
         LoadItem(file, item);
     });

@@ -24,22 +24,6 @@ std::unique_ptr<CParBase> CParTypeM::Clone() const
     return std::unique_ptr<CParBase>(new CParTypeM(*this));
 }
 
-QString CParTypeM::FormatItemValue(int item, int value, bool withUnit) const
-{
-    if (item == 51 || item == 52) {
-        const QString text = FormatNumber(item, value);
-        return withUnit ? text + QStringLiteral(" (") + UnitEntry(7) + QLatin1Char(')') : text;
-    }
-    return CParTwoOutput::FormatItemValue(item, value, withUnit);
-}
-
-QString CParTypeM::GetItemString(int item) const
-{
-    if (item == 51 || item == 52)
-        return FormatNumber(item, GetItemValue(item));
-    return CParTwoOutput::GetItemString(item);
-}
-
 QString CParTypeM::GetInputUnitText() const
 {
     return {};
@@ -50,21 +34,6 @@ int CParTypeM::GetInputDecimals(int) const
     return 2;
 }
 
-void CParTypeM::SetItemValue(int item, int value, bool check)
-{
-    // One input range, whatever the (hidden) input type holds.
-    if (item == 51) {
-        if (check)
-            CheckRange(51, value, MapValue(m_mapInMin, 0), m_nInScale100 - MapValue(m_mapInMinSpan, 0));
-        m_nInScale0 = value;
-    } else if (item == 52) {
-        CheckRange(52, value, m_nInScale0 + MapValue(m_mapInMinSpan, 0), MapValue(m_mapInMax, 0));
-        m_nInScale100 = value;
-    } else {
-        CParTwoOutput::SetItemValue(item, value, check);
-    }
-}
-
 void CParTypeM::UploadDeviceInfo(CCommInterface& comm)
 {
     UploadOutputsAndInput(comm, ReadsInputScale());
@@ -72,5 +41,31 @@ void CParTypeM::UploadDeviceInfo(CCommInterface& comm)
 
 void CParTypeM::LoadFile(const QString& path)
 {
-    LoadFileInOrder(path, {1050, 1100}, {}, {});
+    LoadFileInOrder(path, {OutputTypeItem(0), OutputTypeItem(1)}, {}, {});
+}
+
+void CParTypeM::SingleRangeLimits(int end, int* minimum, int* maximum) const
+{
+    const int span = MapValue(m_mapInMinSpan, 0);
+    *minimum = end == 0 ? MapValue(m_mapInMin, 0) : m_nInScale0 + span;
+    *maximum = end == 0 ? m_nInScale100 - span : MapValue(m_mapInMax, 0);
+}
+
+std::span<const CTypeVItem> CParTypeM::Items() const
+{
+    // The input range is in percent of the signal.
+    static const std::vector<CTypeVItem> own = [] {
+        std::vector<CTypeVItem> rows;
+        for (int end = 0; end < 2; ++end) {
+            CTypeVItem scale = TypeVRow(kInputScaleLowItem + end);
+            scale.nBase = end;
+            scale.eLimit = CTypeVItem::ELimit::Own;
+            scale.pLimits = Limits(&CParTypeM::SingleRangeLimits);
+            scale.nUnit = 7;
+            rows.push_back(scale);
+        }
+        return rows;
+    }();
+    static const std::vector<CTypeVItem> rows = WithTypeVRows({own});
+    return rows;
 }

@@ -11,11 +11,9 @@ public:
     CParTypeM();
 
     std::unique_ptr<CParBase> Clone() const override;
-    QString FormatItemValue(int item, int value, bool withUnit) const override;
-    QString GetItemString(int item) const override;
+    std::span<const CTypeVItem> Items() const override;
     QString GetInputUnitText() const override;
     int GetInputDecimals(int index) const override;
-    void SetItemValue(int item, int value, bool check) override;
     void LoadFile(const QString& path) override;
 
 protected:
@@ -24,6 +22,11 @@ protected:
     int LastSettingSection() const override { return 4; }
     void UploadDeviceInfo(CCommInterface& comm) override;
     bool ReadsInputScale() const override { return true; }
+
+private:
+    // The limits of the input range's ends (0 and 1): one range, whatever
+    // the (hidden) input type holds.
+    void SingleRangeLimits(int end, int* minimum, int* maximum) const;
 };
 
 // Fills the input-range maps with the single range (key 0) of types M and S.

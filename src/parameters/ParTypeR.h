@@ -7,19 +7,15 @@
 class CParTypeR : public CParTempSensor
 {
 public:
+    // The lead-wire resistance (edited only with two wires) and the wiring.
+    static constexpr int kWireResistanceItem = 252;
+    static constexpr int kWiringItem = 253;
+
     CParTypeR();
 
     std::unique_ptr<CParBase> Clone() const override;
-    QString FormatItemValue(int item, int value, bool withUnit) const override;
-    QString GetItemString(int item) const override;
+    std::span<const CTypeVItem> Items() const override;
     LIVEREADING GetLiveReading(int item) const override;
-    QString FormatNumber(int item, int value) const override;
-    int GetItemValue(int item) const override;
-    int GetEditKind(int item) const override;
-    void SetItemValue(int item, int value, bool check) override;
-    void SetItemString(int item, const QString& text, bool check) override;
-    void DownloadItem(CCommInterface& comm, int item, bool single) override;
-    void UploadItem(CCommInterface& comm, int item) override;
 
     int m_nWireMode;
     int m_nWireResistance;
@@ -30,8 +26,10 @@ protected:
 
     const CTemperatureRange* RangeTable(int unit) const override { return RtdRanges(unit); }
     int SensorCount() const override { return kRtdTypes; }
-    int DisplayEntry(int value) const override;
     void ResetSensorDependant() override;
     void UploadDeviceInfo(CCommInterface& comm) override;
     void UploadSensorReadings(CCommInterface& comm) override;
+
+private:
+    void WireResistanceLimits(int, int* minimum, int* maximum) const;
 };

@@ -8,22 +8,23 @@
 class CParTypeS : public CParTwoOutput
 {
 public:
+    // The positions of the input's two ends, the rotating direction, and the
+    // lowest and highest value output k (0 or 1) may reach.
+    static constexpr int kPosition0Item = 300;
+    static constexpr int kPosition100Item = 301;
+    static constexpr int kRotationItem = 304;
+    static constexpr int OverRangeLowItem(int k) { return 305 + k; }
+    static constexpr int OverRangeHighItem(int k) { return 309 + k; }
+
     CParTypeS();
 
     std::unique_ptr<CParBase> Clone() const override;
-    QString FormatItemValue(int item, int value, bool withUnit) const override;
-    QString GetItemString(int item) const override;
-    QString FormatNumber(int item, int value) const override;
-    int GetItemValue(int item) const override;
-    void SetItemValue(int item, int value, bool check) override;
-    void SetItemString(int item, const QString& text, bool check) override;
+    std::span<const CTypeVItem> Items() const override;
     QString GetInputUnitText() const override;
     QString GetAdjustUnitText(int channel) const override;
     int GetInputDecimals(int index) const override;
     void GetAdjustLimits(int channel, int* zeroMin, int* zeroMax, int* spanMin, int* spanMax) const override;
     void CheckTestOutput(int value, int channel) const override;
-    void DownloadItem(CCommInterface& comm, int item, bool single) override;
-    void UploadItem(CCommInterface& comm, int item) override;
     void LoadFile(const QString& path) override;
     // The input range is the two positions, which only an upload reads.
     void GetInputRangeItems(int* low, int* high) const override;
@@ -41,5 +42,6 @@ protected:
     void UploadDeviceInfo(CCommInterface& comm) override;
 
 private:
-    static bool IsScaledItem(int item);
+    // The limits of the two positions (end 0 and 1).
+    void PositionLimits(int end, int* minimum, int* maximum) const;
 };

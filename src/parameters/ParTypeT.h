@@ -7,19 +7,16 @@
 class CParTypeT : public CParTempSensor
 {
 public:
+    // The cold junction compensation and the temperature it takes while
+    // it is on.
+    static constexpr int kCjcModeItem = 254;
+    static constexpr int kCjmTempItem = 255;
+
     CParTypeT();
 
     std::unique_ptr<CParBase> Clone() const override;
-    QString FormatItemValue(int item, int value, bool withUnit) const override;
-    QString GetItemString(int item) const override;
+    std::span<const CTypeVItem> Items() const override;
     LIVEREADING GetLiveReading(int item) const override;
-    QString FormatNumber(int item, int value) const override;
-    int GetItemValue(int item) const override;
-    int GetEditKind(int item) const override;
-    void SetItemValue(int item, int value, bool check) override;
-    void SetItemString(int item, const QString& text, bool check) override;
-    void DownloadItem(CCommInterface& comm, int item, bool single) override;
-    void UploadItem(CCommInterface& comm, int item) override;
 
     int m_nCjcMode;
     int m_nCjmTemp;
@@ -31,8 +28,10 @@ protected:
 
     const CTemperatureRange* RangeTable(int unit) const override { return ThermocoupleRanges(unit); }
     int SensorCount() const override { return kThermocoupleTypes; }
-    int DisplayEntry(int value) const override;
     void ResetSensorDependant() override;
     void UploadDeviceInfo(CCommInterface& comm) override;
     void UploadSensorReadings(CCommInterface& comm) override;
+
+private:
+    void CjmTempLimits(int, int* minimum, int* maximum) const;
 };

@@ -149,7 +149,7 @@ int CParTypeV::GetItemId(int section, int index) const
 
 QString CParTypeV::GetItemCaption(int item) const
 {
-    const CTypeVPlace place = Resolve(item);
+    const CTypeVPlace place = Place(item);
     if (place && place.pRow->pszCaptionKey)
         return FormatMessageText(LangParameterText(kParameter, QString::fromLatin1(place.pRow->pszCaptionKey)),
                                  {place.nInner + 1});
@@ -171,7 +171,7 @@ const int* CParTypeV::Field(const CTypeVPlace& place) const
 
 int CParTypeV::GetItemValue(int item) const
 {
-    const int* field = Field(Resolve(item));
+    const int* field = Field(Place(item));
     return field ? *field : 0;
 }
 
@@ -179,9 +179,9 @@ QString CParTypeV::StatusText() const
 {
     const int word = m_anStatus[0] & 0xFF;
     QStringList parts;
-    if ((word & 4) && !(word & 8))
+    if ((word & kStatusOutputFixed) && !(word & kStatusLocked))
         parts << LangParameterText(QStringLiteral("STATUS"), QStringLiteral("IDS_STATUS_AO_FIXED"));
-    if (word & 8)
+    if (word & kStatusLocked)
         parts << LangParameterText(QStringLiteral("STATUS"), QStringLiteral("IDS_STATUS_LOCK"));
     if (parts.isEmpty())
         return LangParameterText(QStringLiteral("STATUS"), QStringLiteral("IDS_STATUS_GOOD"));
@@ -215,7 +215,7 @@ QString CParTypeV::ErrorText(int channel) const
 
 QString CParTypeV::GetItemString(int item) const
 {
-    const CTypeVPlace place = Resolve(item);
+    const CTypeVPlace place = Place(item);
     if (!place)
         return {};
     const int k = place.nIndex;
@@ -230,6 +230,17 @@ QString CParTypeV::GetItemString(int item) const
             return {};
         return reading.ValueText() + reading.strUnit + QStringLiteral(", ") + reading.PercentText() + QLatin1Char('%');
     }
+    case CTypeVItem::EForm::LivePoint:
+        if (!HasLive(kLiveInput))
+            return {};
+        return FormatScaled(m_nInValue, m_nDecimalPoint) + GetInputUnitText() + QStringLiteral(", ") +
+               FormatScaled(m_nInPercent, 2) + QLatin1Char('%');
+    case CTypeVItem::EForm::Sensor:
+        if (!HasLive(place.pRow->nLiveMark))
+            return {};
+        if (IsSensorBroken())
+            return LangParameterText(QStringLiteral("STATUS"), QStringLiteral("IDS_STATUS_RTD_BO"));
+        return FormatScaled(*place.pRow->pReading(*this), place.pRow->nDecimals);
     case CTypeVItem::EForm::Status:
         return HasLive(kLiveStatus) ? StatusText() : QString();
     case CTypeVItem::EForm::Error:
@@ -238,6 +249,9 @@ QString CParTypeV::GetItemString(int item) const
         return m_strDevModel;
     case CTypeVItem::EForm::Version:
         return m_strSoftVersion;
+    case CTypeVItem::EForm::PointScaled:
+        // The string (as a file saves it) keeps the input decimals.
+        return NumberText(CTypeVItem::EForm::InputScaled, GetItemValue(item));
     default:
         return NumberText(place.pRow->eForm, GetItemValue(item));
     }
@@ -273,6 +287,8 @@ QString CParTypeV::NumberText(CTypeVItem::EForm form, int value) const
         return QString::number(value);
     case CTypeVItem::EForm::InputScaled:
         return FormatScaled(value, GetInputDecimals(0));
+    case CTypeVItem::EForm::PointScaled:
+        return FormatScaled(value, m_nDecimalPoint);
     case CTypeVItem::EForm::OutputScaled:
         return FormatScaled(value, GetOutputDecimals());
     case CTypeVItem::EForm::Fixed3:
@@ -286,28 +302,32 @@ QString CParTypeV::NumberText(CTypeVItem::EForm form, int value) const
 
 QString CParTypeV::FormatNumber(int item, int value) const
 {
-    const CTypeVPlace place = Resolve(item);
+    const CTypeVPlace place = Place(item);
+    if (place && place.pRow->eForm == CTypeVItem::EForm::Sensor)
+        return FormatScaled(value, place.pRow->nDecimals);
     return place ? NumberText(place.pRow->eForm, value) : PercentText(value);
 }
 
 QString CParTypeV::FormatItemValue(int item, int value, bool withUnit) const
 {
-    const CTypeVPlace place = Resolve(item);
+    const CTypeVPlace place = Place(item);
     const CTypeVItem* row = place.pRow;
     if (row && row->pszList) {
         if (value < 0 || value > row->nListLast)
             return {};
-        return LangParameterListText(QString::fromLatin1(row->pszListGroup), QString::fromLatin1(row->pszList), value);
+        return LangParameterListText(QString::fromLatin1(row->pszListGroup), QString::fromLatin1(row->pszList),
+                                     row->pnListEntries ? row->pnListEntries[value] : value);
     }
 
     QString text;
     if (row && row->eForm == CTypeVItem::EForm::UserUnit)
         text = GetItemString(item);
     else if (item < kLiveInputItem)
-        text = FormatNumber(item, value);
+        text = row && row->bRoundedText ? PercentText(value) : FormatNumber(item, value);
     else
         text = GetItemString(item);
-    if (!withUnit || !row || row->nUnit == 0)
+    // Nothing read shows no unit either.
+    if (!withUnit || !row || row->nUnit == 0 || text.isEmpty() || (m_anStatus[0] & row->nUnitHiddenBits))
         return text;
 
     if (row->nUnit == CTypeVItem::kInputUnit)
@@ -388,6 +408,9 @@ void CParTypeV::GetRowLimits(const CTypeVPlace& place, int* minimum, int* maximu
         *minimum = row.eLimit == CTypeVItem::ELimit::AdjustZero ? zeroMin : spanMin;
         *maximum = row.eLimit == CTypeVItem::ELimit::AdjustZero ? zeroMax : spanMax;
         return;
+    case CTypeVItem::ELimit::Own:
+        (this->*row.pLimits)(k, minimum, maximum);
+        return;
     default:
         *minimum = row.nMin;
         *maximum = row.nMax;
@@ -397,7 +420,7 @@ void CParTypeV::GetRowLimits(const CTypeVPlace& place, int* minimum, int* maximu
 
 void CParTypeV::SetItemValue(int item, int value, bool check)
 {
-    const CTypeVPlace place = Resolve(item);
+    const CTypeVPlace place = Place(item);
     int* field = Field(place);
     if (!field)
         return;
@@ -418,11 +441,11 @@ void CParTypeV::SetItemValue(int item, int value, bool check)
         }
     }
     if (row.pOnStore)
-        (this->*row.pOnStore)(place.nIndex, value);
+        (this->*row.pOnStore)(place.nIndex, value, check);
     *field = value;
 }
 
-void CParTypeV::OnInputTypeStore(int, int value)
+void CParTypeV::OnInputTypeStore(int, int value, bool)
 {
     if (m_bDeviceSide || value == m_nInType)
         return;
@@ -432,7 +455,7 @@ void CParTypeV::OnInputTypeStore(int, int value)
     m_nInSpan = 1000000;
 }
 
-void CParTypeV::OnOutputTypeStore(int channel, int value)
+void CParTypeV::OnOutputTypeStore(int channel, int value, bool)
 {
     if (m_bDeviceSide || value == m_anOutType[channel])
         return;
@@ -442,7 +465,7 @@ void CParTypeV::OnOutputTypeStore(int channel, int value)
     m_anOutSpan[channel] = 1000000;
 }
 
-void CParTypeV::OnDisplayUpStore(int part, int value)
+void CParTypeV::OnDisplayUpStore(int part, int value, bool)
 {
     // Item 16 fills both halves of a display part.
     if (value == 16)
@@ -451,11 +474,12 @@ void CParTypeV::OnDisplayUpStore(int part, int value)
 
 void CParTypeV::SetItemString(int item, const QString& text, bool check)
 {
-    const CTypeVPlace place = Resolve(item);
+    const CTypeVPlace place = Place(item);
     const CTypeVItem::EForm form = place ? place.pRow->eForm : CTypeVItem::EForm::Version;
     int d = 0;
     switch (form) {
     case CTypeVItem::EForm::InputScaled:
+    case CTypeVItem::EForm::PointScaled:
         d = GetInputDecimals(0);
         SetItemValue(item, ParseFixedTimes(text, d, static_cast<int>(std::pow(10, 4 - d)), check), check);
         return;
@@ -607,7 +631,7 @@ QString CParTypeV::DecodeUserUnit(const QString& display, bool fromFile)
 
 int CParTypeV::GetEditKind(int item) const
 {
-    const CTypeVPlace place = Resolve(item);
+    const CTypeVPlace place = Place(item);
     if (!place)
         return GetCatalogKind(item);
     const CTypeVItem& row = *place.pRow;
@@ -633,6 +657,10 @@ int CParTypeV::GetEditKind(int item) const
             enabled = enabled && m_anChEnable[t - 1] == 1;
         return enabled && place.nInner < m_anTableSize[t] ? PARKIND_TEXT : PARKIND_DISPLAY;
     }
+    case CTypeVItem::EEdit::WhileItemIs:
+        return GetItemValue(row.nEditItem) == row.nEditValue ? GetCatalogKind(item) : PARKIND_DISPLAY;
+    case CTypeVItem::EEdit::UnlessItemIs:
+        return GetItemValue(row.nEditItem) != row.nEditValue ? GetCatalogKind(item) : PARKIND_DISPLAY;
     default:
         return GetCatalogKind(item);
     }
@@ -771,7 +799,7 @@ void CParTypeV::SetProgressTotal(int selection)
         m_nProgressTotal = GetItemCount(selection);
     } else {
         int total = 0;
-        if (selection & 0x0F00)
+        if (selection & kAllChannels)
             for (int section = 0; section <= 10; ++section)
                 if (IsSectionSelected(selection, section, false))
                     total += GetItemCount(section);

@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <span>
+#include <vector>
 
 // Parameter set of the type V device: one input, four output channels, a
 // four-part front display and five linearization tables. It is also the
@@ -22,6 +23,9 @@ public:
     static constexpr int TableEnableItem(int t) { return 20000 + kTableItemStride * t; }
     static constexpr int TableSizeItem(int t) { return TableEnableItem(t) + 1; }
     static constexpr int TablePointItem(int t, int p, bool y) { return TableEnableItem(t) + 2 + 2 * p + (y ? 1 : 0); }
+    // Items of the front display: the upper or lower item of part k (0 to
+    // 3).
+    static constexpr int DisplayItem(int k, bool low) { return 30000 + 2 * k + (low ? 1 : 0); }
     static constexpr int kTablePointMin = -50000;
     static constexpr int kTablePointMax = 1050000;
     // The unit code (item 56) that shows the user unit.
@@ -31,6 +35,11 @@ public:
     // item of no row: headings and the rows of the other types).
     static std::span<const CTypeVItem> ItemTable();
     static CTypeVPlace Resolve(int item);
+    // The row an item number lies in among rows (the first that holds it).
+    static CTypeVPlace ResolveIn(std::span<const CTypeVItem> rows, int item);
+    // The item table of the set's own type, and the row of an item in it.
+    virtual std::span<const CTypeVItem> Items() const;
+    CTypeVPlace Place(int item) const { return ResolveIn(Items(), item); }
     // The item number and the device item of a place.
     static int ItemOf(const CTypeVPlace& place);
     static int DeviceItemOf(const CTypeVPlace& place);
@@ -189,6 +198,11 @@ protected:
     static void WritePair(CCommInterface& comm, int deviceItem, int first, int second);
     static void WriteOne(CCommInterface& comm, int deviceItem, int value);
 
+    // Selects the group a row's transfer on its own names, if any.
+    static void SelectRowGroup(CCommInterface& comm, const CTypeVPlace& place);
+    // A row's value as the device takes it.
+    int WireValue(const CTypeVItem& row, int value) const;
+
     // The member behind a row's place (null for a row without one).
     int* Field(const CTypeVPlace& place);
     const int* Field(const CTypeVPlace& place) const;
@@ -199,9 +213,35 @@ protected:
     // What storing a row's value changes besides it: a new input or output
     // type (on the file side) brings its default range and clears the
     // adjustment; the display item 16 takes both halves of its part.
-    void OnInputTypeStore(int index, int value);
-    void OnOutputTypeStore(int channel, int value);
-    void OnDisplayUpStore(int part, int value);
+    void OnInputTypeStore(int index, int value, bool check);
+    void OnOutputTypeStore(int channel, int value, bool check);
+    void OnDisplayUpStore(int part, int value, bool check);
+
+    // Whether the sensor is broken, so its live readings show no number.
+    virtual bool IsSensorBroken() const { return false; }
+
+    // The table of a type built on type V: its own rows first (they take the
+    // place of type V's rows of the same items), then type V's rows.
+    static std::vector<CTypeVItem> WithTypeVRows(std::initializer_list<std::span<const CTypeVItem>> own);
+    // A copy of type V's row of an item, to be changed where a type differs.
+    static CTypeVItem TypeVRow(int item);
+    // A list setting of a type's input, written and read on its own in
+    // group 1 as a line.
+    static CTypeVItem InputListRow(int item, TypeVField field, int deviceItem, const char* listGroup, const char* list,
+                                   int last);
+    // A member of a type built on type V, as its rows name it.
+    template <class T> static TypeVStoreHook StoreHook(void (T::*hook)(int, int, bool))
+    {
+        return static_cast<TypeVStoreHook>(hook);
+    }
+    template <class T> static TypeVLimits Limits(void (T::*limits)(int, int*, int*) const)
+    {
+        return static_cast<TypeVLimits>(limits);
+    }
+    template <class T> static TypeVToDevice ToDevice(int (T::*convert)(int) const)
+    {
+        return static_cast<TypeVToDevice>(convert);
+    }
 
     // Stores a checked user unit typed by the user (the allowed characters,
     // at most 13), or loaded from a file, which takes what an upload saves:

@@ -319,9 +319,47 @@ std::span<const CTypeVItem> CParTypeV::ItemTable()
     return kRows;
 }
 
+std::span<const CTypeVItem> CParTypeV::Items() const
+{
+    return ItemTable();
+}
+
 CTypeVPlace CParTypeV::Resolve(int item)
 {
-    for (const Row& row : ItemTable()) {
+    return ResolveIn(ItemTable(), item);
+}
+
+CTypeVItem CParTypeV::TypeVRow(int item)
+{
+    return *Resolve(item).pRow;
+}
+
+CTypeVItem CParTypeV::InputListRow(int item, TypeVField field, int deviceItem, const char* listGroup, const char* list,
+                                   int last)
+{
+    return {.nFirst = item,
+            .pField = field,
+            .eWire = W::Line,
+            .nDeviceItem = deviceItem,
+            .nGroup = 1,
+            .pszListGroup = listGroup,
+            .pszList = list,
+            .nListLast = last};
+}
+
+std::vector<CTypeVItem> CParTypeV::WithTypeVRows(std::initializer_list<std::span<const CTypeVItem>> own)
+{
+    std::vector<CTypeVItem> rows;
+    for (std::span<const CTypeVItem> part : own)
+        rows.insert(rows.end(), part.begin(), part.end());
+    const std::span<const CTypeVItem> typeV = ItemTable();
+    rows.insert(rows.end(), typeV.begin(), typeV.end());
+    return rows;
+}
+
+CTypeVPlace CParTypeV::ResolveIn(std::span<const CTypeVItem> rows, int item)
+{
+    for (const Row& row : rows) {
         const int offset = item - row.nFirst;
         if (offset < 0)
             continue;

@@ -94,11 +94,12 @@ void CParTypeV::ReadOne(CCommInterface& comm, const QString& command, int positi
 
 void CParTypeV::DownloadItem(CCommInterface& comm, int item, bool single)
 {
-    const CTypeVPlace place = Resolve(item);
+    const CTypeVPlace place = Place(item);
     if (!place)
         return;
     const CTypeVItem& row = *place.pRow;
     const int device = DeviceItemOf(place);
+    SelectRowGroup(comm, place);
     switch (row.eWire) {
     case CTypeVItem::EWire::Line:
         comm.WriteItem(device, GetItemString(item));
@@ -115,11 +116,11 @@ void CParTypeV::DownloadItem(CCommInterface& comm, int item, bool single)
         // Both halves go together, the first half's row just before the
         // second's.
         const int first = item - row.nPairHalf;
-        WritePair(comm, device, *Field(Resolve(first)) * row.nWireScale, *Field(Resolve(first + 1)) * row.nWireScale);
+        WritePair(comm, device, WireValue(row, *Field(Place(first))), WireValue(row, *Field(Place(first + 1))));
         return;
     }
     case CTypeVItem::EWire::One:
-        WriteOne(comm, device, *Field(place));
+        WriteOne(comm, device, WireValue(row, *Field(place)));
         return;
     case CTypeVItem::EWire::UserUnit:
         comm.SelectItem(device);
@@ -135,23 +136,30 @@ void CParTypeV::DownloadItem(CCommInterface& comm, int item, bool single)
 
 void CParTypeV::UploadItem(CCommInterface& comm, int item)
 {
-    const CTypeVPlace place = Resolve(item);
+    const CTypeVPlace place = Place(item);
     if (!place)
         return;
     const CTypeVItem& row = *place.pRow;
     const int device = DeviceItemOf(place);
+    SelectRowGroup(comm, place);
     switch (row.eWire) {
     case CTypeVItem::EWire::Line:
     case CTypeVItem::EWire::TypeLine:
         SetItemString(item, comm.ReadItem(device), false);
         return;
     case CTypeVItem::EWire::Pair: {
-        // The other half stays as it is; a half the answer lacks too.
+        // The other half stays as it is (unless the row stores both); a half
+        // the answer lacks too.
         const int first = item - row.nPairHalf;
-        int pair[2] = {*Field(Resolve(first)) * row.nWireScale, *Field(Resolve(first + 1)) * row.nWireScale};
+        int pair[2] = {*Field(Place(first)) * row.nWireScale, *Field(Place(first + 1)) * row.nWireScale};
         comm.SelectItem(device);
         ReadPair(comm, row.nReadPosition, &pair[0], &pair[1]);
-        *Field(place) = pair[row.nPairHalf] / row.nWireScale;
+        if (row.bWholePair) {
+            *Field(Place(first)) = pair[0] / row.nWireScale;
+            *Field(Place(first + 1)) = pair[1] / row.nWireScale;
+        } else {
+            *Field(place) = pair[row.nPairHalf] / row.nWireScale;
+        }
         return;
     }
     case CTypeVItem::EWire::One:
@@ -170,11 +178,23 @@ void CParTypeV::UploadItem(CCommInterface& comm, int item)
     }
 }
 
+void CParTypeV::SelectRowGroup(CCommInterface& comm, const CTypeVPlace& place)
+{
+    const CTypeVItem& row = *place.pRow;
+    if (row.nGroup != CTypeVItem::kNoGroup)
+        comm.SelectGroup(row.nGroup + row.nGroupStride * place.nIndex);
+}
+
+int CParTypeV::WireValue(const CTypeVItem& row, int value) const
+{
+    return row.pToDevice ? (this->*row.pToDevice)(value) : value * row.nWireScale;
+}
+
 bool CParTypeV::IsSectionSelected(int selection, int section, bool upload)
 {
     if (selection == -1 || selection == section)
         return true;
-    const int bits = selection & 0x0F00;
+    const int bits = selection & kAllChannels;
     if (selection < 0 || bits == 0)
         return false;
     if (section == 0 || section == 5)

@@ -2,6 +2,16 @@
 
 class CParTypeV;
 
+// Members of a set that a row names: what storing a value changes besides
+// it (index, value, whether the caller asked for a check), the limits of a
+// row's value (index, minimum, maximum), and a value as the device holds it.
+// A type built on type V names its own members through them.
+using TypeVStoreHook = void (CParTypeV::*)(int index, int value, bool check);
+using TypeVLimits = void (CParTypeV::*)(int index, int* minimum, int* maximum) const;
+using TypeVToDevice = int (CParTypeV::*)(int value) const;
+// The member behind a row's place.
+using TypeVField = int* (*)(CParTypeV& set, int index, int inner);
+
 // One row of the type V item table: a run of item numbers (one, one per
 // channel, one per table, or one per table point) that share the member
 // they show, their text form, their limits, how they travel to the device,
@@ -17,8 +27,11 @@ struct CTypeVItem
         OutputScaled, // output decimals, stored in ten-thousandths
         Fixed3,       // three decimals (adjustment, in thousandths of a percent)
         Fixed2,       // two decimals (table point, in hundredths of a percent)
+        PointScaled,  // as InputScaled; the lists show as many decimals as the decimal point item holds
         UserUnit,     // the user unit text
         LiveInput,    // live input value and percent
+        LivePoint,    // the same, the value shown with the decimal point item's decimals
+        Sensor,       // a live reading of the sensor (pReading, nDecimals): none while it is broken
         LiveOutput,   // live output value and percent of a channel
         Status,       // status word text
         Error,        // error word text of a channel
@@ -35,6 +48,7 @@ struct CTypeVItem
         OutputHigh, //
         AdjustZero, // the zero limits of the input adjustment
         AdjustSpan, // the span limits of the input adjustment
+        Own,        // the type's own rule (pLimits)
     };
     // When the range is checked.
     enum class ECheck {
@@ -63,11 +77,14 @@ struct CTypeVItem
         AfterDisplayUp, // shown only while the upper display part is not 16
         TableSize,      // edited only while its table is enabled
         TablePoint,     // edited only while its table is enabled and holds the point
+        WhileItemIs,    // edited only while item nEditItem holds nEditValue
+        UnlessItemIs,   // edited only while item nEditItem does not hold nEditValue
     };
 
     static constexpr int kNoChannel = -1;
     static constexpr int kInputUnit = -1;
     static constexpr int kOutputUnit = -2;
+    static constexpr int kNoGroup = -1;
 
     // Item numbers: nFirst + nStride * index + nInnerStride * inner, for
     // index below nCount and inner below nInnerCount. The index handed to
@@ -80,7 +97,7 @@ struct CTypeVItem
     int nBase = 0;
 
     // The member behind the row (null for a row without a stored number).
-    int* (*pField)(CParTypeV& set, int index, int inner) = nullptr;
+    TypeVField pField = nullptr;
     EForm eForm = EForm::Integer;
 
     ELimit eLimit = ELimit::None;
@@ -89,8 +106,10 @@ struct CTypeVItem
     int nMax = 0;
     // Message thrown instead of the plain over-range text, if any.
     const char* pszOverRangeKey = nullptr;
+    // The rule of ELimit::Own.
+    TypeVLimits pLimits = nullptr;
     // Called with the index and the new value before it is stored.
-    void (CParTypeV::*pOnStore)(int index, int value) = nullptr;
+    TypeVStoreHook pOnStore = nullptr;
 
     EWire eWire = EWire::None;
     // Device item: nDeviceItem + nDeviceStride * index.
@@ -100,19 +119,42 @@ struct CTypeVItem
     // start in the answer (1 = just after the "D").
     int nPairHalf = 0;
     int nReadPosition = 1;
-    // The device holds the value times this.
+    // The device holds the value times this, or as pToDevice makes it
+    // (written only; a read takes the device's number as it is).
     int nWireScale = 1;
+    TypeVToDevice pToDevice = nullptr;
+    // Pair rows: a read of either half stores both.
+    bool bWholePair = false;
+    // The group a transfer of the row alone selects first (nGroup +
+    // nGroupStride * index), or none: the group of its section is selected.
+    int nGroup = kNoGroup;
+    int nGroupStride = 0;
 
     // A list row's entries: group, list name and last entry.
     const char* pszListGroup = nullptr;
     const char* pszList = nullptr;
     int nListLast = 0;
+    // The list entry each value shows, where it is not the value itself.
+    const int* pnListEntries = nullptr;
     // Unit shown after the value: 0 none, kInputUnit, kOutputUnit or an
     // entry of the "UNIT" list. bSigned shows a "+" before a positive value.
     int nUnit = 0;
     bool bSigned = false;
+    // The value's text is rounded to two decimals (printf) where the lists
+    // show it, cut where it is the row's string.
+    bool bRoundedText = false;
+    // Bits of status word 0 under which the unit is left off.
+    int nUnitHiddenBits = 0;
+
+    // Sensor rows: the reading, the live mark that says it was read, and
+    // its decimals.
+    const int* (*pReading)(const CParTypeV& set) = nullptr;
+    unsigned nLiveMark = 0;
+    int nDecimals = 0;
 
     EEdit eEdit = EEdit::Catalog;
+    int nEditItem = 0;
+    int nEditValue = 0;
     // The row is edited only while channel (index - nChannelShift) is
     // enabled; kNoChannel for none. A row whose channel would be below 0
     // has none.

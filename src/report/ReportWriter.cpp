@@ -23,7 +23,6 @@
 namespace
 {
 // Every setting the program transfers: the channel bits of all four channels.
-constexpr int kAllChannels = 0x0F00;
 // Light red of a differing value, as the compare results show it.
 const char* const kDifferingColour = "#ff9696";
 const char* const kHeadingColour = "#e8e8e8";
@@ -80,10 +79,10 @@ CReportWriter::CReportWriter(const CParBase& set, REPORTHEAD head, const CParBas
     m_head.strIdentity = PrintableText(m_head.strIdentity);
     // The one comparison walk decides the rows and their marks; without a
     // second set the set is compared with itself, so nothing differs.
-    m_result = CompareParameterSets(set, compared ? *compared : set, kAllChannels);
+    m_result = CompareParameterSets(set, compared ? *compared : set, CParBase::kAllChannels);
     size_t next = 0;
     for (int section = 0; set.GetItemCount(section) > 0; ++section) {
-        if (!IsSectionCompared(section, kAllChannels))
+        if (!IsSectionCompared(section, CParBase::kAllChannels))
             continue;
         SECTION s;
         s.nSection = section;

@@ -272,7 +272,7 @@ void CNVXDlg::OnInitDialog()
     m_nDisplayChannel = 0;
     m_nDeviceOutputs = 0;
     ApplyDeviceLayout(*m_pEmptySet);
-    m_nTransferFlags = 0x0F00;
+    m_nTransferFlags = CParBase::kAllChannels;
 
     // The desktop gives a dialog no menu of its own: the about box is on
     // the window's context menu.

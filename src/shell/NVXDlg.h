@@ -358,7 +358,7 @@ private:
     bool m_bLocked = true;
     bool m_bCompare = false;
     int m_nDisplayChannel = 0;
-    int m_nTransferFlags = 0x0F00;
+    int m_nTransferFlags = CParBase::kAllChannels;
     std::unique_ptr<CParBase> m_pFileSet;
     // The parameter file the file pane's set was last opened from or saved
     // to ("" after an upload or a model change); named in reports.

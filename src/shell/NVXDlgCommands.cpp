@@ -42,7 +42,6 @@
 namespace
 {
 // Every channel's sections: the whole set as far as a transfer reaches.
-constexpr int kAllChannels = 0x0F00;
 } // namespace
 
 void CNVXDlg::UpdateConnectCaption()
@@ -186,7 +185,7 @@ bool CNVXDlg::SameModelAsDevice(const char* refusalKey) const
 
 void CNVXDlg::StartTransfer(const QString& status)
 {
-    m_nTransferFlags = kAllChannels;
+    m_nTransferFlags = CParBase::kAllChannels;
     SetFeedback(QString());
     StartOperationThread();
     SetStatusText(status);
@@ -353,7 +352,7 @@ void CNVXDlg::OnOperationEnded()
             RefreshFileView();
             MarkFileSaved();
         } else if (!m_nStopSignal) {
-            CCompareDialog dialog(result.pSet.get(), m_pFileSet.get(), kAllChannels, this);
+            CCompareDialog dialog(result.pSet.get(), m_pFileSet.get(), CParBase::kAllChannels, this);
             m_runModal(dialog);
         }
     }

@@ -1,4 +1,6 @@
+#include "parameters/ParTypeM.h"
 #include "parameters/ParTypeR.h"
+#include "parameters/ParTypeS.h"
 #include "parameters/ParTypeT.h"
 #include "parameters/ParTypeV.h"
 
@@ -102,4 +104,78 @@ TEST(TypeVItemTable, DisplaySettingsFillDeviceItemsOneToElevenOnce)
     for (const auto& [device, item] : itemOfDevice)
         EXPECT_EQ(CParTypeV::ItemOf(CParTypeV::DisplayPlaceAt(device)), item) << device;
     EXPECT_FALSE(CParTypeV::DisplayPlaceAt(12));
+}
+
+namespace
+{
+std::vector<std::unique_ptr<CParTypeV>> EveryType()
+{
+    std::vector<std::unique_ptr<CParTypeV>> sets;
+    sets.push_back(std::make_unique<CParTypeV>());
+    sets.push_back(std::make_unique<CParTypeT>());
+    sets.push_back(std::make_unique<CParTypeR>());
+    sets.push_back(std::make_unique<CParTypeM>());
+    sets.push_back(std::make_unique<CParTypeS>());
+    return sets;
+}
+} // namespace
+
+TEST(TypeItemTables, EveryRowOfEachTypeHasARowInItsOwnTable)
+{
+    // Setting rows and live rows alike: a row without one would show empty
+    // and travel nowhere.
+    for (const auto& set : EveryType()) {
+        std::vector<int> items;
+        set->WalkRows([&](int item) { items.push_back(item); });
+        for (int section : {10, 21, 22, 23, 24})
+            for (int i = 0; i < set->CountSectionItems(section); ++i)
+                items.push_back(set->GetSectionItem(section, i));
+        for (int item : items) {
+            if (item < CParBase::kFirstHeadingItem) {
+                EXPECT_TRUE(set->Place(item)) << set->m_strModel.toStdString() << " item " << item;
+            }
+        }
+    }
+}
+
+TEST(TypeItemTables, PairHalvesOfEachTypeSitSideBySideOnOneDeviceItem)
+{
+    for (const auto& set : EveryType()) {
+        std::vector<int> items;
+        set->WalkRows([&](int item) { items.push_back(item); });
+        for (int item : items) {
+            const CTypeVPlace place = set->Place(item);
+            if (!place || place.pRow->eWire != CTypeVItem::EWire::Pair)
+                continue;
+            const int other = place.pRow->nPairHalf == 0 ? item + 1 : item - 1;
+            const CTypeVPlace partner = set->Place(other);
+            ASSERT_TRUE(partner) << item;
+            EXPECT_EQ(partner.pRow->nPairHalf, 1 - place.pRow->nPairHalf) << item;
+            EXPECT_EQ(CParTypeV::DeviceItemOf(partner), CParTypeV::DeviceItemOf(place)) << item;
+            EXPECT_EQ(partner.pRow->nGroup, place.pRow->nGroup) << item;
+            EXPECT_EQ(partner.pRow->pToDevice, place.pRow->pToDevice) << item;
+            EXPECT_EQ(partner.pRow->bWholePair, place.pRow->bWholePair) << item;
+        }
+    }
+}
+
+TEST(TypeItemTables, ATypesOwnRowTakesThePlaceOfTypeVsRow)
+{
+    // The temperature types write a sensor or output type without the
+    // adjustment mode type V uses for it; type M's input range is in percent.
+    for (const auto& set : EveryType()) {
+        const bool sensor = dynamic_cast<const CParTempSensor*>(set.get()) != nullptr;
+        for (int item : {CParBase::kInputTypeItem, CParBase::OutputTypeItem(0), CParBase::OutputTypeItem(1)}) {
+            if (!set->Place(item))
+                continue;
+            EXPECT_EQ(set->Place(item).pRow->eWire, sensor ? CTypeVItem::EWire::Line : CTypeVItem::EWire::TypeLine)
+                << set->m_strModel.toStdString() << " item " << item;
+        }
+        EXPECT_EQ(set->Place(CParBase::kInputScaleLowItem).pRow->nUnit, set->m_nType == 3 ? 7 : CTypeVItem::kInputUnit)
+            << set->m_strModel.toStdString();
+    }
+    // Items of no row of the type resolve to nothing.
+    EXPECT_FALSE(CParTypeM().Place(CParTempSensor::kTempUnitItem));
+    EXPECT_FALSE(CParTypeT().Place(CParTypeR::kWiringItem));
+    EXPECT_FALSE(CParTypeR().Place(CParTypeS::kRotationItem));
 }

@@ -10,7 +10,6 @@
 namespace
 {
 // Every setting the program transfers: the channel bits of all four channels.
-constexpr int kAllChannels = 0x0F00;
 } // namespace
 
 int CCliTool::Report()

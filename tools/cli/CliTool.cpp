@@ -36,7 +36,6 @@ std::atomic<bool> CCliTool::s_bInterrupted{false};
 namespace
 {
 // Every setting the program transfers: the channel bits of all four channels.
-constexpr int kAllChannels = 0x0F00;
 
 struct HelpRow
 {
@@ -571,7 +570,7 @@ int CCliTool::CompareWithDevice(const CParBase& file, const char* wrongModelKey)
         throw CCliFailure(kCliExitFile, OtherModelText(m_options.m_strArgument, file, m_strPortName, type) +
                                             QLatin1Char('\n') + LangMessage(QString::fromLatin1(wrongModelKey)));
     const std::unique_ptr<CParBase> device = UploadAll(type);
-    const COMPARERESULT result = CompareParameterSets(*device, file, kAllChannels);
+    const COMPARERESULT result = CompareParameterSets(*device, file, CParBase::kAllChannels);
     if (m_options.m_bJson)
         PrintCompareJson(result, *device, file);
     else
@@ -587,7 +586,7 @@ int CCliTool::CompareFiles()
     const std::unique_ptr<CParBase> with = LoadParameterFile(m_options.m_strWith);
     if (with->m_nType != file->m_nType)
         throw CCliFailure(kCliExitFile, LangMessage(QStringLiteral("IDS_MSG_LOAD_PAR_DIF_MODEL")));
-    const COMPARERESULT result = CompareParameterSets(*with, *file, kAllChannels);
+    const COMPARERESULT result = CompareParameterSets(*with, *file, CParBase::kAllChannels);
     if (m_options.m_bJson) {
         PrintCompareJson(result, *with, *file, QStringLiteral("with"));
         return result.nDiffering > 0 ? kCliExitDifferences : kCliExitOk;

@@ -2,6 +2,7 @@
 
 #include "CliTool.h"
 #include "device/DownloadProcedure.h"
+#include "parameters/ParBase.h"
 #include "platform/Exception.h"
 
 #include <QString>
@@ -58,7 +59,7 @@ public:
         std::function<void(CDeviceInterface& device, const char* labelKey, const std::function<void()>& operation)>;
 
     // Every setting the program transfers: the channel bits of all four channels.
-    static constexpr int kAllChannels = 0x0F00;
+    static constexpr int kAllChannels = CParBase::kAllChannels;
 
     // port names the device in the commands a message gives (restoring a
     // backup, returning it to normal operation). abortFlag is the flag the
