@@ -132,15 +132,15 @@ QByteArray BatchSummaryCsv(const std::vector<BATCHRESULT>& results)
 {
     // Tags, ports and file names are outside input.
     auto line = [](const QStringList& fields) { return CsvRow(fields) + QStringLiteral("\r\n"); };
-    QString text =
-        line({QStringLiteral("tag"), QStringLiteral("port"), QStringLiteral("model"), QStringLiteral("result"),
-              QStringLiteral("differences"), QStringLiteral("seconds"), QStringLiteral("file"),
-              QStringLiteral("backup"), QStringLiteral("report"), QStringLiteral("message")});
+    QString text = line({QStringLiteral("tag"), QStringLiteral("port"), QStringLiteral("model"),
+                         QStringLiteral("result"), QStringLiteral("differences"), QStringLiteral("seconds"),
+                         QStringLiteral("file"), QStringLiteral("backup"), QStringLiteral("report"),
+                         QStringLiteral("message"), QStringLiteral("plan_settings")});
     for (const BATCHRESULT& r : results)
         text += line({r.strTag, r.strPort, r.strModel, BatchResultToken(r.eResult),
                       r.nDiffering >= 0 ? QString::number(r.nDiffering) : QString(),
                       r.eResult == EBatchResult::NotStarted ? QString() : QString::number(r.dSeconds, 'f', 1),
-                      r.strFile, r.strBackup, r.strReport, r.strMessage});
+                      r.strFile, r.strBackup, r.strReport, r.strMessage, QString::number(r.nPlanSettings)});
     return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
 }
 

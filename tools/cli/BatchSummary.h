@@ -30,6 +30,8 @@ struct BATCHRESULT
     QString strMessage;  // why it failed or stopped, and what the device holds then
     // Its writing began and did not end: it may hold part of its file.
     bool bPartlyWritten = false;
+    // The settings its plan row set on top of its file.
+    int nPlanSettings = 0;
 };
 
 // The result as the summary table shows it (the language of the run).

@@ -1,0 +1,161 @@
+#include "parameters/RowSettings.h"
+
+#include "language/ResourceDatabase.h"
+#include "parameters/Catalogue.h"
+#include "parameters/ParBase.h"
+#include "parameters/SettingEdit.h"
+#include "parameters/SettingIndex.h"
+#include "platform/Exception.h"
+#include "platform/MessageFormat.h"
+
+#include <algorithm>
+#include <memory>
+
+namespace
+{
+QString Message(const char* key, std::initializer_list<CFormatArg> args)
+{
+    return FormatMessageText(LangMessage(QString::fromLatin1(key)), args);
+}
+
+// The list row whose choice bounds a range row: the input type of the input
+// scale, an output's type of its range.
+int BoundingRow(const CParBase& set, int item)
+{
+    int bound = -1;
+    if (item == CParBase::kInputScaleLowItem || item == CParBase::kInputScaleHighItem)
+        bound = CParBase::kInputTypeItem;
+    for (int k = 0; k < 4; ++k)
+        if (item == CParBase::OutputRangeLowItem(k) || item == CParBase::OutputRangeHighItem(k))
+            bound = CParBase::OutputTypeItem(k);
+    return bound >= 0 && set.FindCatalogIndex(bound) >= 0 ? bound : -1;
+}
+
+// The entry of a list whose text is text, in the run's language or else in
+// English; -1 when there is none.
+int FindEntry(CParBase& set, int item, const QString& text, const QStringList& entries,
+              const CResourceDatabase* english)
+{
+    const QString wanted = text.simplified();
+    auto find = [&](const QStringList& list) {
+        for (qsizetype i = 0; i < list.size(); ++i)
+            if (list.at(i).simplified().compare(wanted, Qt::CaseInsensitive) == 0)
+                return static_cast<int>(i);
+        return -1;
+    };
+    int at = find(entries);
+    if (at < 0 && english) {
+        QStringList englishEntries;
+        {
+            const CTextsIn texts(english);
+            CSettingEdit::Open(set, item, nullptr, &englishEntries);
+        }
+        at = find(englishEntries);
+    }
+    return at;
+}
+
+// One value through the pane's edit of its row.
+void ApplyOne(CParBase& set, int item, const SETTINGVALUE& value, const CResourceDatabase* english)
+{
+    QStringList entries;
+    const CSettingEdit::EEditor editor = CSettingEdit::Open(set, item, nullptr, &entries);
+    if (editor == CSettingEdit::EEditor::None) {
+        // Shown without an editor: only what it holds already is no edit.
+        bool same = false;
+        if (!value.bByKey && set.GetCatalogKind(item) == PARKIND_LIST) {
+            auto matches = [&] {
+                const QString shown = set.FormatItemValue(item, set.GetItemValue(item), false);
+                return shown.simplified().compare(value.strText.simplified(), Qt::CaseInsensitive) == 0;
+            };
+            same = matches();
+            if (!same && english) {
+                const CTextsIn texts(english);
+                same = matches();
+            }
+        } else {
+            const std::unique_ptr<CParBase> trial = set.Clone();
+            try {
+                if (value.bByKey)
+                    trial->LoadItemString(item, value.strText);
+                else
+                    trial->SetItemString(item, value.strText, true);
+                same = trial->GetItemString(item) == set.GetItemString(item);
+            } catch (const CException&) {
+            }
+        }
+        if (!same)
+            throw CPrivateException(Message("IDS_MSG_PLAN_NOT_EDITABLE", {set.GetItemCaption(item)}));
+        return;
+    }
+    if (editor == CSettingEdit::EEditor::Text) {
+        if (value.bByKey)
+            set.LoadItemString(item, value.strText);
+        else
+            CSettingEdit::Type(set, item, value.strText);
+        return;
+    }
+    int entry = -1;
+    if (value.bByKey) {
+        // The file's number of the entry, read as a file is read.
+        const std::unique_ptr<CParBase> trial = set.Clone();
+        trial->LoadItemString(item, value.strText);
+        entry = trial->GetItemValue(item);
+        if (entry < 0 || entry >= entries.size())
+            throw CPrivateException(Message("IDS_MSG_PLAN_NO_ENTRY_NUMBER",
+                                            {set.GetItemCaption(item), static_cast<int>(entries.size()) - 1}));
+    } else {
+        entry = FindEntry(set, item, value.strText, entries, english);
+        if (entry < 0)
+            throw CPrivateException(
+                Message("IDS_MSG_PLAN_NO_ENTRY", {set.GetItemCaption(item), entries.join(QStringLiteral(" | "))}));
+    }
+    CSettingEdit::Choose(set, item, entry);
+}
+} // namespace
+
+std::vector<SETTINGFAULT> ApplySettings(CParBase& set, const CSettingIndex& index,
+                                        const std::vector<SETTINGVALUE>& values, const CResourceDatabase* english,
+                                        std::vector<int>* applied)
+{
+    const auto& settings = index.Settings();
+    auto itemOf = [&](const SETTINGVALUE& v) { return settings.at(static_cast<size_t>(v.nSetting)).nItem; };
+    std::vector<const SETTINGVALUE*> pending;
+    pending.reserve(values.size());
+    for (const SETTINGVALUE& v : values)
+        pending.push_back(&v);
+    std::stable_sort(pending.begin(), pending.end(), [&](const SETTINGVALUE* a, const SETTINGVALUE* b) {
+        const bool aList = set.GetCatalogKind(itemOf(*a)) == PARKIND_LIST;
+        const bool bList = set.GetCatalogKind(itemOf(*b)) == PARKIND_LIST;
+        if (aList != bList)
+            return aList;
+        return a->nSetting < b->nSetting;
+    });
+
+    std::vector<SETTINGFAULT> faults;
+    for (int pass = 0; pass < kSettingPasses && !pending.empty(); ++pass) {
+        std::vector<const SETTINGVALUE*> refused;
+        faults.clear();
+        for (const SETTINGVALUE* v : pending) {
+            const int item = itemOf(*v);
+            try {
+                ApplyOne(set, item, *v, english);
+                if (applied)
+                    applied->push_back(item);
+            } catch (const CException& e) {
+                QString reason = Message("IDS_MSG_PLAN_VALUE_REFUSED", {v->strText, e.GetErrorText()});
+                if (const int bound = BoundingRow(set, item); bound >= 0)
+                    reason += QLatin1Char(' ') + Message("IDS_MSG_PLAN_RANGE_OF",
+                                                         {set.GetItemCaption(bound),
+                                                          set.FormatItemValue(bound, set.GetItemValue(bound), false)});
+                faults.push_back(SETTINGFAULT{v->nTag, reason});
+                refused.push_back(v);
+            }
+        }
+        // Nothing more went in: trying again changes nothing.
+        if (refused.size() == pending.size())
+            break;
+        pending = std::move(refused);
+    }
+    return faults;
+}
