@@ -144,7 +144,11 @@ std::vector<SETTINGFAULT> ApplySettings(CParBase& set, const CSettingIndex& inde
                     applied->push_back(item);
             } catch (const CException& e) {
                 QString reason = Message("IDS_MSG_PLAN_VALUE_REFUSED", {v->strText, e.GetErrorText()});
-                if (const int bound = BoundingRow(set, item); bound >= 0)
+                // The type a range follows, unless the value is no number.
+                const bool parsed =
+                    e.GetErrorText() != LangMessage(QStringLiteral("IDS_ERROR_INVALID_INPUT_VALUE")) &&
+                    e.GetErrorText() != LangMessage(QStringLiteral("IDS_ERROR_INVALID_INPUT_INT_VALUE"));
+                if (const int bound = BoundingRow(set, item); bound >= 0 && parsed)
                     reason += QLatin1Char(' ') + Message("IDS_MSG_PLAN_RANGE_OF",
                                                          {set.GetItemCaption(bound),
                                                           set.FormatItemValue(bound, set.GetItemValue(bound), false)});

@@ -147,7 +147,10 @@ void CReportWriter::TrimTable(SECTION& section, const CParBase& set, const CParB
     }
     const bool differs =
         std::any_of(section.vecRows.begin(), section.vecRows.end(), [](const ROW& row) { return row.bDiffers; });
-    section.bTableOff = inUse == 0 && !differs;
+    // A point a plan's row set is shown, so its mark is.
+    const bool planned =
+        std::any_of(section.vecRows.begin(), section.vecRows.end(), [](const ROW& row) { return row.bPlanned; });
+    section.bTableOff = inUse == 0 && !differs && !planned;
     std::vector<ROW> kept;
     for (ROW& row : section.vecRows) {
         const int point = PointOf(row.nItem, table);

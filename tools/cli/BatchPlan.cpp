@@ -32,6 +32,16 @@ bool AllEmpty(const QStringList& fields)
 // Problems of a plan shown at most: about a screenful.
 constexpr size_t kMaxShownProblems = 20;
 
+// A setting's cell as written: the apostrophe that the program's CSV
+// writers (plan template among them) put before a text a spreadsheet would
+// run as a formula is no part of the value.
+QString SettingCell(const QString& field)
+{
+    if (field.size() > 1 && field.front() == QLatin1Char('\'') && QStringView(u"=+-@\t\r").contains(field.at(1)))
+        return field.mid(1);
+    return field;
+}
+
 void AddProblem(CBatchPlan& plan, int line, const QString& text)
 {
     plan.m_vecProblems.push_back(PLANPROBLEM{line, text});
@@ -290,7 +300,7 @@ CBatchPlan CBatchPlan::Parse(const QByteArray& text, const QString& folder, cons
         row.strTag = field(kColumnTag);
         for (qsizetype c = 0; c < fields.size(); ++c)
             if (settingOfField[static_cast<size_t>(c)] >= 0 && !fields.at(c).isEmpty())
-                row.vecSettings.push_back(PLANCELL{settingOfField[static_cast<size_t>(c)], fields.at(c)});
+                row.vecSettings.push_back(PLANCELL{settingOfField[static_cast<size_t>(c)], SettingCell(fields.at(c))});
         if (row.strPort.isEmpty() && portRequired)
             AddProblem(plan, lineNumber, CliText("IDS_CLI_PLAN_NO_PORT"));
         if (row.strFile.isEmpty())

@@ -40,7 +40,9 @@ struct PLANPROBLEM
 // columns "port", "file" and optionally "tag", in any order and case, and
 // any number of setting columns, each named by a setting of some model (its
 // key, as "P51", or its section and caption, as "Input/Input scale 0%"; see
-// CSettingIndex), whose cells set that setting on top of the row's file. Blank
+// CSettingIndex), whose cells set that setting on top of the row's file (a
+// cell "'=..." is read as "=...", as the program's CSV writers protect such
+// a text from spreadsheets). Blank
 // lines and lines starting with "#" are skipped; fields may be quoted
 // ("a ""b"""), and a quoted field may hold line ends. The plan is outside
 // input: every row is checked and every problem is kept, with its line, so
