@@ -113,7 +113,7 @@ TEST(RowSettings, KeysAndCaptionsInEitherLanguageSetWhatThePaneShows)
         {0, false, {"Input/Scaling unit", "kPa"}, 56, "kPa"},
         {0, false, {"P56", "23"}, 56, "kPa"},
         {0, false, {"Output 2/Output type", "-5 to +5 V DC"}, 1100, "-5 to +5 V DC"},
-        {0, false, {"Display/Display 1 upper line", "Output 1"}, 30000, ""},
+        {0, false, {"Display/Display 1 upper line", "Output 1"}, 30000, "Output 1"},
         {1, false, {"Input / Output 1/Input type", "J"}, 50, "J"},
         {1, false, {"Input / Output 1/Input scale 100%", "500"}, 52, "500.0"},
         {1, false, {"P250", "1"}, 250, "°F"},
@@ -131,14 +131,8 @@ TEST(RowSettings, KeysAndCaptionsInEitherLanguageSetWhatThePaneShows)
         EXPECT_EQ(Apply(*set, {c.cell}, c.japanese, &applied), QStringList());
         EXPECT_EQ(applied, std::vector<int>{c.item});
         const CTextsIn run(c.japanese ? &ja : nullptr);
-        if (!c.paneText.isEmpty())
-            EXPECT_EQ(PaneText(*set, c.item), c.paneText);
+        EXPECT_EQ(PaneText(*set, c.item), c.paneText);
     }
-    // The display line's entry, as the pane lists it.
-    auto set = CreateParameterSet(0);
-    EXPECT_EQ(Apply(*set, {{"Display/Display 1 upper line", "Output 1"}}), QStringList());
-    EXPECT_EQ(PaneText(*set, 30000), QStringLiteral("Output 1"));
-    EXPECT_NE(set->GetItemValue(30000), CParTypeV().GetItemValue(30000));
 }
 
 TEST(RowSettings, ATypeIsSetBeforeItsRangeWhateverTheColumnOrder)

@@ -134,8 +134,9 @@ void ExpectRowFile(const QString& made, const QString& templatePath, const std::
     set->WalkRows([&](int item) {
         const bool cell =
             std::any_of(expected.begin(), expected.end(), [&](const Expected& e) { return e.item == item; });
-        if (!cell && std::find(follows.begin(), follows.end(), item) == follows.end())
+        if (!cell && std::find(follows.begin(), follows.end(), item) == follows.end()) {
             EXPECT_EQ(set->GetItemString(item), plain->GetItemString(item)) << made.toStdString() << " " << item;
+        }
     });
 }
 } // namespace
@@ -274,8 +275,9 @@ TEST(CliPlan, ATemplateFedBackUnchangedGivesTheTemplatesOwnValues)
             ASSERT_EQ(lines.size(), 2);
             // The header is in English whatever the run speaks.
             EXPECT_TRUE(lines[0].startsWith(QStringLiteral("tag,port,file,"))) << lines[0].toStdString();
-            if (c.type == 0)
+            if (c.type == 0) {
                 EXPECT_TRUE(lines[0].contains(QStringLiteral(",Input/Input scale 0%,"))) << lines[0].toStdString();
+            }
             const QString plan = Write(dir, "template.csv", printed.strOut.toUtf8());
             const QString out = dir.filePath(QStringLiteral("out-") + QString::fromLatin1(lang));
             const CliResult made = RunCli({QStringLiteral("--lang"), QString::fromLatin1(lang), QStringLiteral("plan"),
