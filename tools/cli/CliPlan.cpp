@@ -21,8 +21,11 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <algorithm>
+#include <atomic>
 #include <climits>
 #include <map>
+#include <thread>
 
 namespace
 {
@@ -213,11 +216,25 @@ int CCliTool::PlanMake(const QString& planPath, const QString& outDir)
     QString reason;
     if (!MakeFolders(folder, &reason))
         throw CCliFailure(kCliExitFile, CliText("IDS_CLI_PLAN_OUTDIR", {outDir, reason}));
-    for (const MADE& file : made) {
-        if (!file.pSet->WriteParameterFile(file.strPath, &reason))
+    // The files are independent and each is written whole (temporary file,
+    // sync, rename): a few threads share the waits for the disk.
+    std::vector<QString> failures(made.size());
+    std::vector<char> written(made.size(), 0);
+    const size_t threads = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 4);
+    std::atomic<size_t> next{0};
+    std::vector<std::thread> writers;
+    for (size_t t = 0; t < std::min(threads, made.size()); ++t)
+        writers.emplace_back([&] {
+            for (size_t i = next++; i < made.size(); i = next++)
+                written[i] = made[i].pSet->WriteParameterFile(made[i].strPath, &failures[i]) ? 1 : 0;
+        });
+    for (std::thread& writer : writers)
+        writer.join();
+    for (size_t i = 0; i < made.size(); ++i) {
+        if (!written[i])
             throw CCliFailure(kCliExitFile, FormatMessageText(LangMessage(QStringLiteral("IDS_MSG_SAVE_PAR_FAILED")),
-                                                              {file.strPath, reason}));
-        m_out << CliText("IDS_CLI_PLAN_MADE", {file.strPath, file.nSettings}) << '\n';
+                                                              {made[i].strPath, failures[i]}));
+        m_out << CliText("IDS_CLI_PLAN_MADE", {made[i].strPath, made[i].nSettings}) << '\n';
     }
     return kCliExitOk;
 }

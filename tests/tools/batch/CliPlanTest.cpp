@@ -228,7 +228,14 @@ TEST(CliPlan, EveryRefusedCellIsNamedByLineAndColumnAndNothingIsWritten)
               }))
         << refused.strErr.toStdString();
     EXPECT_FALSE(QFileInfo::exists(out));
-    Q_UNUSED(v);
+
+    // A folder that cannot be made: said so, exit code 4.
+    const QString good = Write(dir, "good.csv", "tag,file,P58\nA,v.cfg,5\n");
+    const CliResult blocked =
+        RunCli({QStringLiteral("plan"), QStringLiteral("make"), good, v + QStringLiteral("/out")});
+    EXPECT_EQ(blocked.nExitCode, 4);
+    EXPECT_TRUE(blocked.strErr.startsWith(English("IDS_CLI_PLAN_OUTDIR", {v + QStringLiteral("/out"), QString()})))
+        << blocked.strErr.toStdString();
 }
 
 TEST(CliPlan, ATemplateFedBackUnchangedGivesTheTemplatesOwnValues)
