@@ -416,3 +416,31 @@ TEST(CliPlan, SettingsListsEveryRowWithItsKeyRangeAndDefault)
     EXPECT_EQ(neither.nExitCode, 4);
     EXPECT_EQ(neither.strErr.trimmed(), English("IDS_CLI_SETTINGS_WHAT", {"ZN9"}));
 }
+
+TEST(CliPlan, TwoColumnsOfOneSettingAndAWrongCommandLineAreRefused)
+{
+    QTemporaryDir dir;
+    Template(dir, "v.cfg", 0);
+    // By key and by caption: which would win is no one's guess.
+    const QString plan = Write(dir, "twice.csv", "tag,file,P51,Input/Input scale 0%\nA,v.cfg,5,\nB,v.cfg,5,6\n");
+    const QString out = dir.filePath(QStringLiteral("files"));
+    const CliResult twice = RunCli({QStringLiteral("plan"), QStringLiteral("make"), plan, out});
+    EXPECT_EQ(twice.nExitCode, 4);
+    EXPECT_EQ(twice.strErr.split(QLatin1Char('\n'), Qt::SkipEmptyParts),
+              QStringList({English("IDS_CLI_PLAN_LINE",
+                                   {plan, 3,
+                                    English("IDS_CLI_PLAN_SETTING",
+                                            {"Input/Input scale 0%", English("IDS_CLI_PLAN_SET_TWICE", {"P51"})})}),
+                           English("IDS_CLI_PLAN_NO_FILE_WRITTEN")}));
+    EXPECT_FALSE(QFileInfo::exists(out));
+
+    for (const QStringList& words : {QStringList{"plan"}, QStringList{"plan", "make", plan},
+                                     QStringList{"plan", "template"}, QStringList{"plan", "draw", plan}}) {
+        const CliResult wrong = RunCli(words);
+        EXPECT_EQ(wrong.nExitCode, 2) << words.join(' ').toStdString();
+        EXPECT_TRUE(wrong.strErr.startsWith(English("IDS_CLI_ERR_PLAN_ARGUMENTS"))) << wrong.strErr.toStdString();
+    }
+    EXPECT_EQ(RunCli({QStringLiteral("help"), QStringLiteral("plan")}).strOut.trimmed(), English("IDS_CLI_HELP_PLAN"));
+    EXPECT_EQ(RunCli({QStringLiteral("settings"), QStringLiteral("--help")}).strOut.trimmed(),
+              English("IDS_CLI_HELP_SETTINGS"));
+}
