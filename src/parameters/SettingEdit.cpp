@@ -40,6 +40,15 @@ CSettingEdit::EEditor CSettingEdit::Open(CParBase& set, int item, QString* text,
     return recorder.m_eEditor;
 }
 
+QString CSettingEdit::EditorText(CParBase& set, int item)
+{
+    QString text;
+    QStringList entries;
+    if (Open(set, item, &text, &entries) == EEditor::List)
+        return entries.value(set.GetItemValue(item));
+    return text;
+}
+
 QStringList CSettingEdit::ListEntries(const CParBase& set, int item)
 {
     QStringList entries;

@@ -18,6 +18,9 @@ public:
     // The editor the pane opens on the row now (None: the row shows its
     // value only), with the text it starts with or its list entries.
     static EEditor Open(CParBase& set, int item, QString* text = nullptr, QStringList* entries = nullptr);
+    // The row's value as its editor offers it: the list's entry chosen, or
+    // the text the text editor starts with; empty for a row without one.
+    static QString EditorText(CParBase& set, int item);
     // The entries of a list row's editor, in the run's language: the row's
     // values from 0 up to the first that has no text.
     static QStringList ListEntries(const CParBase& set, int item);

@@ -78,16 +78,6 @@ QStringList Apply(CParBase& set, const std::vector<Cell>& cells, bool japanese =
     return faults;
 }
 
-// The text the pane shows for the row: the chosen entry, or the number.
-QString PaneText(CParBase& set, int item)
-{
-    QString text;
-    QStringList entries;
-    if (CSettingEdit::Open(set, item, &text, &entries) == CSettingEdit::EEditor::List)
-        return entries.value(set.GetItemValue(item));
-    return text;
-}
-
 QString Message(const char* key, std::initializer_list<CFormatArg> args)
 {
     return FormatMessageText(LangMessage(QString::fromLatin1(key)), args);
@@ -131,7 +121,7 @@ TEST(RowSettings, KeysAndCaptionsInEitherLanguageSetWhatThePaneShows)
         EXPECT_EQ(Apply(*set, {c.cell}, c.japanese, &applied), QStringList());
         EXPECT_EQ(applied, std::vector<int>{c.item});
         const CTextsIn run(c.japanese ? &ja : nullptr);
-        EXPECT_EQ(PaneText(*set, c.item), c.paneText);
+        EXPECT_EQ(CSettingEdit::EditorText(*set, c.item), c.paneText);
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <vector>
 
 // What became of one device of a batch.
@@ -54,5 +55,8 @@ int BatchExitCode(const std::vector<BATCHRESULT>& results);
 int DisplayWidth(const QString& text);
 // text filled with blanks to width columns.
 QString PadToWidth(const QString& text, int width);
+// The rows as lines of columns, each column as wide as its widest text and
+// two blanks after it, the last one as it stands; no blanks end a line.
+QString AlignedColumns(const std::vector<QStringList>& rows);
 // text cut to at most width columns (ending in "..." when cut).
 QString ElideToWidth(const QString& text, int width);

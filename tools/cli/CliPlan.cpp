@@ -135,16 +135,14 @@ QString AllowedText(const SETTINGINFO& info)
 QString TemplateCell(CParBase& set, int item, const CResourceDatabase* english)
 {
     QString text;
-    QStringList entries;
     CSettingEdit::EEditor editor = CSettingEdit::EEditor::None;
     {
         const CTextsIn texts(english);
-        editor = CSettingEdit::Open(set, item, &text, &entries);
+        editor = CSettingEdit::Open(set, item);
+        text = CSettingEdit::EditorText(set, item);
     }
-    if (editor == CSettingEdit::EEditor::List) {
-        const int value = set.GetItemValue(item);
-        return value >= 0 && value < entries.size() ? entries.at(value) : QString();
-    }
+    if (editor == CSettingEdit::EEditor::List)
+        return text;
     if (editor != CSettingEdit::EEditor::Text)
         return {};
     const std::unique_ptr<CParBase> trial = set.Clone();
@@ -339,17 +337,6 @@ int CCliTool::Settings()
             field = PrintableText(field);
         lines.push_back(fields);
     }
-    std::vector<int> widths(header.size(), 0);
-    for (const QStringList& fields : lines)
-        for (qsizetype c = 0; c + 1 < fields.size(); ++c)
-            widths[c] = std::max(widths[c], DisplayWidth(fields.at(c)));
-    for (const QStringList& fields : lines) {
-        QString line;
-        for (qsizetype c = 0; c < fields.size(); ++c)
-            line += c + 1 < fields.size() ? PadToWidth(fields.at(c), widths[c]) + QStringLiteral("  ") : fields.at(c);
-        while (line.endsWith(QLatin1Char(' ')))
-            line.chop(1);
-        m_out << line << '\n';
-    }
+    m_out << AlignedColumns(lines);
     return kCliExitOk;
 }

@@ -60,16 +60,6 @@ QString Write(const QTemporaryDir& dir, const char* name, const QByteArray& byte
     return path;
 }
 
-// The text the file pane shows for the row: the chosen entry, or the number.
-QString PaneText(CParBase& set, int item)
-{
-    QString text;
-    QStringList entries;
-    if (CSettingEdit::Open(set, item, &text, &entries) == CSettingEdit::EEditor::List)
-        return entries.value(set.GetItemValue(item));
-    return text;
-}
-
 QString Japanese(const char* section, const char* caption)
 {
     CResourceDatabase ja;
@@ -127,7 +117,7 @@ void ExpectRowFile(const QString& made, const QString& templatePath, const std::
     auto set = Load(made);
     auto plain = Load(templatePath);
     for (const Expected& e : expected)
-        EXPECT_EQ(PaneText(*set, e.item), e.paneText) << made.toStdString() << " " << e.item;
+        EXPECT_EQ(CSettingEdit::EditorText(*set, e.item), e.paneText) << made.toStdString() << " " << e.item;
     // Besides the cells, only what the pane's edits change with them (a new
     // input type's default range).
     const std::vector<int> follows{51, 52, 10000, 10001, 255};
@@ -336,7 +326,7 @@ TEST(CliPlan, BatchLeavesEachDeviceHoldingWhatPlanMakeWrites)
         const auto device = UploadDirectly(*sims[static_cast<size_t>(i)]);
         EXPECT_EQ(CompareParameterSets(*device, *file, kAllChannels).nDiffering, 0);
         for (const Expected& e : FourRowExpected().at(tags[i]))
-            EXPECT_EQ(PaneText(*device, e.item), e.paneText) << e.item;
+            EXPECT_EQ(CSettingEdit::EditorText(*device, e.item), e.paneText) << e.item;
     }
     // The summary counts each row's settings.
     const std::vector<QStringList> summary =
