@@ -33,8 +33,7 @@ int BoundingRow(const CParBase& set, int item)
 
 // The entry of a list whose text is text, in the run's language or else in
 // English; -1 when there is none.
-int FindEntry(CParBase& set, int item, const QString& text, const QStringList& entries,
-              const CResourceDatabase* english)
+int FindEntry(const CParBase& set, const CSettingIndex& index, int item, const QString& text)
 {
     const QString wanted = text.simplified();
     auto find = [&](const QStringList& list) {
@@ -43,36 +42,20 @@ int FindEntry(CParBase& set, int item, const QString& text, const QStringList& e
                 return static_cast<int>(i);
         return -1;
     };
-    int at = find(entries);
-    if (at < 0 && english) {
-        QStringList englishEntries;
-        {
-            const CTextsIn texts(english);
-            CSettingEdit::Open(set, item, nullptr, &englishEntries);
-        }
-        at = find(englishEntries);
-    }
-    return at;
+    const int at = find(index.Entries(set, item, false));
+    return at >= 0 || !index.English() ? at : find(index.Entries(set, item, true));
 }
 
 // One value through the pane's edit of its row.
-void ApplyOne(CParBase& set, int item, const SETTINGVALUE& value, const CResourceDatabase* english)
+void ApplyOne(CParBase& set, const CSettingIndex& index, int item, const SETTINGVALUE& value)
 {
-    QStringList entries;
-    const CSettingEdit::EEditor editor = CSettingEdit::Open(set, item, nullptr, &entries);
+    const CSettingEdit::EEditor editor = CSettingEdit::Kind(set, item);
     if (editor == CSettingEdit::EEditor::None) {
         // Shown without an editor: only what it holds already is no edit.
         bool same = false;
         if (!value.bByKey && set.GetCatalogKind(item) == PARKIND_LIST) {
-            auto matches = [&] {
-                const QString shown = set.FormatItemValue(item, set.GetItemValue(item), false);
-                return shown.simplified().compare(value.strText.simplified(), Qt::CaseInsensitive) == 0;
-            };
-            same = matches();
-            if (!same && english) {
-                const CTextsIn texts(english);
-                same = matches();
-            }
+            const int entry = FindEntry(set, index, item, value.strText);
+            same = entry >= 0 && entry == set.GetItemValue(item);
         } else {
             const std::unique_ptr<CParBase> trial = set.Clone();
             try {
@@ -95,6 +78,7 @@ void ApplyOne(CParBase& set, int item, const SETTINGVALUE& value, const CResourc
             CSettingEdit::Type(set, item, value.strText);
         return;
     }
+    const QStringList& entries = index.Entries(set, item, false);
     int entry = -1;
     if (value.bByKey) {
         // The file's number of the entry, read as a file is read.
@@ -105,7 +89,7 @@ void ApplyOne(CParBase& set, int item, const SETTINGVALUE& value, const CResourc
             throw CPrivateException(Message("IDS_MSG_PLAN_NO_ENTRY_NUMBER",
                                             {set.GetItemCaption(item), static_cast<int>(entries.size()) - 1}));
     } else {
-        entry = FindEntry(set, item, value.strText, entries, english);
+        entry = FindEntry(set, index, item, value.strText);
         if (entry < 0)
             throw CPrivateException(
                 Message("IDS_MSG_PLAN_NO_ENTRY", {set.GetItemCaption(item), entries.join(QStringLiteral(" | "))}));
@@ -115,8 +99,7 @@ void ApplyOne(CParBase& set, int item, const SETTINGVALUE& value, const CResourc
 } // namespace
 
 std::vector<SETTINGFAULT> ApplySettings(CParBase& set, const CSettingIndex& index,
-                                        const std::vector<SETTINGVALUE>& values, const CResourceDatabase* english,
-                                        std::vector<int>* applied)
+                                        const std::vector<SETTINGVALUE>& values, std::vector<int>* applied)
 {
     const auto& settings = index.Settings();
     auto itemOf = [&](const SETTINGVALUE& v) { return settings.at(static_cast<size_t>(v.nSetting)).nItem; };
@@ -139,7 +122,7 @@ std::vector<SETTINGFAULT> ApplySettings(CParBase& set, const CSettingIndex& inde
         for (const SETTINGVALUE* v : pending) {
             const int item = itemOf(*v);
             try {
-                ApplyOne(set, item, *v, english);
+                ApplyOne(set, index, item, *v);
                 if (applied)
                     applied->push_back(item);
             } catch (const CException& e) {

@@ -4,7 +4,6 @@
 #include <vector>
 
 class CParBase;
-class CResourceDatabase;
 class CSettingIndex;
 
 // A value given to one setting: by its key, in the parameter file's own
@@ -32,14 +31,13 @@ struct SETTINGFAULT
 // refuses is tried again once the others are in (as a person sets the 100 %
 // end before a 0 % end above the old one), at most kPasses times in all.
 // A row the pane shows without an editor (a channel that is off) takes only
-// the value it holds. english: the English texts, so a list entry may also
-// be named in English (null: the run's language only).
+// the value it holds. A list entry may also be named in English when the
+// index was made with the English texts.
 //
 // Returns the values refused, with the pane's own message (and, for a
 // range that follows a type, that type); *applied (when given) receives
 // the items that were set, in the order they were set.
 std::vector<SETTINGFAULT> ApplySettings(CParBase& set, const CSettingIndex& index,
-                                        const std::vector<SETTINGVALUE>& values, const CResourceDatabase* english,
-                                        std::vector<int>* applied = nullptr);
+                                        const std::vector<SETTINGVALUE>& values, std::vector<int>* applied = nullptr);
 
 constexpr int kSettingPasses = 3;

@@ -1,5 +1,6 @@
 #include "parameters/SettingEdit.h"
 
+#include "parameters/Catalogue.h"
 #include "parameters/ParBase.h"
 
 namespace
@@ -38,6 +39,12 @@ CSettingEdit::EEditor CSettingEdit::Open(CParBase& set, int item, QString* text,
     if (entries)
         *entries = recorder.m_listEntries;
     return recorder.m_eEditor;
+}
+
+CSettingEdit::EEditor CSettingEdit::Kind(const CParBase& set, int item)
+{
+    const int kind = set.GetEditKind(item);
+    return kind == PARKIND_TEXT ? EEditor::Text : kind == PARKIND_LIST ? EEditor::List : EEditor::None;
 }
 
 QString CSettingEdit::EditorText(CParBase& set, int item)

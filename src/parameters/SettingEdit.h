@@ -18,6 +18,9 @@ public:
     // The editor the pane opens on the row now (None: the row shows its
     // value only), with the text it starts with or its list entries.
     static EEditor Open(CParBase& set, int item, QString* text = nullptr, QStringList* entries = nullptr);
+    // The editor Open would open, by the rule the set's BeginEdit follows
+    // (its edit kind now), without making the editor's texts.
+    static EEditor Kind(const CParBase& set, int item);
     // The row's value as its editor offers it: the list's entry chosen, or
     // the text the text editor starts with; empty for a row without one.
     static QString EditorText(CParBase& set, int item);

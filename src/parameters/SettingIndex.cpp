@@ -3,6 +3,7 @@
 #include "language/ResourceDatabase.h"
 #include "parameters/Catalogue.h"
 #include "parameters/ParBase.h"
+#include "parameters/SettingEdit.h"
 
 CTextsIn::CTextsIn(const CResourceDatabase* db) : m_pKept(g_pResourceDatabase), m_bSwapped(db != nullptr)
 {
@@ -17,7 +18,7 @@ CTextsIn::~CTextsIn()
         g_pResourceDatabase = m_pKept;
 }
 
-CSettingIndex::CSettingIndex(const CParBase& set, const CResourceDatabase* english)
+CSettingIndex::CSettingIndex(const CParBase& set, const CResourceDatabase* english) : m_pEnglish(english)
 {
     auto column = [&](int section, int item) {
         return set.GetSectionTitle(section) + QLatin1Char('/') + set.GetItemCaption(item);
@@ -74,6 +75,17 @@ void CSettingIndex::AddName(const QString& name, int index)
 int CSettingIndex::Find(const QString& column) const
 {
     return m_hashNames.value(NameKey(column), kNone);
+}
+
+const QStringList& CSettingIndex::Entries(const CParBase& set, int item, bool english) const
+{
+    const qint64 key = static_cast<qint64>(item) * 2 + (english ? 1 : 0);
+    auto at = m_hashEntries.find(key);
+    if (at == m_hashEntries.end()) {
+        const CTextsIn texts(english ? m_pEnglish : nullptr);
+        at = m_hashEntries.insert(key, CSettingEdit::ListEntries(set, item));
+    }
+    return at.value();
 }
 
 int CSettingIndex::IndexOf(int item) const

@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
 #include <vector>
 
 class CParBase;
@@ -57,6 +58,12 @@ public:
     // The position of an item among the settings, kNone for an item that is
     // no setting.
     int IndexOf(int item) const;
+    // The English texts the index was made with (null: none).
+    const CResourceDatabase* English() const { return m_pEnglish; }
+    // The entries of a list row's editor in the run's language, or in
+    // English, made once per row: a list's entries are fixed texts of the
+    // language file, whatever the set holds.
+    const QStringList& Entries(const CParBase& set, int item, bool english) const;
 
 private:
     static QString NameKey(const QString& name);
@@ -65,4 +72,6 @@ private:
     std::vector<SETTINGNAME> m_vecSettings;
     QHash<QString, int> m_hashNames;
     QHash<int, int> m_hashItems;
+    const CResourceDatabase* m_pEnglish;
+    mutable QHash<qint64, QStringList> m_hashEntries;
 };

@@ -73,7 +73,7 @@ QStringList Apply(CParBase& set, const std::vector<Cell>& cells, bool japanese =
         values.push_back(SETTINGVALUE{setting, byKey, cells[i].text, static_cast<int>(i)});
     }
     QStringList faults;
-    for (const SETTINGFAULT& f : ApplySettings(set, index, values, japanese ? english : nullptr, applied))
+    for (const SETTINGFAULT& f : ApplySettings(set, index, values, applied))
         faults << cells[f.nTag].column + QStringLiteral(": ") + f.strReason;
     return faults;
 }

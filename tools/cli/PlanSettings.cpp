@@ -71,7 +71,7 @@ std::unique_ptr<CParBase> CPlanSettings::RowSet(const CBatchPlan& plan, const BA
         values.push_back(SETTINGVALUE{setting, byKey, cell.strText, cell.nColumn});
     }
     std::unique_ptr<CParBase> set = templateSet.Clone();
-    const std::vector<SETTINGFAULT> faults = ApplySettings(*set, index, values, English(), items);
+    const std::vector<SETTINGFAULT> faults = ApplySettings(*set, index, values, items);
     for (const SETTINGFAULT& fault : faults)
         problem(fault.nTag, fault.strReason);
     if (refused || !faults.empty())
