@@ -8,15 +8,37 @@
 #include "platform/Exception.h"
 #include "platform/MessageFormat.h"
 
+#include <QHash>
+
 #include <algorithm>
 #include <memory>
 
 namespace
 {
-QString Message(const char* key, std::initializer_list<CFormatArg> args)
+// The message texts and captions of one call, each looked up once: a plan
+// whose every cell is refused words thousands of reasons.
+class CRowTexts
 {
-    return FormatMessageText(LangMessage(QString::fromLatin1(key)), args);
-}
+public:
+    explicit CRowTexts(const CSettingIndex& index) : m_index(index) {}
+
+    QString Message(const char* key, std::initializer_list<CFormatArg> args)
+    {
+        auto at = m_hashTexts.find(key);
+        if (at == m_hashTexts.end())
+            at = m_hashTexts.insert(key, LangMessage(QString::fromLatin1(key)));
+        return FormatMessageText(at.value(), args);
+    }
+    QString Caption(const CParBase& set, int item) const
+    {
+        const int setting = m_index.IndexOf(item);
+        return setting >= 0 ? m_index.Settings()[static_cast<size_t>(setting)].strCaption : set.GetItemCaption(item);
+    }
+
+private:
+    const CSettingIndex& m_index;
+    QHash<const char*, QString> m_hashTexts;
+};
 
 // The list row whose choice bounds a range row: the input type of the input
 // scale, an output's type of its range.
@@ -47,7 +69,7 @@ int FindEntry(const CParBase& set, const CSettingIndex& index, int item, const Q
 }
 
 // One value through the pane's edit of its row.
-void ApplyOne(CParBase& set, const CSettingIndex& index, int item, const SETTINGVALUE& value)
+void ApplyOne(CParBase& set, const CSettingIndex& index, CRowTexts& texts, int item, const SETTINGVALUE& value)
 {
     const CSettingEdit::EEditor editor = CSettingEdit::Kind(set, item);
     if (editor == CSettingEdit::EEditor::None) {
@@ -56,6 +78,8 @@ void ApplyOne(CParBase& set, const CSettingIndex& index, int item, const SETTING
         if (!value.bByKey && set.GetCatalogKind(item) == PARKIND_LIST) {
             const int entry = FindEntry(set, index, item, value.strText);
             same = entry >= 0 && entry == set.GetItemValue(item);
+        } else if (value.strText == (value.bByKey ? set.GetItemString(item) : set.GetItemText(item))) {
+            same = true; // as it is written: no need to read it
         } else {
             const std::unique_ptr<CParBase> trial = set.Clone();
             try {
@@ -68,7 +92,7 @@ void ApplyOne(CParBase& set, const CSettingIndex& index, int item, const SETTING
             }
         }
         if (!same)
-            throw CPrivateException(Message("IDS_MSG_PLAN_NOT_EDITABLE", {set.GetItemCaption(item)}));
+            throw CPrivateException(texts.Message("IDS_MSG_PLAN_NOT_EDITABLE", {texts.Caption(set, item)}));
         return;
     }
     if (editor == CSettingEdit::EEditor::Text) {
@@ -86,13 +110,13 @@ void ApplyOne(CParBase& set, const CSettingIndex& index, int item, const SETTING
         trial->LoadItemString(item, value.strText);
         entry = trial->GetItemValue(item);
         if (entry < 0 || entry >= entries.size())
-            throw CPrivateException(Message("IDS_MSG_PLAN_NO_ENTRY_NUMBER",
-                                            {set.GetItemCaption(item), static_cast<int>(entries.size()) - 1}));
+            throw CPrivateException(texts.Message("IDS_MSG_PLAN_NO_ENTRY_NUMBER",
+                                                  {texts.Caption(set, item), static_cast<int>(entries.size()) - 1}));
     } else {
         entry = FindEntry(set, index, item, value.strText);
         if (entry < 0)
-            throw CPrivateException(
-                Message("IDS_MSG_PLAN_NO_ENTRY", {set.GetItemCaption(item), entries.join(QStringLiteral(" | "))}));
+            throw CPrivateException(texts.Message("IDS_MSG_PLAN_NO_ENTRY",
+                                                  {texts.Caption(set, item), entries.join(QStringLiteral(" | "))}));
     }
     CSettingEdit::Choose(set, item, entry);
 }
@@ -115,6 +139,7 @@ std::vector<SETTINGFAULT> ApplySettings(CParBase& set, const CSettingIndex& inde
         return a->nSetting < b->nSetting;
     });
 
+    CRowTexts texts(index);
     std::vector<SETTINGFAULT> faults;
     for (int pass = 0; pass < kSettingPasses && !pending.empty(); ++pass) {
         std::vector<const SETTINGVALUE*> refused;
@@ -122,18 +147,18 @@ std::vector<SETTINGFAULT> ApplySettings(CParBase& set, const CSettingIndex& inde
         for (const SETTINGVALUE* v : pending) {
             const int item = itemOf(*v);
             try {
-                ApplyOne(set, index, item, *v);
+                ApplyOne(set, index, texts, item, *v);
                 if (applied)
                     applied->push_back(item);
             } catch (const CException& e) {
-                QString reason = Message("IDS_MSG_PLAN_VALUE_REFUSED", {v->strText, e.GetErrorText()});
+                QString reason = texts.Message("IDS_MSG_PLAN_VALUE_REFUSED", {v->strText, e.GetErrorText()});
                 // The type a range follows, unless the value is no number.
-                const bool parsed =
-                    e.GetErrorText() != LangMessage(QStringLiteral("IDS_ERROR_INVALID_INPUT_VALUE")) &&
-                    e.GetErrorText() != LangMessage(QStringLiteral("IDS_ERROR_INVALID_INPUT_INT_VALUE"));
+                const bool parsed = e.GetErrorText() != texts.Message("IDS_ERROR_INVALID_INPUT_VALUE", {}) &&
+                                    e.GetErrorText() != texts.Message("IDS_ERROR_INVALID_INPUT_INT_VALUE", {});
                 if (const int bound = BoundingRow(set, item); bound >= 0 && parsed)
-                    reason += QLatin1Char(' ') + Message("IDS_MSG_PLAN_RANGE_OF",
-                                                         {set.GetItemCaption(bound),
+                    reason +=
+                        QLatin1Char(' ') + texts.Message("IDS_MSG_PLAN_RANGE_OF",
+                                                         {texts.Caption(set, bound),
                                                           set.FormatItemValue(bound, set.GetItemValue(bound), false)});
                 faults.push_back(SETTINGFAULT{v->nTag, reason});
                 refused.push_back(v);

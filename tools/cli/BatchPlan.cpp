@@ -321,7 +321,7 @@ CBatchPlan CBatchPlan::Parse(const QByteArray& text, const QString& folder, cons
 }
 
 void PrintPlanProblems(QTextStream& err, const QString& planPath, std::vector<PLANPROBLEM> problems,
-                       const char* lastLineKey)
+                       const char* lastLineKey, size_t unkept)
 {
     // In the plan's order, and no more than a screen holds: a plan of
     // thousands of bad rows is told by its first ones and their count.
@@ -335,9 +335,9 @@ void PrintPlanProblems(QTextStream& err, const QString& planPath, std::vector<PL
                                          : CliText("IDS_CLI_PLAN_PROBLEM", {planPath, p.strText});
         err << PrintableText(text) << '\n';
     }
-    if (shown < problems.size())
-        err << CliText("IDS_CLI_PLAN_MORE_PROBLEMS",
-                       {static_cast<long long>(problems.size() - shown), static_cast<long long>(problems.size())})
+    const size_t all = problems.size() + unkept;
+    if (shown < all)
+        err << CliText("IDS_CLI_PLAN_MORE_PROBLEMS", {static_cast<long long>(all - shown), static_cast<long long>(all)})
             << '\n';
     err << CliText(lastLineKey) << '\n';
     err.flush();

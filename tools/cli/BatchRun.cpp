@@ -96,7 +96,7 @@ int CBatchRun::Run()
     if (plan.m_bHeaderRead)
         Prepare(plan, settings, &problems);
     if (!plan.m_bHeaderRead || m_vecDevices.empty()) {
-        PrintPlanProblems(m_err, planPath, problems, "IDS_CLI_PLAN_NOTHING_WRITTEN");
+        PrintPlanProblems(m_err, planPath, problems, "IDS_CLI_PLAN_NOTHING_WRITTEN", settings.UnkeptProblems());
         return kCliExitFile;
     }
     // The profile's download options, read once for every device of the run.
@@ -112,7 +112,7 @@ int CBatchRun::Run()
     if (!problems.empty()) {
         Pump();               // the messages of ports that could not be opened
         m_vecDevices.clear(); // the ports close
-        PrintPlanProblems(m_err, planPath, problems, "IDS_CLI_PLAN_NOTHING_WRITTEN");
+        PrintPlanProblems(m_err, planPath, problems, "IDS_CLI_PLAN_NOTHING_WRITTEN", settings.UnkeptProblems());
         return kCliExitFile;
     }
     std::vector<size_t> ready;

@@ -208,7 +208,7 @@ int CCliTool::PlanMake(const QString& planPath, const QString& outDir)
             made.clear();
     }
     if (!plan.m_bHeaderRead || !problems.empty()) {
-        PrintPlanProblems(m_err, planPath, problems, "IDS_CLI_PLAN_NO_FILE_WRITTEN");
+        PrintPlanProblems(m_err, planPath, problems, "IDS_CLI_PLAN_NO_FILE_WRITTEN", settings.UnkeptProblems());
         return kCliExitFile;
     }
     QString reason;

@@ -43,6 +43,10 @@ std::unique_ptr<CParBase> CPlanSettings::RowSet(const CBatchPlan& plan, const BA
 {
     const CSettingIndex& index = Of(templateSet.m_nType);
     auto problem = [&](int column, const QString& text) {
+        if (problems->size() >= kMaxKeptProblems) {
+            ++m_nUnkept;
+            return;
+        }
         problems->push_back(
             PLANPROBLEM{row.nLine, CliText("IDS_CLI_PLAN_SETTING", {plan.m_listSettingColumns.at(column), text})});
     };

@@ -36,9 +36,16 @@ public:
     std::unique_ptr<CParBase> RowSet(const CBatchPlan& plan, const BATCHROW& row, const CParBase& templateSet,
                                      std::vector<PLANPROBLEM>* problems, std::vector<int>* items = nullptr) const;
 
+    // The refused cells are kept as problems up to this many in all; the
+    // rest are only counted (a screenful is shown anyway), so a plan whose
+    // every cell is wrong takes no more memory than one with a few.
+    static constexpr size_t kMaxKeptProblems = 1000;
+    size_t UnkeptProblems() const { return m_nUnkept; }
+
 private:
     std::unique_ptr<CResourceDatabase> m_pEnglish;
     std::vector<std::unique_ptr<CSettingIndex>> m_vecIndexes;
+    mutable size_t m_nUnkept = 0;
 };
 
 // The templates of a plan's rows: many rows may name one file, which is

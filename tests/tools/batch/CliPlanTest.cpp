@@ -434,3 +434,23 @@ TEST(CliPlan, TwoColumnsOfOneSettingAndAWrongCommandLineAreRefused)
     EXPECT_EQ(RunCli({QStringLiteral("settings"), QStringLiteral("--help")}).strOut.trimmed(),
               English("IDS_CLI_HELP_SETTINGS"));
 }
+
+TEST(CliPlan, AFloodOfRefusedCellsIsToldByItsFirstAndTheCountOfAll)
+{
+    QTemporaryDir dir;
+    Template(dir, "v.cfg", 0);
+    // More refused cells than are kept as problems: every one is counted.
+    QByteArray text = "tag,file,P58,Input/Input scale 0%\n";
+    const int rows = 1500;
+    for (int n = 0; n < rows; ++n)
+        text += QStringLiteral("T%1,v.cfg,x,y\n").arg(n).toUtf8();
+    const QString plan = Write(dir, "flood.csv", text);
+    const CliResult run =
+        RunCli({QStringLiteral("plan"), QStringLiteral("make"), plan, dir.filePath(QStringLiteral("files"))});
+    EXPECT_EQ(run.nExitCode, 4);
+    const QStringList lines = run.strErr.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 22) << run.strErr.left(3000).toStdString();
+    EXPECT_TRUE(lines[0].startsWith(English("IDS_CLI_PLAN_LINE", {plan, 2, QString()}))) << lines[0].toStdString();
+    EXPECT_EQ(lines[20], English("IDS_CLI_PLAN_MORE_PROBLEMS", {2 * rows - 20, 2 * rows}));
+    EXPECT_EQ(lines[21], English("IDS_CLI_PLAN_NO_FILE_WRITTEN"));
+}
