@@ -61,6 +61,27 @@ QByteArray Plan()
     return text;
 }
 
+// The worst a plan within its limits asks: 1 MB of rows whose every one of
+// 95 cells names a point of a table that is off with another value, so each
+// is refused (and at most 1000 of them kept as problems).
+QByteArray RefusedPlan()
+{
+    QByteArray text = "tag,file";
+    for (int p = 1; p <= 95; ++p)
+        text += QStringLiteral(",Input Table/Point %1 X").arg(p).toUtf8();
+    text += '\n';
+    QByteArray cells;
+    for (int p = 0; p < 95; ++p)
+        cells += ",1";
+    for (int n = 0;; ++n) {
+        const QByteArray row = QStringLiteral("T%1,v.cfg").arg(n).toUtf8() + cells + '\n';
+        if (text.size() + row.size() > 1024 * 1024 || n >= 5000)
+            break;
+        text += row;
+    }
+    return text;
+}
+
 struct Run
 {
     bool bOk = false;
@@ -68,7 +89,7 @@ struct Run
     double dPeakMb = 0;
 };
 
-Run MakeFiles(const QString& tool, const QString& plan, const QString& out)
+Run MakeFiles(const QString& tool, const QString& plan, const QString& out, int exitCode = 0, int files = kRows)
 {
     QDir(out).removeRecursively();
     const QByteArray program = tool.toLocal8Bit(), planPath = plan.toLocal8Bit(), outPath = out.toLocal8Bit();
@@ -81,6 +102,7 @@ Run MakeFiles(const QString& tool, const QString& plan, const QString& out)
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     Run run;
     const auto start = std::chrono::steady_clock::now();
@@ -95,7 +117,7 @@ Run MakeFiles(const QString& tool, const QString& plan, const QString& out)
     }
     run.dSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     run.dPeakMb = static_cast<double>(usage.ru_maxrss) / 1024.0; // kilobytes on Linux
-    run.bOk = WIFEXITED(status) && WEXITSTATUS(status) == 0 && QDir(out).entryList(QDir::Files).size() == kRows;
+    run.bOk = WIFEXITED(status) && WEXITSTATUS(status) == exitCode && QDir(out).entryList(QDir::Files).size() == files;
     return run;
 }
 } // namespace
@@ -142,6 +164,20 @@ int main(int argc, char** argv)
                 timeOk ? "met" : "MISSED");
     std::printf("plan make, peak memory of the tool: %.1f MB (goal < %.0f MB) %s\n", best.dPeakMb, kMemoryGoal,
                 memoryOk ? "met" : "MISSED");
+
+    // No goal: the figures say what the limits bound.
+    const QString refused = dir.filePath(QStringLiteral("refused.csv"));
+    {
+        QFile file(refused);
+        if (!file.open(QIODevice::WriteOnly) || file.write(RefusedPlan()) < 0)
+            return 2;
+    }
+    const Run worst = MakeFiles(tool, refused, dir.filePath(QStringLiteral("none")), 4, 0);
+    if (!worst.bOk) {
+        std::fprintf(stderr, "plan make did not refuse %s\n", qPrintable(refused));
+        return 2;
+    }
+    std::printf("plan make, 1 MB plan with every cell refused: %.3f s, peak %.1f MB\n", worst.dSeconds, worst.dPeakMb);
     g_pResourceDatabase = nullptr;
     return timeOk && memoryOk ? 0 : 1;
 }
