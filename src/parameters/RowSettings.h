@@ -27,12 +27,13 @@ struct SETTINGFAULT
 // Sets values into set as a person edits them in the file pane: the list
 // rows first (a type before its range, a channel or table switched on
 // before its rows), then the typed rows, each group in the pane's order,
-// each value through the pane's own edit and checks. A value the set
-// refuses is tried again once the others are in (as a person sets the 100 %
-// end before a 0 % end above the old one), at most kPasses times in all.
-// A row the pane shows without an editor (a channel that is off) takes only
-// the value it holds. A list entry may also be named in English when the
-// index was made with the English texts.
+// each value through the pane's own edit and checks (the editor the set
+// opens, CSettingEdit::Kind, its entries, and the end of the edit). A value
+// the set refuses is tried again once the others are in (as a person sets
+// the 100 % end before a 0 % end above the old one), at most kSettingPasses
+// times in all. A row the pane shows without an editor (a channel that is
+// off) takes only the value it holds. A list entry may also be named in
+// English when the index was made with the English texts.
 //
 // Returns the values refused, with the pane's own message (and, for a
 // range that follows a type, that type); *applied (when given) receives
@@ -40,4 +41,5 @@ struct SETTINGFAULT
 std::vector<SETTINGFAULT> ApplySettings(CParBase& set, const CSettingIndex& index,
                                         const std::vector<SETTINGVALUE>& values, std::vector<int>* applied = nullptr);
 
+// A pair of ends is the deepest dependency among typed rows.
 constexpr int kSettingPasses = 3;
