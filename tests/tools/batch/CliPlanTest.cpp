@@ -454,3 +454,31 @@ TEST(CliPlan, AFloodOfRefusedCellsIsToldByItsFirstAndTheCountOfAll)
     EXPECT_EQ(lines[20], English("IDS_CLI_PLAN_MORE_PROBLEMS", {2 * rows - 20, 2 * rows}));
     EXPECT_EQ(lines[21], English("IDS_CLI_PLAN_NO_FILE_WRITTEN"));
 }
+
+TEST(CliPlan, FileNamesFromTagsStayInTheFolderAndNeverMeet)
+{
+    QTemporaryDir dir;
+    Template(dir, "v.cfg", 0);
+    const QString out = dir.filePath(QStringLiteral("files"));
+    // A tag that reads as a path, one that reads as an option, and a port's name.
+    const QString plan = Write(dir, "paths.csv",
+                               "tag,port,file,P58\n"
+                               "../../outside/FT-1,,v.cfg,1\n"
+                               "--force,,v.cfg,2\n"
+                               ",/dev/ttyUSB7,v.cfg,3\n");
+    const CliResult run = RunCli({QStringLiteral("plan"), QStringLiteral("make"), plan, out});
+    ASSERT_EQ(run.nExitCode, 0) << run.strErr.toStdString();
+    EXPECT_EQ(QDir(out).entryList(QDir::Files, QDir::Name),
+              QStringList({"force.cfg", "outside_FT-1.cfg", "ttyUSB7.cfg"}));
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("outside"))));
+    EXPECT_EQ(Load(out + QStringLiteral("/outside_FT-1.cfg"))->GetItemString(58), QStringLiteral("1"));
+
+    // Two tags that make one name (a FAT stick ignores case): refused.
+    const QString twice = Write(dir, "twice.csv", "tag,file\nft/1,v.cfg\nFT 1,v.cfg\n");
+    const CliResult refused =
+        RunCli({QStringLiteral("plan"), QStringLiteral("make"), twice, dir.filePath(QStringLiteral("other"))});
+    EXPECT_EQ(refused.nExitCode, 4);
+    EXPECT_EQ(refused.strErr.split(QLatin1Char('\n'), Qt::SkipEmptyParts).value(0),
+              English("IDS_CLI_PLAN_LINE", {twice, 3, English("IDS_CLI_PLAN_NAME_TWICE", {"FT_1.cfg", 2})}));
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("other"))));
+}
