@@ -16,10 +16,10 @@ CPlanSettings::CPlanSettings()
     // Plans and captions may be written in English whatever the run speaks.
     if (g_pResourceDatabase && g_pResourceDatabase->GetLanguage() != QLatin1String("English")) {
         m_pEnglish = std::make_unique<CResourceDatabase>();
-        QString failure;
         try {
             m_pEnglish->Load(QStringLiteral("English.lng"));
         } catch (const CException&) {
+            // Then the names of the run's language only.
             m_pEnglish.reset();
         }
     }
