@@ -1,6 +1,7 @@
 #include "parameters/ParTypeV.h"
 
 #include "language/ResourceDatabase.h"
+#include "parameters/SettingEdit.h"
 #include "parameters/TransferProgress.h"
 #include "parameters/ValueConversion.h"
 #include "platform/Exception.h"
@@ -677,17 +678,12 @@ void CParTypeV::BeginEdit(int item, CParEdit* edit, QChar first)
         windows->ShowTextEditor(edit->m_rcCell, GetItemText(item), first);
     } else if (kind == PARKIND_LIST) {
         windows->HideTextEditor();
-        QStringList entries;
+        const QStringList entries = CSettingEdit::ListEntries(*this, item);
         int selected = 0;
         const QString current = FormatItemValue(item, GetItemValue(item), true);
-        for (int i = 0; i < 1000; ++i) {
-            const QString text = FormatItemValue(item, i, false);
-            if (text.isEmpty())
-                break;
-            entries << text;
-            if (i > 0 && text == current)
-                selected = i;
-        }
+        for (qsizetype i = 1; i < entries.size(); ++i)
+            if (entries.at(i) == current)
+                selected = static_cast<int>(i);
         edit->m_rcCell.left -= 2;
         edit->m_rcCell.top -= 4;
         edit->m_rcCell.right += 2;

@@ -19,6 +19,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QTextDocument>
+#include <algorithm>
 
 namespace
 {
@@ -113,6 +114,8 @@ CReportWriter::CReportWriter(const CParBase& set, REPORTHEAD head, const CParBas
             }
             // The values as found are a reading of the device, even when
             // they come back from its backup file.
+            row.bPlanned = !row.bHeading && std::find(m_head.vecPlanItems.begin(), m_head.vecPlanItems.end(), item) !=
+                                                m_head.vecPlanItems.end();
             if (asFound && !row.bHeading && asFound->IsTransferred(item))
                 row.strAsFound = asFound->FormatItemValue(item, asFound->GetItemValue(item), true);
             s.vecRows.push_back(std::move(row));
@@ -143,12 +146,15 @@ void CReportWriter::TrimTable(SECTION& section, const CParBase& set, const CParB
     }
     const bool differs =
         std::any_of(section.vecRows.begin(), section.vecRows.end(), [](const ROW& row) { return row.bDiffers; });
-    section.bTableOff = inUse == 0 && !differs;
+    // A point a plan's row set is shown, so its mark is.
+    const bool planned =
+        std::any_of(section.vecRows.begin(), section.vecRows.end(), [](const ROW& row) { return row.bPlanned; });
+    section.bTableOff = inUse == 0 && !differs && !planned;
     std::vector<ROW> kept;
     for (ROW& row : section.vecRows) {
         const int point = PointOf(row.nItem, table);
         const bool keep = section.bTableOff ? row.nItem == CParTypeV::TableEnableItem(table)
-                                            : row.bHeading || point < inUse || row.bDiffers;
+                                            : row.bHeading || point < inUse || row.bDiffers || row.bPlanned;
         if (keep)
             kept.push_back(std::move(row));
     }
@@ -201,6 +207,8 @@ QByteArray CReportWriter::Csv() const
         header << Text("IDS_REPORT_COL_AS_FOUND");
     if (m_bCompared)
         header << Text("IDS_REPORT_COL_COMPARED") << Text("IDS_REPORT_COL_DIFFERS");
+    if (HasPlan())
+        header << Text("IDS_REPORT_COL_PLAN");
     // Each row carries where it came from, so rows of several reports can
     // be put together in one sheet.
     header << Text("IDS_REPORT_MODEL") << Text("IDS_REPORT_IDENTITY") << Text("IDS_REPORT_DATE")
@@ -221,6 +229,8 @@ QByteArray CReportWriter::Csv() const
                 fields << row.strAsFound;
             if (m_bCompared)
                 fields << row.strCompared << (row.bDiffers ? mark : QString());
+            if (HasPlan())
+                fields << (row.bPlanned ? Text("IDS_REPORT_PLAN_MARK") : QString());
             fields << m_strModel << m_head.strIdentity << time << source;
             if (m_bCompared)
                 fields << m_head.strCompareFile;
@@ -259,6 +269,9 @@ QString CReportWriter::HtmlBody() const
     field("IDS_REPORT_PORT", m_head.strPort);
     field("IDS_REPORT_FILE", m_head.strFile);
     field("IDS_REPORT_COMPARED_WITH", m_head.strCompareFile);
+    if (HasPlan())
+        field("IDS_REPORT_PLAN", FormatMessageText(Text("IDS_REPORT_PLAN_ROW"),
+                                                   {m_head.strPlan, static_cast<int>(m_head.vecPlanItems.size())}));
     if (m_bAsFound)
         field("IDS_REPORT_AS_FOUND_FILE", m_head.strAsFoundFile);
     html += QStringLiteral("</table>\n");
@@ -270,7 +283,7 @@ QString CReportWriter::HtmlBody() const
         html += QStringLiteral("<p class=\"summary\"><b>%1</b></p>\n").arg(Escaped(summary));
     }
 
-    const int columns = 3 + (m_bAsFound ? 1 : 0) + (m_bCompared ? 2 : 0);
+    const int columns = 3 + (m_bAsFound ? 1 : 0) + (m_bCompared ? 2 : 0) + (HasPlan() ? 1 : 0);
     for (const SECTION& section : m_vecSections) {
         if (section.bTableOff) {
             html += QStringLiteral("<p id=\"section-%1\" class=\"table-off\"><b>%2</b></p>\n")
@@ -294,6 +307,8 @@ QString CReportWriter::HtmlBody() const
         if (m_bCompared)
             html += QStringLiteral("<th align=\"left\">%1</th><th align=\"left\">%2</th>")
                         .arg(Escaped(Text("IDS_REPORT_COL_COMPARED")), Escaped(Text("IDS_REPORT_COL_DIFFERS")));
+        if (HasPlan())
+            html += QStringLiteral("<th align=\"left\">%1</th>").arg(Escaped(Text("IDS_REPORT_COL_PLAN")));
         html += QStringLiteral("</tr></thead>\n<tbody>\n");
         for (const ROW& row : section.vecRows) {
             if (row.bHeading) {
@@ -314,6 +329,9 @@ QString CReportWriter::HtmlBody() const
                 html += QStringLiteral("<td%1>%2</td><td>%3</td>")
                             .arg(shade, Escaped(row.strCompared),
                                  row.bDiffers ? Escaped(Text("IDS_REPORT_DIFFERS_MARK")) : QString());
+            if (HasPlan())
+                html += QStringLiteral("<td class=\"plan\">%1</td>")
+                            .arg(row.bPlanned ? Escaped(Text("IDS_REPORT_PLAN_MARK")) : QString());
             html += QStringLiteral("</tr>\n");
         }
         html += QStringLiteral("</tbody>\n</table>\n");

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
+#include <vector>
 
 class CParBase;
 
@@ -21,6 +22,10 @@ struct REPORTHEAD
     QString strCompareFile; // the parameter file compared with
     QString strAsFoundFile; // the as-found backup the "as found" column comes from
     QDateTime dtTime;       // local date and time the settings were taken
+    // The plan row whose settings were set on top of the compared file
+    // ("plan.csv, line 7"), and the items it set: their rows are marked.
+    QString strPlan;
+    std::vector<int> vecPlanItems;
 };
 
 // A commissioning report of one parameter set: model, identity, date and
@@ -76,6 +81,8 @@ public:
     const COMPARERESULT& Result() const { return m_result; }
     bool IsComparison() const { return m_bCompared; }
     bool HasAsFound() const { return m_bAsFound; }
+    // Whether the report marks the settings of a plan's row.
+    bool HasPlan() const { return !m_head.strPlan.isEmpty(); }
 
 private:
     struct ROW
@@ -87,6 +94,7 @@ private:
         QString strCompared;
         QString strAsFound;
         bool bDiffers = false;
+        bool bPlanned = false; // set by the plan's row
     };
     struct SECTION
     {

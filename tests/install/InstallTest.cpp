@@ -455,6 +455,10 @@ TEST_F(Installed, BashCompletesEveryCommandAndOptionTheToolNames)
     EXPECT_EQ(complete({QStringLiteral("orvanto-cli"), QStringLiteral("table"), QStringLiteral("export"),
                         QStringLiteral("a.cfg"), QString()}),
               (QStringList{"0", "1", "2", "3", "4"}));
+    EXPECT_EQ(complete({QStringLiteral("orvanto-cli"), QStringLiteral("plan"), QString()}),
+              (QStringList{"make", "template"}));
+    EXPECT_EQ(complete({QStringLiteral("orvanto-cli"), QStringLiteral("settings"), QStringLiteral("ZN4KT")}),
+              QStringList{QStringLiteral("ZN4KT-1")});
     EXPECT_EQ(complete({QStringLiteral("orvanto-cli"), QStringLiteral("help"), QStringLiteral("dow")}),
               QStringList{QStringLiteral("download")});
     EXPECT_EQ(complete({QStringLiteral("orvanto-cli"), QStringLiteral("--port"), QStringLiteral("/dev/ttyUSB0"),

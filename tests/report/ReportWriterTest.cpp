@@ -307,3 +307,42 @@ TEST(ReportWriter, ADeviceReadingLeavesEmptyWhatNoReadingGaveAndAFileShowsIt)
         EXPECT_EQ(shown, static_cast<int>(left.size())) << letter;
     }
 }
+
+TEST(ReportWriter, TheSettingsOfAPlanRowAreMarked)
+{
+    auto set = CreateParameterSet(0);
+    auto file = set->Clone();
+    REPORTHEAD head = DeviceHead(QStringLiteral("ZN4KV-1"));
+    head.strCompareFile = QStringLiteral("/plans/ft.cfg");
+    head.strPlan = QStringLiteral("plan.csv, line 3");
+    // Two settings and a point of a table that is off: the point is listed
+    // for its mark, although the table is off.
+    head.vecPlanItems = {52, 1100, CParTypeV::TablePointItem(0, 5, true)};
+    const CReportWriter writer(*set, head, file.get());
+    ASSERT_TRUE(writer.HasPlan());
+    const QStringList lines = CsvLines(writer.Csv());
+    ASSERT_GT(lines.size(), 1);
+    const QStringList header = clitest::CsvFields(lines[0]);
+    const qsizetype plan = header.indexOf(LangText(QStringLiteral("IDS_REPORT_COL_PLAN")));
+    ASSERT_GE(plan, 0) << lines[0].toStdString();
+    const QString mark = LangText(QStringLiteral("IDS_REPORT_PLAN_MARK"));
+    std::vector<int> marked;
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const QStringList fields = clitest::CsvFields(lines[i]);
+        ASSERT_GT(fields.size(), plan);
+        if (fields[plan] == mark)
+            marked.push_back(fields[1].toInt());
+        else
+            EXPECT_TRUE(fields[plan].isEmpty()) << lines[i].toStdString();
+    }
+    EXPECT_EQ(marked, head.vecPlanItems);
+    // The page names the plan's row and counts its settings.
+    const QString html = writer.Html();
+    EXPECT_TRUE(html.contains(FormatMessageText(LangText(QStringLiteral("IDS_REPORT_PLAN_ROW")), {head.strPlan, 3})));
+    EXPECT_EQ(html.count(QStringLiteral("<td class=\"plan\">") + mark.toHtmlEscaped()), 3);
+
+    // Without a plan there is no such column.
+    const CReportWriter plain(*set, DeviceHead(QStringLiteral("ZN4KV-1")), file.get());
+    EXPECT_FALSE(plain.HasPlan());
+    EXPECT_FALSE(CsvLines(plain.Csv())[0].contains(LangText(QStringLiteral("IDS_REPORT_COL_PLAN"))));
+}

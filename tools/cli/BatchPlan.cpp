@@ -1,11 +1,14 @@
 #include "BatchPlan.h"
 
 #include "CliOptions.h"
+#include "PlanSettings.h"
+#include "platform/PrintableText.h"
 
 #include <QDir>
 #include <QStringDecoder>
 #include <QStringList>
 #include <algorithm>
+#include <memory>
 
 namespace
 {
@@ -24,6 +27,19 @@ bool AllEmpty(const QStringList& fields)
         if (!f.isEmpty())
             return false;
     return true;
+}
+
+// Problems of a plan shown at most: about a screenful.
+constexpr size_t kMaxShownProblems = 20;
+
+// A setting's cell as written: the apostrophe that the program's CSV
+// writers (plan template among them) put before a text a spreadsheet would
+// run as a formula is no part of the value.
+QString SettingCell(const QString& field)
+{
+    if (field.size() > 1 && field.front() == QLatin1Char('\'') && QStringView(u"=+-@\t\r").contains(field.at(1)))
+        return field.mid(1);
+    return field;
 }
 
 void AddProblem(CBatchPlan& plan, int line, const QString& text)
@@ -130,8 +146,14 @@ bool ReadCsvRecord(const QString& text, qsizetype* pos, QChar separator, QString
     return done(n, !quoted);
 }
 
-CBatchPlan CBatchPlan::Parse(const QByteArray& text, const QString& folder)
+CBatchPlan CBatchPlan::Parse(const QByteArray& text, const QString& folder, const CPlanSettings* settings,
+                             bool portRequired)
 {
+    std::unique_ptr<CPlanSettings> ownSettings;
+    if (!settings) {
+        ownSettings = std::make_unique<CPlanSettings>();
+        settings = ownSettings.get();
+    }
     CBatchPlan plan;
     QByteArrayView bytes(text);
     if (bytes.startsWith("\xEF\xBB\xBF"))
@@ -162,6 +184,8 @@ CBatchPlan CBatchPlan::Parse(const QByteArray& text, const QString& folder)
 
     int columns[kColumnCount] = {-1, -1, -1};
     int columnCount = 0;
+    // The setting column of each field of a row, -1 for the others.
+    std::vector<int> settingOfField;
     bool header = false;
     int line = 1;
     for (qsizetype pos = 0; pos < plain.size();) {
@@ -210,22 +234,35 @@ CBatchPlan CBatchPlan::Parse(const QByteArray& text, const QString& folder)
         if (!header) {
             header = true;
             columnCount = static_cast<int>(fields.size());
+            if (columnCount > kMaxColumns) {
+                AddProblem(plan, lineNumber, CliText("IDS_CLI_PLAN_TOO_MANY_COLUMNS", {columnCount, kMaxColumns}));
+                return plan;
+            }
             const size_t before = plan.m_vecProblems.size();
+            settingOfField.assign(static_cast<size_t>(columnCount), -1);
+            QStringList seen;
             for (int c = 0; c < columnCount; ++c) {
                 const QString name = fields.at(c).toLower();
+                if (seen.contains(fields.at(c).simplified(), Qt::CaseInsensitive)) {
+                    AddProblem(plan, lineNumber, CliText("IDS_CLI_PLAN_COLUMN_TWICE", {fields.at(c)}));
+                    continue;
+                }
+                seen << fields.at(c).simplified();
                 int known = -1;
                 for (int k = 0; k < kColumnCount; ++k)
                     if (name == QLatin1String(kColumnNames[k]))
                         known = k;
-                if (known < 0)
-                    AddProblem(plan, lineNumber, CliText("IDS_CLI_PLAN_UNKNOWN_COLUMN", {fields.at(c)}));
-                else if (columns[known] >= 0)
-                    AddProblem(plan, lineNumber, CliText("IDS_CLI_PLAN_COLUMN_TWICE", {fields.at(c)}));
-                else
+                if (known >= 0) {
                     columns[known] = c;
+                } else if (settings->NamesSetting(fields.at(c))) {
+                    settingOfField[static_cast<size_t>(c)] = static_cast<int>(plan.m_listSettingColumns.size());
+                    plan.m_listSettingColumns << fields.at(c);
+                } else {
+                    AddProblem(plan, lineNumber, CliText("IDS_CLI_PLAN_UNKNOWN_COLUMN", {fields.at(c)}));
+                }
             }
             for (int k : {kColumnPort, kColumnFile})
-                if (columns[k] < 0)
+                if (columns[k] < 0 && (k != kColumnPort || portRequired))
                     AddProblem(plan, lineNumber,
                                CliText("IDS_CLI_PLAN_MISSING_COLUMN", {QString::fromLatin1(kColumnNames[k])}));
             // Rows read against a wrong header would only add noise.
@@ -244,6 +281,15 @@ CBatchPlan CBatchPlan::Parse(const QByteArray& text, const QString& folder)
             AddProblem(plan, lineNumber, CliText("IDS_CLI_PLAN_EXTRA_FIELDS", {columnCount}));
             continue;
         }
+        if (plan.m_vecRows.size() >= static_cast<size_t>(kMaxRows)) {
+            // Refused as a whole, as a plan too large is: its rows' problems
+            // would only bury this one.
+            plan.m_vecRows.clear();
+            plan.m_vecProblems.clear();
+            plan.m_bHeaderRead = false;
+            AddProblem(plan, 0, CliText("IDS_CLI_PLAN_TOO_MANY_ROWS", {kMaxRows}));
+            return plan;
+        }
         auto field = [&](int k) {
             return columns[k] >= 0 && columns[k] < fields.size() ? fields.at(columns[k]) : QString();
         };
@@ -252,11 +298,14 @@ CBatchPlan CBatchPlan::Parse(const QByteArray& text, const QString& folder)
         row.strPort = field(kColumnPort);
         row.strFile = field(kColumnFile);
         row.strTag = field(kColumnTag);
-        if (row.strPort.isEmpty())
+        for (qsizetype c = 0; c < fields.size(); ++c)
+            if (settingOfField[static_cast<size_t>(c)] >= 0 && !fields.at(c).isEmpty())
+                row.vecSettings.push_back(PLANCELL{settingOfField[static_cast<size_t>(c)], SettingCell(fields.at(c))});
+        if (row.strPort.isEmpty() && portRequired)
             AddProblem(plan, lineNumber, CliText("IDS_CLI_PLAN_NO_PORT"));
         if (row.strFile.isEmpty())
             AddProblem(plan, lineNumber, CliText("IDS_CLI_PLAN_NO_FILE"));
-        if (row.strPort.isEmpty() || row.strFile.isEmpty())
+        if ((row.strPort.isEmpty() && portRequired) || row.strFile.isEmpty())
             continue;
         row.strFilePath = QDir::cleanPath(QDir(folder).absoluteFilePath(row.strFile));
         plan.m_vecRows.push_back(row);
@@ -269,4 +318,27 @@ CBatchPlan CBatchPlan::Parse(const QByteArray& text, const QString& folder)
     std::stable_sort(plan.m_vecProblems.begin(), plan.m_vecProblems.end(),
                      [](const PLANPROBLEM& a, const PLANPROBLEM& b) { return a.nLine < b.nLine; });
     return plan;
+}
+
+void PrintPlanProblems(QTextStream& err, const QString& planPath, std::vector<PLANPROBLEM> problems,
+                       const char* lastLineKey, size_t unkept)
+{
+    // In the plan's order, and no more than a screen holds: a plan of
+    // thousands of bad rows is told by its first ones and their count.
+    std::stable_sort(problems.begin(), problems.end(),
+                     [](const PLANPROBLEM& a, const PLANPROBLEM& b) { return a.nLine < b.nLine; });
+    const size_t shown = std::min(problems.size(), kMaxShownProblems);
+    for (size_t i = 0; i < shown; ++i) {
+        const PLANPROBLEM& p = problems[i];
+        // The plan's own texts (ports, files, tags) may hold anything.
+        const QString text = p.nLine > 0 ? CliText("IDS_CLI_PLAN_LINE", {planPath, p.nLine, p.strText})
+                                         : CliText("IDS_CLI_PLAN_PROBLEM", {planPath, p.strText});
+        err << PrintableText(text) << '\n';
+    }
+    const size_t all = problems.size() + unkept;
+    if (shown < all)
+        err << CliText("IDS_CLI_PLAN_MORE_PROBLEMS", {static_cast<long long>(all - shown), static_cast<long long>(all)})
+            << '\n';
+    err << CliText(lastLineKey) << '\n';
+    err.flush();
 }

@@ -3,7 +3,17 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <QTextStream>
 #include <vector>
+
+class CPlanSettings;
+
+// A cell of a setting column that is not empty.
+struct PLANCELL
+{
+    int nColumn = 0; // in CBatchPlan::m_listSettingColumns
+    QString strText;
+};
 
 // One device of a plan.
 struct BATCHROW
@@ -13,6 +23,8 @@ struct BATCHROW
     QString strFile;     // as written
     QString strFilePath; // absolute: a relative name is taken from the plan's folder
     QString strTag;      // may be empty
+    // The row's settings: its cells of setting columns that are not empty.
+    std::vector<PLANCELL> vecSettings;
 };
 
 // A problem of the plan, in the line it was found in (0: the plan as a whole).
@@ -25,7 +37,12 @@ struct PLANPROBLEM
 // The plan of a batch: a CSV text (UTF-8, with or without a byte order
 // mark, fields separated by commas or by semicolons, as spreadsheets
 // export it, lines ended by LF, CR LF or CR) whose header row names the
-// columns "port", "file" and optionally "tag", in any order and case. Blank
+// columns "port", "file" and optionally "tag", in any order and case, and
+// any number of setting columns, each named by a setting of some model (its
+// key, as "P51", or its section and caption, as "Input/Input scale 0%"; see
+// CSettingIndex), whose cells set that setting on top of the row's file (a
+// cell "'=..." is read as "=...", as the program's CSV writers protect such
+// a text from spreadsheets). Blank
 // lines and lines starting with "#" are skipped; fields may be quoted
 // ("a ""b"""), and a quoted field may hold line ends. The plan is outside
 // input: every row is checked and every problem is kept, with its line, so
@@ -36,9 +53,17 @@ public:
     // The largest plan read (a plan of a few hundred devices is a few tens
     // of kilobytes); a larger file is refused before it is read.
     static constexpr qint64 kMaxBytes = 1024 * 1024;
+    // The most rows and columns a plan may have: far more than any site's
+    // list of devices, and few enough that every row's settings are checked
+    // in well under a second. A larger plan is refused as a whole.
+    static constexpr int kMaxRows = 5000;
+    static constexpr int kMaxColumns = 300;
 
     // Reads the text of a plan; relative file names are taken from folder.
-    static CBatchPlan Parse(const QByteArray& text, const QString& folder);
+    // settings names the setting columns (null: made here); without
+    // portRequired a plan may leave out the port (plan make).
+    static CBatchPlan Parse(const QByteArray& text, const QString& folder, const CPlanSettings* settings = nullptr,
+                            bool portRequired = true);
 
     std::vector<BATCHROW> m_vecRows;
     std::vector<PLANPROBLEM> m_vecProblems;
@@ -47,6 +72,8 @@ public:
     // Whether the header row was read with the columns a row needs; without
     // it no row is read.
     bool m_bHeaderRead = false;
+    // The names of the setting columns, as the header row gives them.
+    QStringList m_listSettingColumns;
 };
 
 // The name of a row's report without its extension: the tag, else the
@@ -65,3 +92,9 @@ QString ReportFileStem(const BATCHROW& row);
 // *lineEnds (when given) counts the line ends inside quoted fields. False
 // when a quote is still open at the end of the text.
 bool ReadCsvRecord(const QString& text, qsizetype* pos, QChar separator, QStringList* fields, int* lineEnds = nullptr);
+
+// Writes the problems of the plan at planPath to err in the plan's order, at
+// most a screenful of them and the count of the rest, then the text of
+// lastLineKey (what was not done). unkept problems more were only counted.
+void PrintPlanProblems(QTextStream& err, const QString& planPath, std::vector<PLANPROBLEM> problems,
+                       const char* lastLineKey, size_t unkept = 0);

@@ -3,6 +3,7 @@
 #include "BatchStatus.h"
 #include "CliTable.h"
 #include "DeviceSteps.h"
+#include "PlanSettings.h"
 #include "device/DeviceInterface.h"
 #include "device/DeviceType.h"
 #include "language/ResourceDatabase.h"
@@ -39,8 +40,6 @@ QString PortIdentity(const QString& port)
 }
 
 constexpr int kPumpMs = 100;
-// Problems of a plan shown at most: about a screenful.
-constexpr size_t kMaxShownProblems = 20;
 } // namespace
 
 // One device of the plan and what became of it. The fields below the
@@ -52,7 +51,8 @@ struct CBatchRun::DEVICE
     BATCHROW row;
     QString strName; // the tag and the port, for the messages
     QString strReportPath;
-    std::unique_ptr<CParBase> pFile;
+    std::unique_ptr<CParBase> pFile; // the row's template with its settings
+    std::vector<int> vecPlanItems;   // the items the row's settings set
     std::unique_ptr<CCommInterface> pComm;
     int nType = -1;
     BATCHRESULT result;
@@ -88,25 +88,15 @@ CBatchRun::~CBatchRun() = default;
 int CBatchRun::Run()
 {
     const QString planPath = m_options.m_strArgument;
-    QFile file(planPath);
-    if (!QFileInfo(planPath).isFile() || !file.open(QIODevice::ReadOnly))
-        throw CCliFailure(kCliExitFile, CliText("IDS_CLI_CANNOT_READ_FILE", {planPath}));
-    // A plan far larger than any list of devices is refused before it is
-    // read (the size a regular file reports; the reading stops at the limit
-    // should it grow meanwhile).
-    const QByteArray bytes = file.size() > CBatchPlan::kMaxBytes ? QByteArray() : file.read(CBatchPlan::kMaxBytes + 1);
-    if (file.size() > CBatchPlan::kMaxBytes || bytes.size() > CBatchPlan::kMaxBytes)
-        throw CCliFailure(kCliExitFile, CliText("IDS_CLI_PLAN_TOO_LARGE", {planPath, CBatchPlan::kMaxBytes,
-                                                                           CBatchPlan::kMaxBytes / (1024 * 1024)}));
-    const CBatchPlan plan = CBatchPlan::Parse(bytes, QFileInfo(planPath).absolutePath());
-    file.close();
+    const CPlanSettings settings;
+    const CBatchPlan plan = CBatchPlan::Parse(ReadPlanFile(planPath), QFileInfo(planPath).absolutePath(), &settings);
     // Every problem of the plan at once: those of its rows, of their files
     // and ports, and the models of the devices of the rows that passed.
     std::vector<PLANPROBLEM> problems = plan.m_vecProblems;
     if (plan.m_bHeaderRead)
-        Prepare(plan, &problems);
+        Prepare(plan, settings, &problems);
     if (!plan.m_bHeaderRead || m_vecDevices.empty()) {
-        PrintProblems(planPath, problems);
+        PrintPlanProblems(m_err, planPath, problems, "IDS_CLI_PLAN_NOTHING_WRITTEN", settings.UnkeptProblems());
         return kCliExitFile;
     }
     // The profile's download options, read once for every device of the run.
@@ -122,7 +112,7 @@ int CBatchRun::Run()
     if (!problems.empty()) {
         Pump();               // the messages of ports that could not be opened
         m_vecDevices.clear(); // the ports close
-        PrintProblems(planPath, problems);
+        PrintPlanProblems(m_err, planPath, problems, "IDS_CLI_PLAN_NOTHING_WRITTEN", settings.UnkeptProblems());
         return kCliExitFile;
     }
     std::vector<size_t> ready;
@@ -136,29 +126,7 @@ int CBatchRun::Run()
     return code;
 }
 
-void CBatchRun::PrintProblems(const QString& planPath, std::vector<PLANPROBLEM> problems)
-{
-    // In the plan's order, and no more than a screen holds: a plan of
-    // thousands of bad rows is told by its first ones and their count.
-    std::stable_sort(problems.begin(), problems.end(),
-                     [](const PLANPROBLEM& a, const PLANPROBLEM& b) { return a.nLine < b.nLine; });
-    const size_t shown = std::min(problems.size(), kMaxShownProblems);
-    for (size_t i = 0; i < shown; ++i) {
-        const PLANPROBLEM& p = problems[i];
-        // The plan's own texts (ports, files, tags) may hold anything.
-        const QString text = p.nLine > 0 ? CliText("IDS_CLI_PLAN_LINE", {planPath, p.nLine, p.strText})
-                                         : CliText("IDS_CLI_PLAN_PROBLEM", {planPath, p.strText});
-        m_err << PrintableText(text) << '\n';
-    }
-    if (shown < problems.size())
-        m_err << CliText("IDS_CLI_PLAN_MORE_PROBLEMS",
-                         {static_cast<long long>(problems.size() - shown), static_cast<long long>(problems.size())})
-              << '\n';
-    m_err << CliText("IDS_CLI_PLAN_NOTHING_WRITTEN") << '\n';
-    m_err.flush();
-}
-
-void CBatchRun::Prepare(const CBatchPlan& plan, std::vector<PLANPROBLEM>* problems)
+void CBatchRun::Prepare(const CBatchPlan& plan, const CPlanSettings& settings, std::vector<PLANPROBLEM>* problems)
 {
     auto problem = [&](int line, const QString& text) { problems->push_back(PLANPROBLEM{line, text}); };
 
@@ -169,8 +137,7 @@ void CBatchRun::Prepare(const CBatchPlan& plan, std::vector<PLANPROBLEM>* proble
         problem(0, CliText("IDS_CLI_BATCH_REPORT_DIR", {m_options.m_strReportDir}));
 
     // Many rows may name one file: it is loaded (and refused) once.
-    std::map<QString, std::unique_ptr<CParBase>> loaded;
-    std::map<QString, QString> refused;
+    CPlanTemplates templates;
     std::map<QString, int> ports, tags, reportNames;
     for (const BATCHROW& row : plan.m_vecRows) {
         auto device = std::make_unique<DEVICE>();
@@ -182,19 +149,14 @@ void CBatchRun::Prepare(const CBatchPlan& plan, std::vector<PLANPROBLEM>* proble
         device->result.strPort = row.strPort;
         device->result.strFile = row.strFilePath;
 
-        if (const auto at = loaded.find(row.strFilePath); at != loaded.end()) {
-            device->pFile = at->second->Clone();
-        } else if (const auto no = refused.find(row.strFilePath); no != refused.end()) {
-            problem(row.nLine, CliText("IDS_CLI_PLAN_FILE", {row.strFile, no->second}));
-        } else {
-            try {
-                device->pFile = CDeviceSteps::LoadParameterFile(row.strFilePath);
-                loaded.emplace(row.strFilePath, device->pFile->Clone());
-            } catch (const CCliFailure& failure) {
-                refused.emplace(row.strFilePath, failure.m_strText);
-                problem(row.nLine, CliText("IDS_CLI_PLAN_FILE", {row.strFile, failure.m_strText}));
-            }
-        }
+        // The file written is the one "plan make" writes: the template with
+        // the row's settings.
+        QString failure;
+        if (const CParBase* templateSet = templates.Load(row.strFilePath, &failure))
+            device->pFile = settings.RowSet(plan, row, *templateSet, problems, &device->vecPlanItems);
+        else
+            problem(row.nLine, CliText("IDS_CLI_PLAN_FILE", {row.strFile, failure}));
+        device->result.nPlanSettings = static_cast<int>(device->vecPlanItems.size());
 
         bool portUsable = false;
         switch (CComPortList::CheckDevicePath(row.strPort)) {
@@ -478,6 +440,10 @@ void CBatchRun::WriteReport(DEVICE& device, CDeviceSteps& steps, DOWNLOADOUTCOME
     head.strIdentity = outcome.strIdentity;
     head.strPort = device.row.strPort;
     head.strCompareFile = device.row.strFilePath;
+    if (!device.row.vecSettings.empty()) {
+        head.strPlan = CliText("IDS_CLI_PLAN_ROW", {m_options.m_strArgument, device.row.nLine});
+        head.vecPlanItems = device.vecPlanItems;
+    }
     head.dtTime = QDateTime::currentDateTime();
     // As found: this device's own backup of this run, never another's.
     const CParBase* asFound = nullptr;

@@ -15,6 +15,7 @@
 #include <vector>
 
 class CBatchStatus;
+class CPlanSettings;
 class CCommInterface;
 class CDeviceSteps;
 class CParBase;
@@ -65,18 +66,15 @@ private:
     };
     struct REPORTJOB;
 
-    // Checks the rows (files, ports, tags, report names) and loads their
-    // files, adding what is wrong to problems; a row that passes becomes a
+    // Checks the rows (files and their settings, ports, tags, report names)
+    // and makes the set each row writes, adding what is wrong to problems; a row that passes becomes a
     // device.
-    void Prepare(const CBatchPlan& plan, std::vector<PLANPROBLEM>* problems);
+    void Prepare(const CBatchPlan& plan, const CPlanSettings& settings, std::vector<PLANPROBLEM>* problems);
     // Opens every device's port; a file that is no serial line is a problem
     // of the plan, a port that cannot be opened fails its device alone.
     void OpenPorts(std::vector<PLANPROBLEM>* problems);
     // Identifies every open device; a file for another model is a problem.
     void CheckModels(std::vector<PLANPROBLEM>* problems);
-    // The problems in the plan's order, at most a screenful of them and the
-    // count of the rest.
-    void PrintProblems(const QString& planPath, std::vector<PLANPROBLEM> problems);
 
     // Runs work for each device whose index is given, on up to --jobs
     // threads, while this thread shows the status, writes the reports and

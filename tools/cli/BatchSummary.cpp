@@ -43,6 +43,27 @@ QString PadToWidth(const QString& text, int width)
     return missing > 0 ? text + QString(missing, QLatin1Char(' ')) : text;
 }
 
+QString AlignedColumns(const std::vector<QStringList>& rows)
+{
+    std::vector<int> widths;
+    for (const QStringList& row : rows) {
+        widths.resize(std::max(widths.size(), static_cast<size_t>(row.size())), 0);
+        for (qsizetype c = 0; c + 1 < row.size(); ++c)
+            widths[c] = std::max(widths[c], DisplayWidth(row.at(c)));
+    }
+    QString table;
+    for (const QStringList& row : rows) {
+        QString line;
+        for (qsizetype c = 0; c < row.size(); ++c)
+            line += c + 1 < row.size() ? PadToWidth(row.at(c), widths[c]) + QStringLiteral("  ") : row.at(c);
+        // No blanks at the end of a line whose last columns are empty.
+        while (line.endsWith(QLatin1Char(' ')))
+            line.chop(1);
+        table += line + QLatin1Char('\n');
+    }
+    return table;
+}
+
 QString ElideToWidth(const QString& text, int width)
 {
     if (DisplayWidth(text) <= width)
@@ -111,36 +132,22 @@ QString BatchSummaryTable(const std::vector<BATCHRESULT>& results)
         rows.push_back({PrintableText(r.strTag), PrintableText(r.strPort), PrintableText(r.strModel),
                         BatchResultText(r.eResult), r.nDiffering >= 0 ? QString::number(r.nDiffering) : QString(),
                         r.eResult == EBatchResult::NotStarted ? QString() : Seconds(r.dSeconds)});
-    std::vector<int> widths(rows.front().size(), 0);
-    for (const QStringList& row : rows)
-        for (qsizetype c = 0; c < row.size(); ++c)
-            widths[c] = std::max(widths[c], DisplayWidth(row.at(c)));
-    QString table;
-    for (const QStringList& row : rows) {
-        QString line;
-        for (qsizetype c = 0; c < row.size(); ++c)
-            line += c + 1 < row.size() ? PadToWidth(row.at(c), widths[c]) + QStringLiteral("  ") : row.at(c);
-        // No blanks at the end of a line whose last columns are empty.
-        while (line.endsWith(QLatin1Char(' ')))
-            line.chop(1);
-        table += line + QLatin1Char('\n');
-    }
-    return table;
+    return AlignedColumns(rows);
 }
 
 QByteArray BatchSummaryCsv(const std::vector<BATCHRESULT>& results)
 {
     // Tags, ports and file names are outside input.
     auto line = [](const QStringList& fields) { return CsvRow(fields) + QStringLiteral("\r\n"); };
-    QString text =
-        line({QStringLiteral("tag"), QStringLiteral("port"), QStringLiteral("model"), QStringLiteral("result"),
-              QStringLiteral("differences"), QStringLiteral("seconds"), QStringLiteral("file"),
-              QStringLiteral("backup"), QStringLiteral("report"), QStringLiteral("message")});
+    QString text = line({QStringLiteral("tag"), QStringLiteral("port"), QStringLiteral("model"),
+                         QStringLiteral("result"), QStringLiteral("differences"), QStringLiteral("seconds"),
+                         QStringLiteral("file"), QStringLiteral("backup"), QStringLiteral("report"),
+                         QStringLiteral("message"), QStringLiteral("plan_settings")});
     for (const BATCHRESULT& r : results)
         text += line({r.strTag, r.strPort, r.strModel, BatchResultToken(r.eResult),
                       r.nDiffering >= 0 ? QString::number(r.nDiffering) : QString(),
                       r.eResult == EBatchResult::NotStarted ? QString() : QString::number(r.dSeconds, 'f', 1),
-                      r.strFile, r.strBackup, r.strReport, r.strMessage});
+                      r.strFile, r.strBackup, r.strReport, r.strMessage, QString::number(r.nPlanSettings)});
     return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
 }
 

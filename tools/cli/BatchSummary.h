@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <vector>
 
 // What became of one device of a batch.
@@ -30,6 +31,8 @@ struct BATCHRESULT
     QString strMessage;  // why it failed or stopped, and what the device holds then
     // Its writing began and did not end: it may hold part of its file.
     bool bPartlyWritten = false;
+    // The settings its plan row set on top of its file.
+    int nPlanSettings = 0;
 };
 
 // The result as the summary table shows it (the language of the run).
@@ -52,5 +55,8 @@ int BatchExitCode(const std::vector<BATCHRESULT>& results);
 int DisplayWidth(const QString& text);
 // text filled with blanks to width columns.
 QString PadToWidth(const QString& text, int width);
+// The rows as lines of columns, each column as wide as its widest text and
+// two blanks after it, the last one as it stands; no blanks end a line.
+QString AlignedColumns(const std::vector<QStringList>& rows);
 // text cut to at most width columns (ending in "..." when cut).
 QString ElideToWidth(const QString& text, int width);

@@ -1,5 +1,6 @@
 #include "CliOptions.h"
 
+#include "CliPlan.h"
 #include "CliTable.h"
 #include "language/ResourceDatabase.h"
 #include "report/ReportWriter.h"
@@ -51,7 +52,8 @@ struct CommandRow
 {
     const char* name;
     unsigned options; // beyond the global ones
-    int nArguments;   // 1: FILE required; 4: the table arguments; -1: one optional argument; 0: none
+    int nArguments;   // 1: FILE required; 4: the table arguments; 5: the plan arguments; -1: one optional argument;
+                      // 0: none
 };
 
 const CommandRow kCommands[] = {
@@ -65,6 +67,8 @@ const CommandRow kCommands[] = {
     {"report", kOptFile | kOptCompare | kOptAsFound, 1},
     {"table", 0, 4},
     {"batch", kOptJobs | kOptReportDir | kOptVerify | kOptNoBackup, 1},
+    {"plan", 0, 5},
+    {"settings", kOptCsv | kOptJson, 1},
     {"help", 0, -1},
 };
 
@@ -272,6 +276,12 @@ bool ParseCliArguments(const QStringList& args, CCliOptions* out, QString* error
         return fail(CliText("IDS_CLI_ERR_OPTION_NOT_FOR_COMMAND", {QStringLiteral("--port"), options.m_strCommand}));
 
     options.m_listArguments = positional;
+    if (options.m_strCommand == QLatin1String("plan")) {
+        if (!options.m_bHelp && !ParsePlanArguments(positional, error))
+            return false;
+        *out = options;
+        return true;
+    }
     if (options.m_strCommand == QLatin1String("table")) {
         if (!options.m_bHelp && !ParseTableArguments(positional, nullptr, error))
             return false;

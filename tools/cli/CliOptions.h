@@ -23,15 +23,15 @@ class CCliOptions
 {
 public:
     QString m_strCommand;        // "ports", "identify", "monitor", "upload", "download", "normal", "compare", "report",
-                                 // "table", "batch", "help"
+                                 // "table", "batch", "plan", "settings", "help"
     QString m_strArgument;       // FILE of a transfer, OUT of report, PLAN of batch, COMMAND of help
     QStringList m_listArguments; // every argument after the command
     QString m_strPort;           // --port; empty: the profile's port
     QString m_strLanguage;       // --lang: "en", "ja" or empty
     bool m_bHelp = false;        // --help, -h
     bool m_bVersion = false;     // --version: the program's name and version, nothing else
-    bool m_bCsv = false;         // monitor --csv
-    bool m_bJson = false;        // compare --json, download --dry-run --json
+    bool m_bCsv = false;         // monitor --csv, settings --csv
+    bool m_bJson = false;        // compare --json, download --dry-run --json, settings --json
     bool m_bDryRun = false;      // download --dry-run: show what would change, write nothing
     QString m_strWith;           // compare --with: a second parameter file instead of the device
     bool m_bVerify = false;      // download and batch --verify

@@ -55,6 +55,8 @@ const HelpRow kHelp[] = {
     {"report", "IDS_CLI_HELP_REPORT"},
     {"table", "IDS_CLI_HELP_TABLE"},
     {"batch", "IDS_CLI_HELP_BATCH"},
+    {"plan", "IDS_CLI_HELP_PLAN"},
+    {"settings", "IDS_CLI_HELP_SETTINGS"},
     {"help", "IDS_CLI_HELP_HELP"},
 };
 
@@ -168,6 +170,10 @@ int CCliTool::Run()
             code = Table();
         else if (command == QLatin1String("batch"))
             code = Batch();
+        else if (command == QLatin1String("plan"))
+            code = Plan();
+        else if (command == QLatin1String("settings"))
+            code = Settings();
         else
             throw CCliFailure(kCliExitUsage, CliText("IDS_CLI_ERR_UNKNOWN_COMMAND", {command}));
     } catch (const CCliFailure& failure) {

@@ -89,6 +89,11 @@ private:
     int Table();
     // batch PLAN: many devices at once (CliBatch.cpp).
     int Batch();
+    // plan make PLAN OUTDIR, plan template FILE, settings MODEL|FILE (CliPlan.cpp).
+    int Plan();
+    int PlanMake(const QString& planPath, const QString& outDir);
+    int PlanTemplate(const QString& path);
+    int Settings();
 
     // The device steps on the open link, with this run's progress display.
     CDeviceSteps Steps();

@@ -246,3 +246,51 @@ TEST(BatchPlan, ReportNamesStayInTheReportFolder)
         EXPECT_FALSE(stem.startsWith(QLatin1Char('.')));
     }
 }
+
+TEST(BatchPlan, SettingColumnsKeepTheirCellsAndUnknownOnesAreRefused)
+{
+    // Setting columns by key and by caption, quoted, semicolons and CR LF;
+    // an empty cell sets nothing, a protecting apostrophe is read off.
+    const CBatchPlan plan = CBatchPlan::Parse("\xEF\xBB\xBFtag;file;P51;\"Input/Input type\";Input/User unit\r\n"
+                                              "A;a.cfg;5;\"'-5 to +5 V DC\";'=kg\r\n"
+                                              "B;b.cfg;;;\r\n",
+                                              QStringLiteral("/plans"), nullptr, false);
+    ExpectProblems(plan, {}, "settings");
+    EXPECT_EQ(plan.m_listSettingColumns, QStringList({"P51", "Input/Input type", "Input/User unit"}));
+    ExpectRows(plan, {{2, "", "/plans/a.cfg", "A"}, {3, "", "/plans/b.cfg", "B"}}, "settings");
+    ASSERT_EQ(plan.m_vecRows[0].vecSettings.size(), 3u);
+    const char* cells[] = {"5", "-5 to +5 V DC", "=kg"};
+    for (int c = 0; c < 3; ++c) {
+        EXPECT_EQ(plan.m_vecRows[0].vecSettings[c].nColumn, c);
+        EXPECT_EQ(plan.m_vecRows[0].vecSettings[c].strText, QString::fromUtf8(cells[c]));
+    }
+    EXPECT_TRUE(plan.m_vecRows[1].vecSettings.empty());
+
+    struct Case
+    {
+        const char* name;
+        QByteArray text;
+        std::vector<ProblemWant> problems;
+    };
+    QByteArray wide = "port,file";
+    for (int c = 0; c < CBatchPlan::kMaxColumns - 1; ++c)
+        wide += ",P51";
+    const Case cases[] = {
+        {"a column of no model",
+         "port,file,Input/Input scael 0%\nCOM1,a.cfg,1\n",
+         {{1, CliText("IDS_CLI_PLAN_UNKNOWN_COLUMN", {"Input/Input scael 0%"})}}},
+        {"a column named twice",
+         "port,file,P51,p51\nCOM1,a.cfg,1,2\n",
+         {{1, CliText("IDS_CLI_PLAN_COLUMN_TWICE", {"p51"})}}},
+        {"too many columns",
+         wide + "\nCOM1,a.cfg\n",
+         {{1, CliText("IDS_CLI_PLAN_TOO_MANY_COLUMNS", {CBatchPlan::kMaxColumns + 1, CBatchPlan::kMaxColumns})}}},
+        // Without ports only plan make reads it; a batch needs them.
+        {"no port column for a batch", "file,P51\na.cfg,1\n", {{1, CliText("IDS_CLI_PLAN_MISSING_COLUMN", {"port"})}}},
+    };
+    for (const Case& c : cases) {
+        const CBatchPlan refused = CBatchPlan::Parse(c.text, QStringLiteral("/plans"));
+        ExpectProblems(refused, c.problems, c.name);
+        EXPECT_TRUE(refused.m_vecRows.empty()) << c.name;
+    }
+}

@@ -92,13 +92,14 @@ TEST(BatchSummary, CsvHasFixedColumnsAndSafeFields)
     ASSERT_TRUE(csv.startsWith("\xEF\xBB\xBF"));
     const QStringList rows = CsvRows(csv.mid(3));
     ASSERT_EQ(rows.size(), 4) << csv.toStdString();
-    EXPECT_EQ(rows[0], QStringLiteral("tag,port,model,result,differences,seconds,file,backup,report,message"));
+    EXPECT_EQ(rows[0],
+              QStringLiteral("tag,port,model,result,differences,seconds,file,backup,report,message,plan_settings"));
     EXPECT_EQ(rows[1], QStringLiteral("\"'=HYPERLINK(\"\"x\"\")\",/dev/ttyUSB0,ZN4KV-1,failed,,1.3,/plans/a.cfg,,,"
-                                      "\"The device does not respond.\nline two\""));
-    EXPECT_EQ(
-        rows[2],
-        QStringLiteral("TT-101,/dev/ttyUSB1,ZN4KV-1,ok,0,2.0,/plans/a.cfg,\"/home/u/backups/a,b.cfg\",/r/TT-101.pdf,"));
-    EXPECT_EQ(rows[3], QStringLiteral("T9,COM3,ZN4KV-1,interrupted,,4.0,/plans/a.cfg,,,"));
+                                      "\"The device does not respond.\nline two\",0"));
+    EXPECT_EQ(rows[2],
+              QStringLiteral(
+                  "TT-101,/dev/ttyUSB1,ZN4KV-1,ok,0,2.0,/plans/a.cfg,\"/home/u/backups/a,b.cfg\",/r/TT-101.pdf,,0"));
+    EXPECT_EQ(rows[3], QStringLiteral("T9,COM3,ZN4KV-1,interrupted,,4.0,/plans/a.cfg,,,,0"));
 }
 
 TEST(BatchSummary, ExitCodeIsTheWorstResult)

@@ -1,6 +1,7 @@
 // orvanto-cli batch as a user runs it: a child process working through a
 // plan against several simulated transmitters at once, each on its own
 // pseudo-terminal.
+#include "BatchPlan.h"
 #include "CliOptions.h"
 #include "DeviceSteps.h"
 #include "parameters/ParTypeV.h"
@@ -458,25 +459,37 @@ TEST(CliBatch, APlanTooLargeIsRefusedUnreadAndAFloodOfProblemsIsToldByItsCount)
               English("IDS_CLI_PLAN_TOO_LARGE", {huge, static_cast<long long>(1024 * 1024), 1}));
     EXPECT_TRUE(sim->Commands().empty());
 
-    // 100,000 rows within the limit, all on one port: the first of their
+    // As many rows as a plan may hold, all on one port: the first of their
     // problems, a screenful, and the count of all.
-    QByteArray rows = "port,file\n";
-    for (int n = 0; n < 100000; ++n)
-        rows += "zero,v\n";
-    const QString flood = dir.filePath(QStringLiteral("flood.csv"));
-    {
-        QFile file(flood);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    auto writeRows = [&](const char* name, int count) {
+        QByteArray rows = "port,file\n";
+        for (int n = 0; n < count; ++n)
+            rows += "zero,v\n";
+        const QString path = dir.filePath(QString::fromLatin1(name));
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(rows);
-    }
+        return path;
+    };
+    const QString flood = writeRows("flood.csv", CBatchPlan::kMaxRows);
     const CliResult run = RunCli({QStringLiteral("batch"), flood});
     EXPECT_EQ(run.nExitCode, 4);
     const QStringList lines = run.strErr.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 22) << run.strErr.left(4000).toStdString();
     EXPECT_TRUE(lines[0].startsWith(English("IDS_CLI_PLAN_LINE", {flood, 2, QString()}))) << lines[0].toStdString();
     EXPECT_EQ(lines[1], English("IDS_CLI_PLAN_LINE", {flood, 3, English("IDS_CLI_PLAN_PORT_TWICE", {"zero", 2})}));
-    EXPECT_EQ(lines[20], English("IDS_CLI_PLAN_MORE_PROBLEMS", {100000 - 20, 100000}));
+    EXPECT_EQ(lines[20], English("IDS_CLI_PLAN_MORE_PROBLEMS", {CBatchPlan::kMaxRows - 20, CBatchPlan::kMaxRows}));
     EXPECT_EQ(lines[21], English("IDS_CLI_PLAN_NOTHING_WRITTEN"));
+
+    // One row more is refused as a whole, its rows unchecked.
+    const QString over = writeRows("over.csv", CBatchPlan::kMaxRows + 1);
+    const CliResult refusedRows = RunCli({QStringLiteral("batch"), over});
+    EXPECT_EQ(refusedRows.nExitCode, 4);
+    EXPECT_EQ(refusedRows.strErr.split(QLatin1Char('\n'), Qt::SkipEmptyParts),
+              QStringList({English("IDS_CLI_PLAN_PROBLEM",
+                                   {over, English("IDS_CLI_PLAN_TOO_MANY_ROWS", {CBatchPlan::kMaxRows})}),
+                           English("IDS_CLI_PLAN_NOTHING_WRITTEN")}));
+    EXPECT_TRUE(sim->Commands().empty());
 }
 
 TEST(CliBatch, AStopSignalReturnsEveryDeviceToNormalOperationAndNamesWhatEachHolds)
