@@ -697,9 +697,11 @@ TEST(DevSimProgram, HelpNamesEveryOption)
     EXPECT_EQ(process.exitCode(), 0);
     const QString help = QString::fromLocal8Bit(process.readAllStandardOutput());
     EXPECT_TRUE(help.startsWith(QLatin1String("Usage: orvanto-devsim")));
-    for (const char* option : {"--type", "--link", "--trace", "--baud", "--turnaround", "--no-answer-after",
-                               "--drop-every", "--garbage-every", "--lowercase-g", "--split-bytes", "--hangup-after",
-                               "--return-after", "--identity", "--locked", "--help", "--version", "Examples:"}) {
+    for (const char* option :
+         {"--type",       "--link",          "--trace",       "--baud",        "--turnaround",   "--no-answer-after",
+          "--drop-every", "--garbage-every", "--lowercase-g", "--split-bytes", "--hangup-after", "--return-after",
+          "--identity",   "--locked",        "--input",       "--input-error", "--control",      "--help",
+          "--version",    "Examples:"}) {
         EXPECT_TRUE(help.contains(QLatin1String(option))) << option;
     }
 }

@@ -5,12 +5,14 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <random>
 #include <thread>
 #include <vector>
 
+#include "devsim/ControlFifo.h"
 #include "devsim/DeviceModel.h"
 #include "devsim/SimOptions.h"
 #include "devsim/WireTrace.h"
@@ -60,6 +62,12 @@ public:
     void SetLocked(bool bLocked);
     // Holds the input at a percentage in ten-thousandths; nullopt lets it move.
     void HoldInput(std::optional<int> nPercent);
+    // How far the device's own reading is off, in ten-thousandths of a
+    // percent of span (at first the options').
+    void SetInputError(int nError);
+    // Takes one control line ("input 62.5"); false (and a note on stderr)
+    // for a line that is not one, which changes nothing.
+    bool ApplyControlLine(const QByteArray& line);
     // Stops the device's own clock (the slow waves of its live values) at
     // this many ms after Start, so that every answer is repeatable; nullopt
     // lets it run.
@@ -150,6 +158,7 @@ private:
     std::atomic<bool> m_bClockFrozen{false};
     std::atomic<qint64> m_nFrozenMs{0};
     Clock::time_point m_tStart;
+    std::unique_ptr<CControlFifo> m_pControl;
 
     // Used by the serving thread only (and by Start/Stop around it).
     int m_nMaster = -1;
