@@ -9,16 +9,9 @@
 #include "platform/Exception.h"
 #include "platform/MessageFormat.h"
 #include "platform/PrintableText.h"
+#include "report/PdfPages.h"
 
-#include <QAbstractTextDocumentLayout>
-#include <QBuffer>
 #include <QFileInfo>
-#include <QGuiApplication>
-#include <QPageLayout>
-#include <QPageSize>
-#include <QPainter>
-#include <QPdfWriter>
-#include <QTextDocument>
 
 namespace
 {
@@ -345,61 +338,5 @@ QString CReportWriter::Html() const
 
 QByteArray CReportWriter::Pdf() const
 {
-    // Fonts and text layout need the GUI application; without one Qt ends
-    // the process, so refuse instead.
-    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-        throw CPrivateException(LangMessage(QStringLiteral("IDS_MSG_UNEXPECTED_FAILURE")));
-
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QPdfWriter writer(&buffer);
-    writer.setResolution(300);
-    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(15, 12, 15, 12),
-                                     QPageLayout::Millimeter));
-    writer.setTitle(HeadLine());
-    writer.setCreator(QStringLiteral("ORVANTO"));
-
-    QFont font(QStringLiteral("sans-serif"));
-    font.setStyleHint(QFont::SansSerif);
-    font.setPointSizeF(9);
-    QFont small = font;
-    small.setPointSizeF(8);
-
-    const QRect page = writer.pageLayout().paintRectPixels(writer.resolution());
-    const int width = page.width();
-    const int lineHeight = QFontMetrics(small, &writer).height();
-    const int headerHeight = lineHeight * 2;
-    const int footerHeight = lineHeight * 2;
-    const int bodyHeight = page.height() - headerHeight - footerHeight;
-
-    QTextDocument document;
-    document.documentLayout()->setPaintDevice(&writer);
-    document.setDefaultFont(font);
-    document.setHtml(HtmlBody());
-    document.setPageSize(QSizeF(width, bodyHeight));
-    const int pages = document.pageCount();
-    m_nPages = pages;
-
-    QPainter painter(&writer);
-    const QString headLine = HeadLine();
-    for (int n = 0; n < pages; ++n) {
-        if (n > 0)
-            writer.newPage();
-        painter.setFont(small);
-        painter.setPen(Qt::black);
-        painter.drawText(QRect(0, 0, width, lineHeight), Qt::AlignLeft | Qt::AlignVCenter,
-                         QFontMetrics(small, &writer).elidedText(headLine, Qt::ElideRight, width));
-        painter.drawLine(0, lineHeight + lineHeight / 3, width, lineHeight + lineHeight / 3);
-        const QString number = FormatMessageText(LangText(QStringLiteral("IDS_REPORT_PAGE")), {n + 1, pages});
-        painter.drawText(QRect(0, page.height() - lineHeight, width, lineHeight), Qt::AlignHCenter | Qt::AlignVCenter,
-                         number);
-
-        painter.save();
-        painter.translate(0, headerHeight - n * bodyHeight);
-        document.drawContents(&painter, QRectF(0, n * bodyHeight, width, bodyHeight));
-        painter.restore();
-    }
-    painter.end();
-    return bytes;
+    return RenderPdfPages(HtmlBody(), HeadLine(), &m_nPages);
 }
