@@ -56,6 +56,7 @@ const HelpRow kHelp[] = {
     {"report", "IDS_CLI_HELP_REPORT"},
     {"table", "IDS_CLI_HELP_TABLE"},
     {"batch", "IDS_CLI_HELP_BATCH"},
+    {"check", "IDS_CLI_HELP_CHECK"},
     {"help", "IDS_CLI_HELP_HELP"},
 };
 
@@ -169,6 +170,8 @@ int CCliTool::Run()
             code = Table();
         else if (command == QLatin1String("batch"))
             code = Batch();
+        else if (command == QLatin1String("check"))
+            code = Check();
         else
             throw CCliFailure(kCliExitUsage, CliText("IDS_CLI_ERR_UNKNOWN_COMMAND", {command}));
     } catch (const CCliFailure& failure) {

@@ -89,6 +89,8 @@ private:
     int Table();
     // batch PLAN: many devices at once (CliBatch.cpp).
     int Batch();
+    // check OUT: a calibration check and its certificate (CliCheck.cpp).
+    int Check();
 
     // The device steps on the open link, with this run's progress display.
     CDeviceSteps Steps();

@@ -470,7 +470,8 @@ void CDeviceSimulator::ProcessCommand(const QByteArray& command, Clock::time_poi
         return nEvery > 0 && nNumber >= static_cast<quint64>(nEvery) && nNumber % static_cast<quint64>(nEvery) < nRun;
     };
     const bool bFaults = m_bFaults;
-    if (bFaults && m_options.m_nNoAnswerAfter >= 0 && nNumber > static_cast<quint64>(m_options.m_nNoAnswerAfter)) {
+    if (m_bSilent ||
+        (bFaults && m_options.m_nNoAnswerAfter >= 0 && nNumber > static_cast<quint64>(m_options.m_nNoAnswerAfter))) {
         m_trace.Note("no answer (silent)");
     } else if (bFaults && every(m_options.m_nDropEvery)) {
         m_trace.Note("command dropped");

@@ -103,6 +103,9 @@ public:
     // Switches the fault options of the command line on (the default) or
     // off, so a test can read the device's true state through the same port.
     void SetFaults(bool bOn) { m_bFaults = bOn; }
+    // From now on (bOn) the device takes every command and answers none, as
+    // one whose line broke does; the port stays.
+    void SetSilent(bool bOn) { m_bSilent = bOn; }
     // The pause before each answer from now on (at first the options'), so
     // a test can slow the device for the moment it must act in alone.
     void SetTurnaround(int nMs) { m_nTurnaroundMs = nMs; }
@@ -154,6 +157,7 @@ private:
     std::atomic<quint64> m_nBytesOut{0};
     std::atomic<quint64> m_nCommandCount{0};
     std::atomic<bool> m_bFaults{true};
+    std::atomic<bool> m_bSilent{false};
     std::atomic<int> m_nTurnaroundMs;
     std::atomic<bool> m_bClockFrozen{false};
     std::atomic<qint64> m_nFrozenMs{0};
