@@ -1,11 +1,10 @@
 #include "report/CheckCertificate.h"
 
 #include "language/ResourceDatabase.h"
-#include "platform/AtomicFile.h"
 #include "platform/CsvField.h"
-#include "platform/KeyedException.h"
 #include "platform/MessageFormat.h"
 #include "platform/PrintableText.h"
+#include "report/DocumentFile.h"
 #include "report/PdfPages.h"
 
 #include <cmath>
@@ -209,21 +208,12 @@ QString CCheckCertificate::HtmlBody() const
 
 QString CCheckCertificate::Html() const
 {
-    QString html = QStringLiteral("<!DOCTYPE html>\n<html lang=\"%1\">\n<head>\n<meta charset=\"utf-8\" />\n")
-                       .arg(Escaped(Text("IDS_REPORT_HTML_LANG")));
-    html += QStringLiteral("<title>%1</title>\n").arg(Escaped(HeadLine()));
-    html += QStringLiteral("<style>\n"
-                           "body { font-family: sans-serif; font-size: 10pt; margin: 2em; }\n"
-                           "h1 { font-size: 16pt; }\n"
-                           "table.run, table.references { border-collapse: collapse; margin-top: 1.5em; }\n"
-                           "table.run th, table.run td, table.references th, table.references td "
-                           "{ border: 1px solid #999; text-align: left; }\n"
-                           "table.head th { padding-right: 1em; text-align: left; }\n"
-                           "@media print { thead { display: table-header-group; } tr { break-inside: avoid; } }\n"
-                           "</style>\n</head>\n<body>\n");
-    html += HtmlBody();
-    html += QStringLiteral("</body>\n</html>\n");
-    return html;
+    return StandalonePage(
+        HeadLine(),
+        QStringLiteral("table.run, table.references { border-collapse: collapse; margin-top: 1.5em; }\n"
+                       "table.run th, table.run td, table.references th, table.references td "
+                       "{ border: 1px solid #999; text-align: left; }\n"),
+        HtmlBody());
 }
 
 QByteArray CCheckCertificate::Csv() const
@@ -284,27 +274,17 @@ QByteArray CCheckCertificate::Pdf() const
     return RenderPdfPages(HtmlBody(), HeadLine(), &m_nPages);
 }
 
+DOCUMENTFORMS CCheckCertificate::Forms() const
+{
+    return {[this] { return Pdf(); }, [this] { return Html(); }, [this] { return Csv(); }};
+}
+
 QByteArray CCheckCertificate::Render(EReportFormat format) const
 {
-    switch (format) {
-    case EReportFormat::Pdf:
-        return Pdf();
-    case EReportFormat::Html:
-        return Html().toUtf8();
-    case EReportFormat::Csv:
-        return Csv();
-    case EReportFormat::Unknown:
-        break;
-    }
-    return {};
+    return Forms().Render(format);
 }
 
 void CCheckCertificate::Save(const QString& path, EReportFormat format) const
 {
-    if (format == EReportFormat::Unknown)
-        throw CKeyedException(QStringLiteral("IDS_MSG_UNEXPECTED_FAILURE"));
-    const QByteArray bytes = Render(format);
-    QString error;
-    if (!WriteFileAtomically(path, bytes, &error))
-        throw CKeyedException(QStringLiteral("IDS_MSG_CERTIFICATE_SAVE_FAILED"), {path, error});
+    Forms().Save(path, format, "IDS_MSG_CERTIFICATE_SAVE_FAILED");
 }

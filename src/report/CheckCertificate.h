@@ -6,6 +6,8 @@
 #include <QByteArray>
 #include <QString>
 
+struct DOCUMENTFORMS;
+
 // The certificate of a calibration check: the device (model, identity, tag,
 // port), the technician, the reference instruments, the tolerance and the
 // overall result, then each run (as found, then as left) as one table with
@@ -31,7 +33,7 @@ public:
 
     // Writes the certificate whole and atomically: a failure leaves no
     // partial file and an earlier file at path as it was. Throws
-    // CKeyedException ("IDS_MSG_CERTIFICATE_SAVE_FAILED" with the path and
+    // CPrivateException ("IDS_MSG_CERTIFICATE_SAVE_FAILED" with the path and
     // the system's reason).
     void Save(const QString& path, EReportFormat format) const;
 
@@ -40,6 +42,7 @@ public:
     QString HeadLine() const;
 
 private:
+    DOCUMENTFORMS Forms() const;
     CCheckResult m_result;
     mutable int m_nPages = 0;
 };

@@ -4,11 +4,11 @@
 #include "parameters/Catalogue.h"
 #include "parameters/ParBase.h"
 #include "parameters/ParTypeV.h"
-#include "platform/AtomicFile.h"
 #include "platform/CsvField.h"
 #include "platform/Exception.h"
 #include "platform/MessageFormat.h"
 #include "platform/PrintableText.h"
+#include "report/DocumentFile.h"
 #include "report/PdfPages.h"
 
 #include <QFileInfo>
@@ -161,30 +161,19 @@ EReportFormat CReportWriter::FormatOfPath(const QString& path)
     return EReportFormat::Unknown;
 }
 
+DOCUMENTFORMS CReportWriter::Forms() const
+{
+    return {[this] { return Pdf(); }, [this] { return Html(); }, [this] { return Csv(); }};
+}
+
 QByteArray CReportWriter::Render(EReportFormat format) const
 {
-    switch (format) {
-    case EReportFormat::Pdf:
-        return Pdf();
-    case EReportFormat::Html:
-        return Html().toUtf8();
-    case EReportFormat::Csv:
-        return Csv();
-    case EReportFormat::Unknown:
-        break;
-    }
-    return {};
+    return Forms().Render(format);
 }
 
 void CReportWriter::Save(const QString& path, EReportFormat format) const
 {
-    if (format == EReportFormat::Unknown)
-        throw CPrivateException(LangMessage(QStringLiteral("IDS_MSG_UNEXPECTED_FAILURE")));
-    const QByteArray bytes = Render(format);
-    QString error;
-    if (!WriteFileAtomically(path, bytes, &error))
-        throw CPrivateException(
-            FormatMessageText(LangMessage(QStringLiteral("IDS_MSG_REPORT_SAVE_FAILED")), {path, error}));
+    Forms().Save(path, format, "IDS_MSG_REPORT_SAVE_FAILED");
 }
 
 QByteArray CReportWriter::Csv() const
@@ -317,23 +306,13 @@ QString CReportWriter::HtmlBody() const
 
 QString CReportWriter::Html() const
 {
-    QString html = QStringLiteral("<!DOCTYPE html>\n<html lang=\"%1\">\n<head>\n<meta charset=\"utf-8\" />\n")
-                       .arg(Escaped(Text("IDS_REPORT_HTML_LANG")));
-    html += QStringLiteral("<title>%1</title>\n").arg(Escaped(HeadLine()));
-    // Everything the page needs is in this one file.
-    html += QStringLiteral("<style>\n"
-                           "body { font-family: sans-serif; font-size: 10pt; margin: 2em; }\n"
-                           "h1 { font-size: 16pt; }\n"
-                           "table.settings { border-collapse: collapse; margin-top: 1.5em; }\n"
-                           "table.settings th.section { border: none; font-size: 12pt; padding: 0.3em 0; }\n"
-                           "table.settings th, table.settings td { border: 1px solid #999; text-align: left; }\n"
-                           "table.head th { padding-right: 1em; text-align: left; }\n"
-                           "tr.heading th { background: #e8e8e8; }\n"
-                           "@media print { thead { display: table-header-group; } tr { break-inside: avoid; } }\n"
-                           "</style>\n</head>\n<body>\n");
-    html += HtmlBody();
-    html += QStringLiteral("</body>\n</html>\n");
-    return html;
+    return StandalonePage(
+        HeadLine(),
+        QStringLiteral("table.settings { border-collapse: collapse; margin-top: 1.5em; }\n"
+                       "table.settings th.section { border: none; font-size: 12pt; padding: 0.3em 0; }\n"
+                       "table.settings th, table.settings td { border: 1px solid #999; text-align: left; }\n"
+                       "tr.heading th { background: #e8e8e8; }\n"),
+        HtmlBody());
 }
 
 QByteArray CReportWriter::Pdf() const

@@ -7,6 +7,7 @@
 #include <QString>
 
 class CParBase;
+struct DOCUMENTFORMS;
 
 // The formats of a commissioning report.
 enum class EReportFormat { Unknown, Pdf, Html, Csv };
@@ -78,6 +79,7 @@ public:
     bool HasAsFound() const { return m_bAsFound; }
 
 private:
+    DOCUMENTFORMS Forms() const;
     struct ROW
     {
         bool bHeading = false;

@@ -1,5 +1,6 @@
 // The simulator as a calibrator drives it: a held input, a reading that is
 // off and corrected by the fine adjustment, and a FIFO that moves the input.
+#include "tools/CliRun.h"
 #include "tools/DevSimLine.h"
 
 #include "devsim/DeviceSimulator.h"
@@ -15,27 +16,9 @@
 
 namespace
 {
-std::unique_ptr<CDeviceSimulator> StartSimulator(const CSimOptions& options)
-{
-    auto simulator = std::make_unique<CDeviceSimulator>(options);
-    QString error;
-    EXPECT_TRUE(simulator->Start(&error)) << error.toStdString();
-    return simulator;
-}
-
-QByteArray Read(CDevSimLine& line, int nGroup, int nItem)
-{
-    line.Ask(QByteArray("G") + QByteArray::number(nGroup).rightJustified(2, '0'));
-    line.Ask(QByteArray("I") + QByteArray::number(nItem).rightJustified(2, '0'));
-    return line.Ask("D");
-}
-
-void Write(CDevSimLine& line, int nGroup, int nItem, const QByteArray& value)
-{
-    line.Ask(QByteArray("G") + QByteArray::number(nGroup).rightJustified(2, '0'));
-    line.Ask(QByteArray("I") + QByteArray::number(nItem).rightJustified(2, '0'));
-    line.Ask("D" + value);
-}
+using clitest::StartSimulator;
+const auto Read = &DevSimRead;
+const auto Write = &DevSimWrite;
 
 // Writes text into the FIFO as a writer that comes and goes.
 void WriteFifo(const QString& path, const QByteArray& text)

@@ -8,21 +8,30 @@
 
 namespace
 {
-bool ParseCount(const QString& name, const QString& text, int minimum, int maximum, int* out, QString* error)
+// An option's number, or a refusal that says what the option needs.
+bool TakeNumber(const QString& name, const QString& text, int minimum, int maximum, const char* what,
+                const std::optional<int>& value, int* out, QString* error)
 {
-    bool bOk = false;
-    const int nValue = text.toInt(&bOk, 10);
-    if (!bOk || nValue < minimum || nValue > maximum) {
+    if (!value) {
         if (error)
-            *error = QStringLiteral("%1 needs a whole number from %2 to %3, not \"%4\"")
-                         .arg(name)
+            *error = QStringLiteral("%1 needs %2 from %3 to %4, not \"%5\"")
+                         .arg(name, QLatin1String(what))
                          .arg(minimum)
                          .arg(maximum)
                          .arg(text);
         return false;
     }
-    *out = nValue;
+    *out = *value;
     return true;
+}
+
+bool ParseCount(const QString& name, const QString& text, int minimum, int maximum, int* out, QString* error)
+{
+    bool bOk = false;
+    const int nValue = text.toInt(&bOk, 10);
+    const bool bInRange = bOk && nValue >= minimum && nValue <= maximum;
+    return TakeNumber(name, text, minimum, maximum, "a whole number",
+                      bInRange ? std::optional<int>(nValue) : std::nullopt, out, error);
 }
 
 constexpr int kMaxCount = 1000000000;
@@ -34,18 +43,8 @@ constexpr int kErrorMax = 10;
 
 bool ParsePercentOption(const QString& name, const QString& text, int minimum, int maximum, int* out, QString* error)
 {
-    const std::optional<int> value = ParsePercent(text, minimum, maximum);
-    if (!value) {
-        if (error)
-            *error = QStringLiteral("%1 needs a percentage from %2 to %3 with at most four decimals, not \"%4\"")
-                         .arg(name)
-                         .arg(minimum)
-                         .arg(maximum)
-                         .arg(text);
-        return false;
-    }
-    *out = *value;
-    return true;
+    return TakeNumber(name, text, minimum, maximum, "a percentage with at most four decimals",
+                      ParsePercent(text, minimum, maximum), out, error);
 }
 } // namespace
 
