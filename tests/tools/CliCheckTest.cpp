@@ -367,3 +367,60 @@ TEST(CliCheck, OnATerminalItAsksPointByPoint)
     EXPECT_TRUE(run.strOut.contains(QStringLiteral("output 1 8.004 mA, error 0.025 %: Pass")))
         << run.strOut.toStdString();
 }
+
+TEST(CliCheck, TheProfilesToleranceHoldsUnlessTheRunGivesOne)
+{
+    auto simulator = StartSimulator(OffBy(4000));
+    QTemporaryDir dir;
+    const struct
+    {
+        QByteArray profile;
+        QStringList args;
+        int code;
+        double tolerance;
+    } cases[] = {
+        {"[Settings]\nCheckTolerance=0.5\n", {}, 0, 0.5},
+        {"[Settings]\nCheckTolerance=0.5\n", {QStringLiteral("--tolerance"), QStringLiteral("0.45")}, 0, 0.45},
+        {"[Settings]\nCheckTolerance=0.5\n", {QStringLiteral("--tolerance=0.2 %")}, 1, 0.2},
+        {"[Settings]\nCheckTolerance=lots\n", {}, 1, 0.25},
+        {"[Settings]\nCheckTolerance=20\n", {}, 1, 0.25},
+    };
+    for (const auto& c : cases) {
+        const CliProfile profile;
+        profile.Write(c.profile);
+        QStringList args{QStringLiteral("--points"), QStringLiteral("50"), QStringLiteral("--outputs"),
+                         QStringLiteral("1"), QStringLiteral("--json")};
+        args << c.args << dir.filePath(QStringLiteral("c.csv"));
+        const CliResult run = RunCheck(*simulator, args, profile, Nominal({50}, 1));
+        EXPECT_EQ(run.nExitCode, c.code) << c.profile.toStdString() << run.strErr.toStdString();
+        EXPECT_DOUBLE_EQ(QJsonDocument::fromJson(run.strOut.toUtf8()).object().value("tolerance").toDouble(),
+                         c.tolerance)
+            << c.profile.toStdString();
+    }
+}
+
+TEST(CliCheck, ACertificateThatCannotBeWrittenLeavesNoPartOfItAndEndsWithAFileFailure)
+{
+    auto simulator = StartSimulator(OffBy(0));
+    const CliProfile profile;
+    QTemporaryDir dir;
+    const QString out = dir.filePath(QStringLiteral("c.pdf"));
+    // Files of at most 8 blocks of 512 bytes: the result fits, the PDF does not.
+    QStringList args{
+        QStringLiteral("--port"), simulator->PortPath(),       QStringLiteral("check"), QStringLiteral("--points"),
+        QStringLiteral("50"),     QStringLiteral("--outputs"), QStringLiteral("1"),     out};
+    QProcess process;
+    StartWithProfile(
+        process, QStringLiteral("/bin/sh"),
+        QStringList{QStringLiteral("-c"), QStringLiteral("ulimit -f 8; exec \"$0\" \"$@\""), CliExecutable()} + args,
+        profile);
+    ASSERT_TRUE(process.waitForStarted(10000));
+    simulator->HoldInput(500000);
+    process.write("\n\n");
+    process.closeWriteChannel();
+    const CliResult run = FinishCli(process, args);
+    EXPECT_EQ(run.nExitCode, 4) << run.strErr.toStdString();
+    EXPECT_TRUE(run.strErr.contains(English("IDS_MSG_CERTIFICATE_SAVE_FAILED", {out, QString()}).trimmed()))
+        << run.strErr.toStdString();
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("c.json")});
+}
