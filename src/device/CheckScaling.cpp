@@ -5,6 +5,7 @@
 
 #include <QJsonArray>
 #include <algorithm>
+#include <cmath>
 
 namespace
 {
@@ -125,6 +126,19 @@ double CCheckScaling::OutputError(size_t output, double measured, double expecte
     const OUTPUT& o = m_vecOutputs.at(output);
     const double span = o.dHigh - o.dLow;
     return span == 0 ? 0 : (measured - expected) / span * 100.0;
+}
+
+QString CCheckScaling::NumberText(double value, int decimals)
+{
+    decimals = std::clamp(decimals, 0, 6);
+    const double half = std::pow(10.0, -decimals) / 2;
+    return QString::number(std::abs(value) < half ? 0.0 : value, 'f', decimals);
+}
+
+QString CCheckScaling::ValueText(double value, int decimals, const QString& unit)
+{
+    const QString number = NumberText(value, decimals);
+    return unit.isEmpty() ? number : number + QLatin1Char(' ') + unit;
 }
 
 QJsonObject CCheckScaling::ToJson() const

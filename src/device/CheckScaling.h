@@ -50,6 +50,11 @@ public:
     double InputError(double reading, double applied) const;
     double OutputError(size_t output, double measured, double expected) const;
 
+    // A number as the check shows it: with its decimals, and without a sign
+    // when it rounds to zero; with its unit after a blank when it has one.
+    static QString NumberText(double value, int decimals);
+    static QString ValueText(double value, int decimals, const QString& unit);
+
     QJsonObject ToJson() const;
     // Unreadable parts stay at their defaults; *ok false tells so.
     static CCheckScaling FromJson(const QJsonObject& object, bool* ok);

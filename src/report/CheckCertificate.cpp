@@ -32,17 +32,14 @@ QString TimeText(const QDateTime& time)
     return time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
-// A number with its decimals; a value that rounds to zero shows no sign.
 QString Number(double value, int decimals)
 {
-    const double unit = std::pow(10.0, -decimals) / 2;
-    return QString::number(std::abs(value) < unit ? 0.0 : value, 'f', std::clamp(decimals, 0, 6));
+    return CCheckScaling::NumberText(value, decimals);
 }
 
 QString WithUnit(double value, int decimals, const QString& unit)
 {
-    const QString number = Number(value, decimals);
-    return unit.isEmpty() ? number : number + QLatin1Char(' ') + unit;
+    return CCheckScaling::ValueText(value, decimals, unit);
 }
 
 QString Percent(double value)

@@ -29,13 +29,12 @@ template <typename F> auto UsagePhase(F&& f) -> decltype(f())
 
 QString Number(double value, int decimals)
 {
-    const double unit = std::pow(10.0, -decimals) / 2;
-    return QString::number(std::abs(value) < unit ? 0.0 : value, 'f', std::clamp(decimals, 0, 6));
+    return CCheckScaling::NumberText(value, decimals);
 }
 
 QString WithUnit(double value, int decimals, const QString& unit)
 {
-    return unit.isEmpty() ? Number(value, decimals) : Number(value, decimals) + QLatin1Char(' ') + unit;
+    return CCheckScaling::ValueText(value, decimals, unit);
 }
 
 // A plain decimal number ("8", "-0.25", "8.010"), optionally followed by the
