@@ -7,6 +7,7 @@
 #include "tools/CliRun.h"
 #include "tools/DevSimLine.h"
 
+#include <QDeadlineTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -49,7 +50,8 @@ CliResult Finish(QProcess& process, const QStringList& args, const QByteArray& o
 }
 
 // Runs check with the answers; before each point the simulator's input is
-// put at the point, and the run waits for that point's result line.
+// put at the point, and the run waits for that point's result line (so a
+// run of several points prints its lines: no --json).
 CliResult RunCheck(CDeviceSimulator& simulator, const QStringList& args, const CliProfile& profile,
                    const std::vector<ANSWERS>& points)
 {
@@ -64,7 +66,9 @@ CliResult RunCheck(CDeviceSimulator& simulator, const QStringList& args, const C
         process.write((point.lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
         process.waitForBytesWritten(10000);
         const qsizetype lines = out.count('\n');
-        while (process.state() == QProcess::Running && out.count('\n') == lines) {
+        // A run that never answers fails the test instead of holding it.
+        const QDeadlineTimer limit(60000);
+        while (process.state() == QProcess::Running && out.count('\n') == lines && !limit.hasExpired()) {
             process.waitForReadyRead(100);
             out += process.readAllStandardOutput();
         }
@@ -249,7 +253,8 @@ TEST(CliCheck, ASilentDeviceFailsItsPointsWithTheMessageAndKeepsTheOthers)
     ASSERT_TRUE(process.waitForStarted(10000));
     process.write("\n\n");
     QByteArray lines;
-    while (process.state() == QProcess::Running && !lines.contains('\n')) {
+    const QDeadlineTimer limit(60000);
+    while (process.state() == QProcess::Running && !lines.contains('\n') && !limit.hasExpired()) {
         process.waitForReadyRead(100);
         lines += process.readAllStandardOutput();
     }
@@ -346,7 +351,8 @@ TEST(CliCheck, OnATerminalItAsksPointByPoint)
     ASSERT_TRUE(process.waitForStarted(10000));
     QByteArray err;
     const auto waitFor = [&](const QByteArray& text) {
-        while (process.state() == QProcess::Running && !err.contains(text)) {
+        const QDeadlineTimer limit(60000);
+        while (process.state() == QProcess::Running && !err.contains(text) && !limit.hasExpired()) {
             process.waitForReadyRead(100);
             err += process.readAllStandardError();
         }
@@ -423,4 +429,34 @@ TEST(CliCheck, ACertificateThatCannotBeWrittenLeavesNoPartOfItAndEndsWithAFileFa
     EXPECT_TRUE(run.strErr.contains(English("IDS_MSG_CERTIFICATE_SAVE_FAILED", {out, QString()}).trimmed()))
         << run.strErr.toStdString();
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("c.json")});
+}
+
+TEST(CliCheck, TheAsLeftRunRepeatsThePointsToleranceAndOutputsOfTheAsFoundRun)
+{
+    auto simulator = StartSimulator(OffBy(3000));
+    const CliProfile profile;
+    QTemporaryDir dir;
+    const CliResult found =
+        RunCheck(*simulator,
+                 {QStringLiteral("--points"), QStringLiteral("10,90"), QStringLiteral("--down"),
+                  QStringLiteral("--tolerance"), QStringLiteral("0.35"), QStringLiteral("--outputs"),
+                  QStringLiteral("2"), dir.filePath(QStringLiteral("found.csv"))},
+                 profile, Nominal({10, 90, 10}, 1));
+    EXPECT_EQ(found.nExitCode, 0) << found.strErr.toStdString();
+    const CliResult left = RunCheck(*simulator,
+                                    {QStringLiteral("--as-left"), dir.filePath(QStringLiteral("found.json")),
+                                     dir.filePath(QStringLiteral("left.csv"))},
+                                    profile, Nominal({10, 90, 10}, 1));
+    EXPECT_EQ(left.nExitCode, 0) << left.strErr.toStdString();
+    const QJsonObject result = ReadJson(dir.filePath(QStringLiteral("left.json")));
+    EXPECT_DOUBLE_EQ(result.value(QStringLiteral("tolerance")).toDouble(), 0.35);
+    const QJsonObject run = result.value(QStringLiteral("runs")).toArray()[1].toObject();
+    QList<double> percents;
+    for (const QJsonValue& point : run.value(QStringLiteral("points")).toArray()) {
+        percents << point.toObject().value(QStringLiteral("percent")).toDouble();
+        const QJsonArray outputs = point.toObject().value(QStringLiteral("outputs")).toArray();
+        ASSERT_EQ(outputs.size(), 1);
+        EXPECT_EQ(outputs[0].toObject().value(QStringLiteral("output")).toInt(), 2);
+    }
+    EXPECT_EQ(percents, (QList<double>{10, 90, 10}));
 }

@@ -142,14 +142,26 @@ int CCliTool::Check()
         for (double k : *outputs)
             plan.vecOutputs.push_back(static_cast<int>(std::clamp(k, -1.0, 99.0)) - 1);
     }
-    UsagePhase([&] { plan.Validate(); });
-
     std::optional<CCheckResult> found;
     if (!m_options.m_strAsLeft.isEmpty()) {
         found = FilePhase([&] { return CCheckResult::Load(m_options.m_strAsLeft); });
-        if (!found->Run(ECheckRun::AsFound))
+        const CHECKRUN* asFound = found->Run(ECheckRun::AsFound);
+        if (!asFound)
             throw CCliFailure(kCliExitFile, CliText("IDS_CLI_CHECK_NO_AS_FOUND", {m_options.m_strAsLeft}));
+        // The as-left run repeats the as-found one unless told otherwise:
+        // its points in their order, its tolerance and its outputs.
+        if (m_options.m_strPoints.isEmpty() && !m_options.m_bDown && !asFound->vecPoints.empty()) {
+            plan.vecPoints.clear();
+            for (const CHECKPOINT& p : asFound->vecPoints)
+                plan.vecPoints.push_back(p.dPercent);
+        }
+        if (m_options.m_strTolerance.isEmpty())
+            plan.dTolerance = found->m_dTolerance;
+        if (m_options.m_strOutputs.isEmpty())
+            for (const CCheckScaling::OUTPUT& o : asFound->scaling.m_vecOutputs)
+                plan.vecOutputs.push_back(o.nChannel);
     }
+    UsagePhase([&] { plan.Validate(); });
 
     OpenLink();
     CCheckProcedure check(*m_pComm, plan);
