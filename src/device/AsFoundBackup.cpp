@@ -2,6 +2,7 @@
 
 #include "device/DeviceInterface.h"
 #include "device/DeviceType.h"
+#include "device/RecordFolder.h"
 #include "language/ResourceDatabase.h"
 #include "link/CommInterface.h"
 #include "parameters/TransferProgress.h"
@@ -10,16 +11,12 @@
 #include "platform/Exception.h"
 #include "platform/KeyedException.h"
 #include "platform/MessageFormat.h"
-#include "platform/MessageFormatter.h"
 
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
 #include <algorithm>
-#include <cerrno>
-#include <fcntl.h>
 #include <mutex>
-#include <unistd.h>
 
 namespace
 {
@@ -32,47 +29,11 @@ constexpr int kMaxNamePart = 64;
     throw CKeyedException(QStringLiteral("IDS_MSG_BACKUP_FAILED"), {folder, reason});
 }
 
-QString SystemReason(int code)
-{
-    const QString text = CMessageFormatter(code).m_strMessage;
-    return text.isEmpty() ? QString::number(code) : text;
-}
-
 void MakeFolder(const QString& folder)
 {
     QString reason;
     if (!MakeFolders(folder, &reason))
         ThrowFolderFailure(folder, reason);
-}
-
-// Claims a name nobody uses yet (O_EXCL), so an earlier backup is never
-// replaced. The empty file is then replaced by the atomic save.
-QString ClaimFile(const QString& folder, const QString& name)
-{
-    const QString stem = name.chopped(4); // ".cfg"
-    for (int n = 1; n < 1000; ++n) {
-        const QString candidate = folder + QLatin1Char('/') + (n == 1 ? name : stem + QStringLiteral("-%1.cfg").arg(n));
-        QString reason;
-        bool taken = false;
-        if (CreateNewFile(candidate, &reason, &taken))
-            return candidate;
-        if (!taken)
-            ThrowFolderFailure(folder, reason);
-    }
-    ThrowFolderFailure(folder, SystemReason(EEXIST));
-}
-
-// The rename of the save is only durable once the folder is on disk too.
-void FlushFolder(const QString& folder)
-{
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        ThrowFolderFailure(folder, SystemReason(errno));
-    const int result = ::fsync(fd);
-    const int code = errno;
-    ::close(fd);
-    if (result != 0 && code != EINVAL)
-        ThrowFolderFailure(folder, SystemReason(code));
 }
 } // namespace
 
@@ -210,13 +171,17 @@ QString CAsFoundBackup::SaveFound()
     const CParBase& set = *m_pFoundSet;
     const QString folder = ModelFolder(m_strRoot, set.m_strModel);
     MakeFolder(folder);
-    const QString path = ClaimFile(folder, FileName(set.m_strModel, m_strIdentity, QDateTime::currentDateTime()));
     QString reason;
+    const QString path =
+        ClaimNewFile(folder, FileName(set.m_strModel, m_strIdentity, QDateTime::currentDateTime()), &reason);
+    if (path.isEmpty())
+        ThrowFolderFailure(folder, reason);
     if (!set.WriteParameterFile(path, &reason)) {
         QFile::remove(path);
         ThrowFolderFailure(folder, reason);
     }
-    FlushFolder(folder);
+    if (!FlushFolder(folder, &reason))
+        ThrowFolderFailure(folder, reason);
     m_strLastPath = path;
     return path;
 }

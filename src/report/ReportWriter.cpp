@@ -4,21 +4,14 @@
 #include "parameters/Catalogue.h"
 #include "parameters/ParBase.h"
 #include "parameters/ParTypeV.h"
-#include "platform/AtomicFile.h"
 #include "platform/CsvField.h"
 #include "platform/Exception.h"
 #include "platform/MessageFormat.h"
 #include "platform/PrintableText.h"
+#include "report/DocumentFile.h"
+#include "report/PdfPages.h"
 
-#include <QAbstractTextDocumentLayout>
-#include <QBuffer>
 #include <QFileInfo>
-#include <QGuiApplication>
-#include <QPageLayout>
-#include <QPageSize>
-#include <QPainter>
-#include <QPdfWriter>
-#include <QTextDocument>
 #include <algorithm>
 
 namespace
@@ -173,30 +166,19 @@ EReportFormat CReportWriter::FormatOfPath(const QString& path)
     return EReportFormat::Unknown;
 }
 
+DOCUMENTFORMS CReportWriter::Forms() const
+{
+    return {[this] { return Pdf(); }, [this] { return Html(); }, [this] { return Csv(); }};
+}
+
 QByteArray CReportWriter::Render(EReportFormat format) const
 {
-    switch (format) {
-    case EReportFormat::Pdf:
-        return Pdf();
-    case EReportFormat::Html:
-        return Html().toUtf8();
-    case EReportFormat::Csv:
-        return Csv();
-    case EReportFormat::Unknown:
-        break;
-    }
-    return {};
+    return Forms().Render(format);
 }
 
 void CReportWriter::Save(const QString& path, EReportFormat format) const
 {
-    if (format == EReportFormat::Unknown)
-        throw CPrivateException(LangMessage(QStringLiteral("IDS_MSG_UNEXPECTED_FAILURE")));
-    const QByteArray bytes = Render(format);
-    QString error;
-    if (!WriteFileAtomically(path, bytes, &error))
-        throw CPrivateException(
-            FormatMessageText(LangMessage(QStringLiteral("IDS_MSG_REPORT_SAVE_FAILED")), {path, error}));
+    Forms().Save(path, format, "IDS_MSG_REPORT_SAVE_FAILED");
 }
 
 QByteArray CReportWriter::Csv() const
@@ -341,82 +323,16 @@ QString CReportWriter::HtmlBody() const
 
 QString CReportWriter::Html() const
 {
-    QString html = QStringLiteral("<!DOCTYPE html>\n<html lang=\"%1\">\n<head>\n<meta charset=\"utf-8\" />\n")
-                       .arg(Escaped(Text("IDS_REPORT_HTML_LANG")));
-    html += QStringLiteral("<title>%1</title>\n").arg(Escaped(HeadLine()));
-    // Everything the page needs is in this one file.
-    html += QStringLiteral("<style>\n"
-                           "body { font-family: sans-serif; font-size: 10pt; margin: 2em; }\n"
-                           "h1 { font-size: 16pt; }\n"
-                           "table.settings { border-collapse: collapse; margin-top: 1.5em; }\n"
-                           "table.settings th.section { border: none; font-size: 12pt; padding: 0.3em 0; }\n"
-                           "table.settings th, table.settings td { border: 1px solid #999; text-align: left; }\n"
-                           "table.head th { padding-right: 1em; text-align: left; }\n"
-                           "tr.heading th { background: #e8e8e8; }\n"
-                           "@media print { thead { display: table-header-group; } tr { break-inside: avoid; } }\n"
-                           "</style>\n</head>\n<body>\n");
-    html += HtmlBody();
-    html += QStringLiteral("</body>\n</html>\n");
-    return html;
+    return StandalonePage(
+        HeadLine(),
+        QStringLiteral("table.settings { border-collapse: collapse; margin-top: 1.5em; }\n"
+                       "table.settings th.section { border: none; font-size: 12pt; padding: 0.3em 0; }\n"
+                       "table.settings th, table.settings td { border: 1px solid #999; text-align: left; }\n"
+                       "tr.heading th { background: #e8e8e8; }\n"),
+        HtmlBody());
 }
 
 QByteArray CReportWriter::Pdf() const
 {
-    // Fonts and text layout need the GUI application; without one Qt ends
-    // the process, so refuse instead.
-    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-        throw CPrivateException(LangMessage(QStringLiteral("IDS_MSG_UNEXPECTED_FAILURE")));
-
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QPdfWriter writer(&buffer);
-    writer.setResolution(300);
-    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(15, 12, 15, 12),
-                                     QPageLayout::Millimeter));
-    writer.setTitle(HeadLine());
-    writer.setCreator(QStringLiteral("ORVANTO"));
-
-    QFont font(QStringLiteral("sans-serif"));
-    font.setStyleHint(QFont::SansSerif);
-    font.setPointSizeF(9);
-    QFont small = font;
-    small.setPointSizeF(8);
-
-    const QRect page = writer.pageLayout().paintRectPixels(writer.resolution());
-    const int width = page.width();
-    const int lineHeight = QFontMetrics(small, &writer).height();
-    const int headerHeight = lineHeight * 2;
-    const int footerHeight = lineHeight * 2;
-    const int bodyHeight = page.height() - headerHeight - footerHeight;
-
-    QTextDocument document;
-    document.documentLayout()->setPaintDevice(&writer);
-    document.setDefaultFont(font);
-    document.setHtml(HtmlBody());
-    document.setPageSize(QSizeF(width, bodyHeight));
-    const int pages = document.pageCount();
-    m_nPages = pages;
-
-    QPainter painter(&writer);
-    const QString headLine = HeadLine();
-    for (int n = 0; n < pages; ++n) {
-        if (n > 0)
-            writer.newPage();
-        painter.setFont(small);
-        painter.setPen(Qt::black);
-        painter.drawText(QRect(0, 0, width, lineHeight), Qt::AlignLeft | Qt::AlignVCenter,
-                         QFontMetrics(small, &writer).elidedText(headLine, Qt::ElideRight, width));
-        painter.drawLine(0, lineHeight + lineHeight / 3, width, lineHeight + lineHeight / 3);
-        const QString number = FormatMessageText(LangText(QStringLiteral("IDS_REPORT_PAGE")), {n + 1, pages});
-        painter.drawText(QRect(0, page.height() - lineHeight, width, lineHeight), Qt::AlignHCenter | Qt::AlignVCenter,
-                         number);
-
-        painter.save();
-        painter.translate(0, headerHeight - n * bodyHeight);
-        document.drawContents(&painter, QRectF(0, n * bodyHeight, width, bodyHeight));
-        painter.restore();
-    }
-    painter.end();
-    return bytes;
+    return RenderPdfPages(HtmlBody(), HeadLine(), &m_nPages);
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 class CParBase;
+struct DOCUMENTFORMS;
 
 // The formats of a commissioning report.
 enum class EReportFormat { Unknown, Pdf, Html, Csv };
@@ -85,6 +86,7 @@ public:
     bool HasPlan() const { return !m_head.strPlan.isEmpty(); }
 
 private:
+    DOCUMENTFORMS Forms() const;
     struct ROW
     {
         bool bHeading = false;

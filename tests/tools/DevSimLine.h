@@ -85,6 +85,22 @@ private:
     int m_nReads = 0;
 };
 
+// Reads one register the way the program does: group, item, read.
+inline QByteArray DevSimRead(CDevSimLine& line, int nGroup, int nItem)
+{
+    line.Ask(QByteArray("G") + QByteArray::number(nGroup).rightJustified(2, '0'));
+    line.Ask(QByteArray("I") + QByteArray::number(nItem).rightJustified(2, '0'));
+    return line.Ask("D");
+}
+
+// Writes one register: group, item, value; the write's answer.
+inline QByteArray DevSimWrite(CDevSimLine& line, int nGroup, int nItem, const QByteArray& value)
+{
+    line.Ask(QByteArray("G") + QByteArray::number(nGroup).rightJustified(2, '0'));
+    line.Ask(QByteArray("I") + QByteArray::number(nItem).rightJustified(2, '0'));
+    return line.Ask("D" + value);
+}
+
 // Polls a condition every 10 ms until it holds or the (generous) limit runs out.
 inline bool DevSimWaitFor(const std::function<bool()>& condition, int nLimitMs = 5000)
 {

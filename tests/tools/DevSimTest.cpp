@@ -33,20 +33,8 @@ std::unique_ptr<CDeviceSimulator> StartSimulator(const CSimOptions& options)
     return simulator;
 }
 
-// Reads one register the way the program does: group, item, read.
-QByteArray Read(CDevSimLine& line, int nGroup, int nItem)
-{
-    line.Ask(QByteArray("G") + QByteArray::number(nGroup).rightJustified(2, '0'));
-    line.Ask(QByteArray("I") + QByteArray::number(nItem).rightJustified(2, '0'));
-    return line.Ask("D");
-}
-
-QByteArray Write(CDevSimLine& line, int nGroup, int nItem, const QByteArray& value)
-{
-    line.Ask(QByteArray("G") + QByteArray::number(nGroup).rightJustified(2, '0'));
-    line.Ask(QByteArray("I") + QByteArray::number(nItem).rightJustified(2, '0'));
-    return line.Ask("D" + value);
-}
+const auto Read = &DevSimRead;
+const auto Write = &DevSimWrite;
 
 // The integer that sscanf("%d") finds in the answer from character nFrom on.
 std::optional<int> ScanFrom(const QByteArray& answer, int nFrom)
@@ -697,9 +685,11 @@ TEST(DevSimProgram, HelpNamesEveryOption)
     EXPECT_EQ(process.exitCode(), 0);
     const QString help = QString::fromLocal8Bit(process.readAllStandardOutput());
     EXPECT_TRUE(help.startsWith(QLatin1String("Usage: orvanto-devsim")));
-    for (const char* option : {"--type", "--link", "--trace", "--baud", "--turnaround", "--no-answer-after",
-                               "--drop-every", "--garbage-every", "--lowercase-g", "--split-bytes", "--hangup-after",
-                               "--return-after", "--identity", "--locked", "--help", "--version", "Examples:"}) {
+    for (const char* option :
+         {"--type",       "--link",          "--trace",       "--baud",        "--turnaround",   "--no-answer-after",
+          "--drop-every", "--garbage-every", "--lowercase-g", "--split-bytes", "--hangup-after", "--return-after",
+          "--identity",   "--locked",        "--input",       "--input-error", "--control",      "--help",
+          "--version",    "Examples:"}) {
         EXPECT_TRUE(help.contains(QLatin1String(option))) << option;
     }
 }

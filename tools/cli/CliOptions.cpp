@@ -25,6 +25,15 @@ enum EOption : unsigned {
     kOptWith = 1u << 14,
     kOptAsFound = 1u << 15,
     kOptVersion = 1u << 16,
+    // check
+    kOptPoints = 1u << 24,
+    kOptDown = 1u << 25,
+    kOptTolerance = 1u << 26,
+    kOptOutputs = 1u << 27,
+    kOptTag = 1u << 28,
+    kOptTechnician = 1u << 29,
+    kOptReference = 1u << 30,
+    kOptAsLeft = 1u << 31,
 };
 
 constexpr unsigned kGlobalOptions = kOptPort | kOptLang | kOptHelp | kOptVersion;
@@ -48,6 +57,25 @@ const OptionRow kOptions[] = {
     {"--as-found", kOptAsFound, true},  {"--version", kOptVersion, false},
 };
 
+// The options of check, kept apart from the table above.
+const OptionRow kCheckOptions[] = {
+    {"--points", kOptPoints, true},       {"--down", kOptDown, false},     {"--tolerance", kOptTolerance, true},
+    {"--outputs", kOptOutputs, true},     {"--tag", kOptTag, true},        {"--technician", kOptTechnician, true},
+    {"--reference", kOptReference, true}, {"--as-left", kOptAsLeft, true},
+};
+
+const OptionRow* FindOption(const QString& name)
+{
+    const auto find = [&](const auto& table) -> const OptionRow* {
+        for (const OptionRow& r : table)
+            if (name == QLatin1String(r.name))
+                return &r;
+        return nullptr;
+    };
+    const OptionRow* row = find(kOptions);
+    return row ? row : find(kCheckOptions);
+}
+
 struct CommandRow
 {
     const char* name;
@@ -69,6 +97,10 @@ const CommandRow kCommands[] = {
     {"batch", kOptJobs | kOptReportDir | kOptVerify | kOptNoBackup, 1},
     {"plan", 0, 5},
     {"settings", kOptCsv | kOptJson, 1},
+    {"check",
+     kOptPoints | kOptDown | kOptTolerance | kOptOutputs | kOptTag | kOptTechnician | kOptReference | kOptAsLeft |
+         kOptJson,
+     1},
     {"help", 0, -1},
 };
 
@@ -78,6 +110,37 @@ const CommandRow* FindCommand(const QString& name)
         if (name == QLatin1String(row.name))
             return &row;
     return nullptr;
+}
+
+// The values of check are read by the check; here only kept. A path or a
+// list may not be empty.
+bool StoreCheckOption(EOption option, const QString& value, CCliOptions* options)
+{
+    switch (option) {
+    case kOptPoints:
+        options->m_strPoints = value;
+        return !value.trimmed().isEmpty();
+    case kOptTolerance:
+        options->m_strTolerance = value;
+        return !value.trimmed().isEmpty();
+    case kOptOutputs:
+        options->m_strOutputs = value;
+        return !value.trimmed().isEmpty();
+    case kOptTag:
+        options->m_strTag = value;
+        return true;
+    case kOptTechnician:
+        options->m_strTechnician = value;
+        return true;
+    case kOptReference:
+        options->m_listReferences << value;
+        return !value.trimmed().isEmpty();
+    case kOptAsLeft:
+        options->m_strAsLeft = value;
+        return !value.isEmpty();
+    default:
+        return false;
+    }
 }
 
 bool ParseNumber(const QString& text, int minimum, int* out)
@@ -153,10 +216,7 @@ bool ParseCliArguments(const QStringList& args, CCliOptions* out, QString* error
             value = arg.mid(equals + 1);
             bInlineValue = true;
         }
-        const OptionRow* row = nullptr;
-        for (const OptionRow& r : kOptions)
-            if (name == QLatin1String(r.name))
-                row = &r;
+        const OptionRow* row = FindOption(name);
         if (!row)
             return fail(CliText("IDS_CLI_ERR_UNKNOWN_OPTION", {arg}));
         if (row->bValue && !bInlineValue) {
@@ -226,6 +286,19 @@ bool ParseCliArguments(const QStringList& args, CCliOptions* out, QString* error
         case kOptDryRun:
             options.m_bDryRun = true;
             break;
+        case kOptPoints:
+        case kOptTolerance:
+        case kOptOutputs:
+        case kOptTag:
+        case kOptTechnician:
+        case kOptReference:
+        case kOptAsLeft:
+            if (!StoreCheckOption(row->option, value, &options))
+                return fail(CliText("IDS_CLI_ERR_BAD_VALUE", {name, value}));
+            break;
+        case kOptDown:
+            options.m_bDown = true;
+            break;
         case kOptWith:
             if (value.isEmpty())
                 return fail(CliText("IDS_CLI_ERR_BAD_VALUE", {name, value}));
@@ -255,9 +328,8 @@ bool ParseCliArguments(const QStringList& args, CCliOptions* out, QString* error
 
     const unsigned allowed = kGlobalOptions | command->options;
     for (const QString& name : givenNames) {
-        for (const OptionRow& r : kOptions)
-            if (name == QLatin1String(r.name) && (r.option & allowed) == 0)
-                return fail(CliText("IDS_CLI_ERR_OPTION_NOT_FOR_COMMAND", {name, options.m_strCommand}));
+        if (const OptionRow* r = FindOption(name); r && (r->option & allowed) == 0)
+            return fail(CliText("IDS_CLI_ERR_OPTION_NOT_FOR_COMMAND", {name, options.m_strCommand}));
     }
 
     // A download prints JSON only for a dry run (a real one prints its
@@ -294,14 +366,15 @@ bool ParseCliArguments(const QStringList& args, CCliOptions* out, QString* error
     if (!positional.isEmpty())
         options.m_strArgument = positional.first();
     else if (command->nArguments == 1 && !options.m_bHelp)
-        return fail(options.m_strCommand == QLatin1String("report") ? CliText("IDS_CLI_ERR_MISSING_REPORT")
+        return fail(options.m_strCommand == QLatin1String("report")  ? CliText("IDS_CLI_ERR_MISSING_REPORT")
+                    : options.m_strCommand == QLatin1String("check") ? CliText("IDS_CLI_ERR_MISSING_CERTIFICATE")
                     : options.m_strCommand == QLatin1String("batch")
                         ? CliText("IDS_CLI_ERR_MISSING_PLAN")
                         : CliText("IDS_CLI_ERR_MISSING_FILE", {options.m_strCommand}));
     // The format of a report follows its name; a wrong one is known before
     // the device is asked anything.
-    if (options.m_strCommand == QLatin1String("report") && !options.m_bHelp &&
-        CReportWriter::FormatOfPath(options.m_strArgument) == EReportFormat::Unknown)
+    if ((options.m_strCommand == QLatin1String("report") || options.m_strCommand == QLatin1String("check")) &&
+        !options.m_bHelp && CReportWriter::FormatOfPath(options.m_strArgument) == EReportFormat::Unknown)
         return fail(CliText("IDS_CLI_ERR_REPORT_FORMAT", {options.m_strArgument}));
 
     if (options.m_strCommand == QLatin1String("help") && !options.m_strArgument.isEmpty()) {

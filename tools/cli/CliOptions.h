@@ -43,6 +43,18 @@ public:
     int m_nIntervalMs = 1000;
     int m_nJobs = 0;        // batch --jobs; 0: every device of the plan at once
     QString m_strReportDir; // batch --report-dir
+    // check: the test points, the way back down, the tolerance, the outputs
+    // (as typed; read by the check itself), the tag, the technician, the
+    // reference instruments (one per --reference) and the result whose
+    // as-found run this as-left run follows.
+    QString m_strPoints;
+    bool m_bDown = false;
+    QString m_strTolerance;
+    QString m_strOutputs;
+    QString m_strTag;
+    QString m_strTechnician;
+    QStringList m_listReferences;
+    QString m_strAsLeft;
 };
 
 // Whether the command writes into a device (download, normal, batch): such

@@ -57,6 +57,7 @@ const HelpRow kHelp[] = {
     {"batch", "IDS_CLI_HELP_BATCH"},
     {"plan", "IDS_CLI_HELP_PLAN"},
     {"settings", "IDS_CLI_HELP_SETTINGS"},
+    {"check", "IDS_CLI_HELP_CHECK"},
     {"help", "IDS_CLI_HELP_HELP"},
 };
 
@@ -174,6 +175,8 @@ int CCliTool::Run()
             code = Plan();
         else if (command == QLatin1String("settings"))
             code = Settings();
+        else if (command == QLatin1String("check"))
+            code = Check();
         else
             throw CCliFailure(kCliExitUsage, CliText("IDS_CLI_ERR_UNKNOWN_COMMAND", {command}));
     } catch (const CCliFailure& failure) {

@@ -94,6 +94,8 @@ private:
     int PlanMake(const QString& planPath, const QString& outDir);
     int PlanTemplate(const QString& path);
     int Settings();
+    // check OUT: a calibration check and its certificate (CliCheck.cpp).
+    int Check();
 
     // The device steps on the open link, with this run's progress display.
     CDeviceSteps Steps();

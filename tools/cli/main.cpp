@@ -66,10 +66,11 @@ int main(int argc, char** argv)
     // Only a report lays out text and fonts (its PDF), which needs the GUI
     // application; the offscreen platform gives it without a display, so
     // the tool runs the same on a headless machine. A batch writes reports
-    // with --report-dir.
+    // with --report-dir, a check its certificate.
     bool report = false;
     for (int i = 1; i < argc; ++i)
-        report = report || std::strcmp(argv[i], "report") == 0 || std::strncmp(argv[i], "--report-dir", 12) == 0;
+        report = report || std::strcmp(argv[i], "report") == 0 || std::strcmp(argv[i], "check") == 0 ||
+                 std::strncmp(argv[i], "--report-dir", 12) == 0;
     std::unique_ptr<QCoreApplication> app;
     if (report) {
         qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -282,13 +282,13 @@ std::optional<QByteArray> CDeviceModel::LiveValue(int nGroup, int nItem, qint64 
         if (nGroup == 1 && nItem == 4)
             return QByteArray::number(InputValue(nNowMs));
         if (nGroup == 1 && nItem == 5)
-            return QByteArray::number(InputPercent(nNowMs));
+            return QByteArray::number(ReadingPercent(nNowMs));
         return std::nullopt;
     }
     if (nGroup == 1 && nItem == 1)
         return QByteArray::number(InputValue(nNowMs));
     if (nGroup == 1 && nItem == 2)
-        return QByteArray::number(InputPercent(nNowMs));
+        return QByteArray::number(ReadingPercent(nNowMs));
     if (IsChannelGroup(nGroup) && nItem == 4)
         return QByteArray::number(OutputValue(nGroup - 1, nNowMs));
     if (IsChannelGroup(nGroup) && nItem == 5)
@@ -413,17 +413,25 @@ int CDeviceModel::InputPercent(qint64 nNowMs) const
     return static_cast<int>(500000 + Wave(nNowMs, 60000) * 400000 / 1000000);
 }
 
+int CDeviceModel::ReadingPercent(qint64 nNowMs) const
+{
+    qint64 nPercent = static_cast<qint64>(InputPercent(nNowMs)) + m_nInputError;
+    // The temperature types hold their adjustment as temperature
+    // differences; the others as a percent zero and a span factor.
+    if (!IsTemperatureType()) {
+        const std::vector<qint64> adjust = ParseIntegers(Value(1, 81), 2);
+        if (adjust.size() == 2)
+            nPercent = nPercent * adjust[1] / kFullScale + adjust[0];
+    }
+    return static_cast<int>(nPercent);
+}
+
 int CDeviceModel::OutputPercent(int nChannel, qint64 nNowMs) const
 {
     const int nGroup = nChannel + 1;
     if (m_nMode == 2)
         return ParseInt(Value(nGroup, 5)).value_or(0);
-    qint64 nPercent = InputPercent(nNowMs);
-    if (m_chType == 'V') {
-        const std::vector<qint64> adjust = ParseIntegers(Value(1, 81), 2);
-        if (adjust.size() == 2)
-            nPercent = nPercent * adjust[1] / kFullScale + adjust[0];
-    }
+    qint64 nPercent = ReadingPercent(nNowMs);
     const std::vector<qint64> zero = ParseIntegers(Value(nGroup, 91), 1);
     const std::vector<qint64> span = ParseIntegers(Value(nGroup, 92), 1);
     nPercent = nPercent * (span.empty() ? kFullScale : span[0]) / kFullScale + (zero.empty() ? 0 : zero[0]);
@@ -443,7 +451,7 @@ qint64 CDeviceModel::InputCelsius(qint64 nNowMs) const
     std::vector<qint64> scale = ParseIntegers(Value(1, 12), 2);
     if (scale.size() != 2)
         scale = {0, kFullScale};
-    return Interpolate(scale[0], scale[1], InputPercent(nNowMs));
+    return Interpolate(scale[0], scale[1], ReadingPercent(nNowMs));
 }
 
 qint64 CDeviceModel::ColdJunctionCelsius(qint64 nNowMs) const
@@ -459,5 +467,5 @@ qint64 CDeviceModel::InputValue(qint64 nNowMs) const
     std::vector<qint64> scale = ParseIntegers(Value(1, m_chType == 'S' ? 6 : 12), 2);
     if (scale.size() != 2)
         scale = {0, kFullScale};
-    return Interpolate(scale[0], scale[1], InputPercent(nNowMs));
+    return Interpolate(scale[0], scale[1], ReadingPercent(nNowMs));
 }

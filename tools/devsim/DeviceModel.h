@@ -77,11 +77,19 @@ public:
     // Holds the simulated input at a percentage (ten-thousandths) instead of
     // letting it move; std::nullopt lets it move again.
     void HoldInput(std::optional<int> nPercent) { m_nHeldInput = nPercent; }
+    // How far the device's own reading is off (ten-thousandths of a percent
+    // of span) before its input zero and span adjustment.
+    void SetInputError(int nError) { m_nInputError = nError; }
     // Reads of the register answer "D" with no value (a reading the device
     // cannot give now); off again with bOn false.
     void SetEmptyAnswer(int nGroup, int nItem, bool bOn);
-    // Input percentage (ten-thousandths) at nNowMs.
+    // Input signal percentage (ten-thousandths) at nNowMs: what a
+    // calibrator applies.
     int InputPercent(qint64 nNowMs) const;
+    // What the device makes of it: the signal with the device's own error,
+    // then its input zero and span adjustment. Its live input and its
+    // outputs follow this reading.
+    int ReadingPercent(qint64 nNowMs) const;
     // Output percentage (ten-thousandths) of channel 0..3 at nNowMs.
     int OutputPercent(int nChannel, qint64 nNowMs) const;
 
@@ -126,6 +134,7 @@ private:
     int m_nStatusBits = 0;
     int m_nErrorWord = 0;
     std::optional<int> m_nHeldInput;
+    int m_nInputError = 0;
     std::set<std::pair<int, int>> m_setEmptyAnswers;
     std::map<Key, QByteArray> m_mapValues;
     std::array<CTable, 5> m_aTables;

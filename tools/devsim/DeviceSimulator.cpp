@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <poll.h>
@@ -36,6 +37,8 @@ CDeviceSimulator::CDeviceSimulator(const CSimOptions& options)
 {
     if (m_options.m_bIdentitySet)
         m_model.SetIdentity(m_options.m_baIdentity);
+    m_model.HoldInput(m_options.m_nInputPercent);
+    m_model.SetInputError(m_options.m_nInputError);
 }
 
 CDeviceSimulator::~CDeviceSimulator()
@@ -58,6 +61,7 @@ bool CDeviceSimulator::Start(QString* error)
             fd = -1;
         }
         m_trace.Close();
+        m_pControl.reset();
         return false;
     };
     if (m_thread.joinable())
@@ -79,6 +83,12 @@ bool CDeviceSimulator::Start(QString* error)
         m_bStop = false;
         m_bPresent = true;
     }
+    if (!m_options.m_strControl.isEmpty()) {
+        m_pControl = std::make_unique<CControlFifo>(m_options.m_strControl,
+                                                    [this](const QByteArray& line) { ApplyControlLine(line); });
+        if (!m_pControl->Start(&reason))
+            return fail(reason);
+    }
     m_trace.Note("type " + QByteArray(1, m_options.m_chType) + " on " + SlavePath().toLocal8Bit());
     m_thread = std::thread(&CDeviceSimulator::Serve, this);
     return true;
@@ -86,6 +96,8 @@ bool CDeviceSimulator::Start(QString* error)
 
 void CDeviceSimulator::Stop()
 {
+    // First, so no control line arrives at a device going away.
+    m_pControl.reset();
     {
         std::lock_guard lock(m_mutex);
         m_bStop = true;
@@ -212,6 +224,25 @@ void CDeviceSimulator::HoldInput(std::optional<int> nPercent)
 {
     std::lock_guard lock(m_mutex);
     m_model.HoldInput(nPercent);
+}
+
+void CDeviceSimulator::SetInputError(int nError)
+{
+    std::lock_guard lock(m_mutex);
+    m_model.SetInputError(nError);
+}
+
+bool CDeviceSimulator::ApplyControlLine(const QByteArray& line)
+{
+    const std::optional<int> percent = ParseControlLine(line);
+    if (!percent) {
+        std::fprintf(stderr, "orvanto-devsim: control line ignored (not \"input PERCENT\", -10 to 110): \"%s\"\n",
+                     line.simplified().constData());
+        return false;
+    }
+    HoldInput(*percent);
+    m_trace.Note("control: input " + QByteArray::number(*percent / 10000.0, 'f', 4));
+    return true;
 }
 
 void CDeviceSimulator::FreezeClock(std::optional<qint64> nMs)
@@ -439,7 +470,8 @@ void CDeviceSimulator::ProcessCommand(const QByteArray& command, Clock::time_poi
         return nEvery > 0 && nNumber >= static_cast<quint64>(nEvery) && nNumber % static_cast<quint64>(nEvery) < nRun;
     };
     const bool bFaults = m_bFaults;
-    if (bFaults && m_options.m_nNoAnswerAfter >= 0 && nNumber > static_cast<quint64>(m_options.m_nNoAnswerAfter)) {
+    if (m_bSilent ||
+        (bFaults && m_options.m_nNoAnswerAfter >= 0 && nNumber > static_cast<quint64>(m_options.m_nNoAnswerAfter))) {
         m_trace.Note("no answer (silent)");
     } else if (bFaults && every(m_options.m_nDropEvery)) {
         m_trace.Note("command dropped");

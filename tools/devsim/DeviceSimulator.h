@@ -5,12 +5,14 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <random>
 #include <thread>
 #include <vector>
 
+#include "devsim/ControlFifo.h"
 #include "devsim/DeviceModel.h"
 #include "devsim/SimOptions.h"
 #include "devsim/WireTrace.h"
@@ -60,6 +62,12 @@ public:
     void SetLocked(bool bLocked);
     // Holds the input at a percentage in ten-thousandths; nullopt lets it move.
     void HoldInput(std::optional<int> nPercent);
+    // How far the device's own reading is off, in ten-thousandths of a
+    // percent of span (at first the options').
+    void SetInputError(int nError);
+    // Takes one control line ("input 62.5"); false (and a note on stderr)
+    // for a line that is not one, which changes nothing.
+    bool ApplyControlLine(const QByteArray& line);
     // Stops the device's own clock (the slow waves of its live values) at
     // this many ms after Start, so that every answer is repeatable; nullopt
     // lets it run.
@@ -95,6 +103,9 @@ public:
     // Switches the fault options of the command line on (the default) or
     // off, so a test can read the device's true state through the same port.
     void SetFaults(bool bOn) { m_bFaults = bOn; }
+    // From now on (bOn) the device takes every command and answers none, as
+    // one whose line broke does; the port stays.
+    void SetSilent(bool bOn) { m_bSilent = bOn; }
     // The pause before each answer from now on (at first the options'), so
     // a test can slow the device for the moment it must act in alone.
     void SetTurnaround(int nMs) { m_nTurnaroundMs = nMs; }
@@ -146,10 +157,12 @@ private:
     std::atomic<quint64> m_nBytesOut{0};
     std::atomic<quint64> m_nCommandCount{0};
     std::atomic<bool> m_bFaults{true};
+    std::atomic<bool> m_bSilent{false};
     std::atomic<int> m_nTurnaroundMs;
     std::atomic<bool> m_bClockFrozen{false};
     std::atomic<qint64> m_nFrozenMs{0};
     Clock::time_point m_tStart;
+    std::unique_ptr<CControlFifo> m_pControl;
 
     // Used by the serving thread only (and by Start/Stop around it).
     int m_nMaster = -1;

@@ -1,29 +1,73 @@
 #include "devsim/SimOptions.h"
 
+#include <QList>
+#include <QRegularExpression>
+#include <cmath>
 #include <functional>
 #include <map>
 
 namespace
 {
-bool ParseCount(const QString& name, const QString& text, int minimum, int maximum, int* out, QString* error)
+// An option's number, or a refusal that says what the option needs.
+bool TakeNumber(const QString& name, const QString& text, int minimum, int maximum, const char* what,
+                const std::optional<int>& value, int* out, QString* error)
 {
-    bool bOk = false;
-    const int nValue = text.toInt(&bOk, 10);
-    if (!bOk || nValue < minimum || nValue > maximum) {
+    if (!value) {
         if (error)
-            *error = QStringLiteral("%1 needs a whole number from %2 to %3, not \"%4\"")
-                         .arg(name)
+            *error = QStringLiteral("%1 needs %2 from %3 to %4, not \"%5\"")
+                         .arg(name, QLatin1String(what))
                          .arg(minimum)
                          .arg(maximum)
                          .arg(text);
         return false;
     }
-    *out = nValue;
+    *out = *value;
     return true;
 }
 
+bool ParseCount(const QString& name, const QString& text, int minimum, int maximum, int* out, QString* error)
+{
+    bool bOk = false;
+    const int nValue = text.toInt(&bOk, 10);
+    const bool bInRange = bOk && nValue >= minimum && nValue <= maximum;
+    return TakeNumber(name, text, minimum, maximum, "a whole number",
+                      bInRange ? std::optional<int>(nValue) : std::nullopt, out, error);
+}
+
 constexpr int kMaxCount = 1000000000;
+// How far a calibrator may drive the input beyond its range, and how far
+// off a reading may be made.
+constexpr int kInputMin = -10;
+constexpr int kInputMax = 110;
+constexpr int kErrorMax = 10;
+
+bool ParsePercentOption(const QString& name, const QString& text, int minimum, int maximum, int* out, QString* error)
+{
+    return TakeNumber(name, text, minimum, maximum, "a percentage with at most four decimals",
+                      ParsePercent(text, minimum, maximum), out, error);
+}
 } // namespace
+
+std::optional<int> ParsePercent(const QString& text, int minimum, int maximum)
+{
+    // Plain decimals only: no exponent, no "inf", no locale's separators.
+    static const QRegularExpression kForm(QStringLiteral("^[+-]?(\\d+(\\.\\d{0,4})?|\\.\\d{1,4})$"));
+    const QString trimmed = text.trimmed();
+    if (!kForm.match(trimmed).hasMatch())
+        return std::nullopt;
+    const double value = trimmed.toDouble();
+    if (value < minimum || value > maximum)
+        return std::nullopt;
+    return static_cast<int>(std::llround(value * 10000.0));
+}
+
+std::optional<int> ParseControlLine(const QByteArray& line)
+{
+    const QList<QByteArray> words = line.simplified().split(' ');
+    if (words.size() != 2 || words.at(0) != "input")
+        return std::nullopt;
+    return ParsePercent(QString::fromLatin1(words.at(1)), kInputMin, kInputMax);
+}
 
 bool ParseSimOptions(const QStringList& args, CSimOptions* out, QString* error)
 {
@@ -109,6 +153,28 @@ bool ParseSimOptions(const QStringList& args, CSimOptions* out, QString* error)
         {QStringLiteral("--return-after"),
          [&](const QString& name, const QString& value) {
              return ParseCount(name, value, 0, 3600000, &options.m_nReturnAfterMs, error);
+         }},
+        {QStringLiteral("--input"),
+         [&](const QString& name, const QString& value) {
+             int percent = 0;
+             if (!ParsePercentOption(name, value, kInputMin, kInputMax, &percent, error))
+                 return false;
+             options.m_nInputPercent = percent;
+             return true;
+         }},
+        {QStringLiteral("--input-error"),
+         [&](const QString& name, const QString& value) {
+             return ParsePercentOption(name, value, -kErrorMax, kErrorMax, &options.m_nInputError, error);
+         }},
+        {QStringLiteral("--control"),
+         [&](const QString& name, const QString& value) {
+             if (value.isEmpty()) {
+                 if (error)
+                     *error = QStringLiteral("%1 needs a path").arg(name);
+                 return false;
+             }
+             options.m_strControl = value;
+             return true;
          }},
         {QStringLiteral("--identity"),
          [&](const QString& name, const QString& value) {
@@ -197,6 +263,16 @@ QString SimUsageText()
                           "  --locked                settings locked: status bit 3 set, writes are\n"
                           "                          answered but not applied\n"
                           "\n"
+                          "Input:\n"
+                          "  --input PERCENT         hold the input signal at PERCENT of the input range\n"
+                          "                          (-10 to 110) instead of the slow wave, without noise\n"
+                          "  --input-error PERCENT   the device's own reading is off by PERCENT of span (-10\n"
+                          "                          to 10); on types V, M and S its input zero and span\n"
+                          "                          adjustment corrects it\n"
+                          "  --control PATH          read lines \"input PERCENT\" from the FIFO PATH (made\n"
+                          "                          when missing) and hold the input there; other lines are\n"
+                          "                          ignored with a note on stderr\n"
+                          "\n"
                           "Port:\n"
                           "  --link PATH             also make PATH a symbolic link to the port (replaced\n"
                           "                          if it exists, removed on exit)\n"
@@ -238,5 +314,6 @@ QString SimUsageText()
                           "  orvanto-devsim --type T --link /tmp/orv0\n"
                           "  orvanto-devsim --link /tmp/orv0 --baud 38400 --trace /tmp/orv0.trace\n"
                           "  orvanto-devsim --link /tmp/orv0 --hangup-after 200 --return-after 3000\n"
-                          "  orvanto-devsim --identity \"ZN4KQ-1 Ver9.99\"\n");
+                          "  orvanto-devsim --identity \"ZN4KQ-1 Ver9.99\"\n"
+                          "  orvanto-devsim --link /tmp/orv0 --input 25 --input-error 0.4 --control /tmp/orv0.in\n");
 }

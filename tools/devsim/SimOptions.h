@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 // How one simulated transmitter behaves: its type, where its port appears,
 // how fast it talks and which faults it shows. Filled from the command line
@@ -52,6 +53,16 @@ public:
     bool m_bIdentitySet = false;
     // Settings locked: status bit 3 set, writes answered but not applied.
     bool m_bLocked = false;
+    // The input signal held at this percentage of the input range
+    // (ten-thousandths), without the slow wave; nullopt lets it move.
+    std::optional<int> m_nInputPercent;
+    // How far the device's own reading of its input is off, in
+    // ten-thousandths of a percent of span, as a device out of calibration
+    // is; its input zero and span adjustment correct it.
+    int m_nInputError = 0;
+    // A FIFO (made when missing) whose lines "input PERCENT" change the held
+    // input while the simulator runs; empty for none.
+    QString m_strControl;
     // --help was given.
     bool m_bHelp = false;
     bool m_bVersion = false;
@@ -61,6 +72,14 @@ public:
 // and puts a one-line reason in *error (if error is not null); *out is then
 // left in an unspecified state.
 bool ParseSimOptions(const QStringList& args, CSimOptions* out, QString* error);
+
+// A percentage such as "62.5" or "-0.4" (at most four decimals) in
+// ten-thousandths, when it lies within minimum..maximum percent.
+std::optional<int> ParsePercent(const QString& text, int minimum, int maximum);
+
+// The held input a control line "input PERCENT" asks for (ten-thousandths),
+// or nullopt for a line that is not one.
+std::optional<int> ParseControlLine(const QByteArray& line);
 
 // The full help text: usage line, every option, examples.
 QString SimUsageText();
