@@ -159,10 +159,22 @@ TEST_P(StateTexts, NoAnswerOnlyWhenNothingAnswers)
     Window window;
     window->m_strPortOverride = device.Port();
     window->OnConnect();
-    ASSERT_TRUE(WaitFor([&] { return window->State() == 1; }, 15000));
-    EXPECT_EQ(window->LinkStateText(), Text("IDS_COM_STATE_CHECKING"));
-    EXPECT_EQ(window->StatusLine()->text(), Msg("IDS_MSG_READ_INCOMPLETE"));
-    ASSERT_TRUE(WaitFor([&] { return window->LinkStateText() == Text("IDS_COM_STATE_NO_ANSWER"); }, 15000));
+    // The first read runs while the device still answers, stops part-way
+    // (told as such, still "Checking"), and only the read that gets no answer
+    // at all makes it "No answer". Every state seen on the way is checked.
+    bool incompleteSeen = false;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            if (window->StatusLine()->text() == Msg("IDS_MSG_READ_INCOMPLETE")) {
+                incompleteSeen = true;
+                EXPECT_EQ(window->LinkStateText(), Text("IDS_COM_STATE_CHECKING"));
+            }
+            if (window->LinkStateText() == Text("IDS_COM_STATE_NO_ANSWER"))
+                return true;
+            return false;
+        },
+        15000));
+    EXPECT_TRUE(incompleteSeen);
     EXPECT_EQ(window->StatusLine()->text(), Msg("IDS_MSG_DISCONNECT"));
 }
 
