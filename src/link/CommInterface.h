@@ -87,6 +87,9 @@ public:
     void Reopen();
 
     bool IsOpen() const { return m_bOpen; }
+    // Whether reads take every point of a table, or only those in use (the
+    // settings of the last Connect).
+    bool ReadsWholeTables() const { return m_serial.m_settings.m_bReadWholeTables; }
 
     CSerialIO m_serial;
     std::recursive_mutex m_mutex;

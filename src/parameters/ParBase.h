@@ -97,7 +97,11 @@ public:
     virtual bool IsTransferred(int item) const;
     // Whether the set holds a value for the row: a set that mirrors a device
     // holds only what a reading of the device gave, a file's set every row.
-    bool HoldsValue(int item) const { return !m_bDeviceSide || IsTransferred(item); }
+    bool HoldsValue(int item) const { return !m_bDeviceSide || (IsTransferred(item) && IsRowInUse(item)); }
+    // Whether the row is one of the settings in use: a table's points
+    // beyond its count are not (a reading of the device leaves them out),
+    // unless the set was read with every point of its tables.
+    virtual bool IsRowInUse(int item) const;
     // The row's value as the lists show it (with its unit), empty for a row
     // the set holds no value for; for a live row the type's reads never
     // give, a device's set says so.

@@ -24,6 +24,11 @@ public:
     static constexpr int TablePointItem(int t, int p, bool y) { return TableEnableItem(t) + 2 + 2 * p + (y ? 1 : 0); }
     static constexpr int kTablePointMin = -50000;
     static constexpr int kTablePointMax = 1050000;
+    // A point of a table as a new set holds it (X and Y alike): the two
+    // ends of the range, then zeros.
+    static constexpr int DefaultTablePoint(int p) { return p == 0 ? kTablePointMin : p == 1 ? kTablePointMax : 0; }
+    // The points of table t in use: its count, within 0 to kPoints.
+    int TablePointsInUse(int t) const;
     // The unit code (item 56) that shows the user unit.
     static constexpr int kUserUnitCode = 67;
 
@@ -71,6 +76,7 @@ public:
     QString GetSectionButtonText(int section, int flag) const override;
     void OnSectionButton(ITableEditor* parent, int section, int flag) override;
     bool HasSectionButton(int section, int flag) const override;
+    bool IsRowInUse(int item) const override;
     void SaveFile(const QString& path) const override;
     void LoadFile(const QString& path) override;
     void GetAdjustLimits(int channel, int* zeroMin, int* zeroMax, int* spanMin, int* spanMax) const override;
@@ -134,6 +140,8 @@ public:
     int m_anTableSize[kTables];
     int m_anTableX[kTables][kPoints];
     int m_anTableY[kTables][kPoints];
+    // The last upload read every point of the tables, not only those in use.
+    bool m_bWholeTables = false;
     int m_nInValue;
     int m_nInPercent;
     int m_anOutValue[kChannels];

@@ -351,12 +351,38 @@ void CParTypeV::UploadTable(CCommInterface& comm, int table, int deviceItem)
     ReadOne(comm, QStringLiteral("DZ\r"), 1, &m_anTableSize[table]);
     StepProgress();
     comm.SendTableCommand(QStringLiteral("DR\r"));
+    // The points beyond the count are no setting of the device: they are
+    // left unread (a download writes them all the same) and hold what a new
+    // set holds.
+    m_bWholeTables = comm.ReadsWholeTables();
+    const int points = m_bWholeTables ? kPoints : TablePointsInUse(table);
     for (int p = 0; p < kPoints; ++p) {
-        ReadOne(comm, QStringLiteral("DX%1\r").arg(p), 1, &m_anTableX[table][p]);
-        StepProgress();
-        ReadOne(comm, QStringLiteral("DY%1\r").arg(p), 1, &m_anTableY[table][p]);
-        StepProgress();
+        if (p < points) {
+            ReadOne(comm, QStringLiteral("DX%1\r").arg(p), 1, &m_anTableX[table][p]);
+            StepProgress();
+            ReadOne(comm, QStringLiteral("DY%1\r").arg(p), 1, &m_anTableY[table][p]);
+            StepProgress();
+        } else {
+            m_anTableX[table][p] = m_anTableY[table][p] = DefaultTablePoint(p);
+            StepProgress();
+            StepProgress();
+        }
     }
+}
+
+int CParTypeV::TablePointsInUse(int t) const
+{
+    return std::clamp(m_anTableSize[t], 0, kPoints);
+}
+
+bool CParTypeV::IsRowInUse(int item) const
+{
+    for (int t = 0; t < kTables; ++t) {
+        const int first = TablePointItem(t, 0, false);
+        if (item >= first && item < TablePointItem(t, kPoints, false))
+            return m_bWholeTables || (item - first) / 2 < TablePointsInUse(t);
+    }
+    return true;
 }
 
 void CParTypeV::UploadLiveInput(CCommInterface& comm)
