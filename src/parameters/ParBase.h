@@ -208,6 +208,17 @@ public:
     // 21 + k the live output of channel k, for k below LiveOutputCount().
     static constexpr int kLiveInputSection = 20;
     static constexpr int kLiveOutputSection = 21;
+    // What a status poll already knows when it reads the live selections:
+    // the identity answer it began with (the same request as the software
+    // version text's), and whether the model text and the channel enables
+    // are still those the set holds (nothing wrote, reconnected or answered
+    // as another device since they were read). Unset, everything is read.
+    struct POLLKNOWN
+    {
+        bool bSteady = false;
+        QString strIdentityAnswer;
+    };
+    POLLKNOWN m_pollKnown;
     virtual int LiveOutputCount() const;
     // Whether output k's live value is to be shown (read, and on where the
     // type has channel enables).

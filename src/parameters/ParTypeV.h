@@ -184,6 +184,11 @@ protected:
     void UploadLiveInput(CCommInterface& comm);
     // Status word 0 and error word 0 (group 0, items 1 and 2).
     void UploadStatusWords(CCommInterface& comm);
+    // The software version and model texts of a status poll, requested of
+    // the device item given (selected again before each request when
+    // selectEach is set). A later poll (m_pollKnown) sends nothing: the
+    // version is its identity answer.
+    void UploadIdentityTexts(CCommInterface& comm, int group, int deviceItem, bool selectEach);
 
     // Reads "%d %d" of the selected item's answer from position into first
     // and second (a null pointer skips storing that half). Returns whether

@@ -423,15 +423,11 @@ void CParTypeV::Upload(CCommInterface& comm, int selection)
             UploadTableSection(comm, t);
     if (IsSectionSelected(selection, 20, true)) {
         UploadLiveInput(comm);
-        // The identity texts are requested by writing 2 and 0; their answers
-        // are checked, and asked again, as a read's are.
-        comm.SelectGroup(5);
-        comm.SelectItem(0);
-        m_strSoftVersion = comm.ReadSelected(QStringLiteral("D2\r"));
-        comm.SelectItem(0);
-        m_strDevModel = comm.ReadSelected(QStringLiteral("D0\r"));
+        const bool steady = m_pollKnown.bSteady;
+        UploadIdentityTexts(comm, 5, 0, true);
         UploadStatusWords(comm);
-        for (int k = 0; k < kChannels; ++k) {
+        // Only a write changes the enables: a later poll keeps those read.
+        for (int k = 0; k < kChannels && !steady; ++k) {
             comm.SelectGroup(k + 1);
             SetItemString(k, comm.ReadItem(0), false);
         }
@@ -446,6 +442,24 @@ void CParTypeV::Upload(CCommInterface& comm, int selection)
             UploadOutputMonitor(comm, k);
         }
     }
+}
+
+void CParTypeV::UploadIdentityTexts(CCommInterface& comm, int group, int deviceItem, bool selectEach)
+{
+    if (m_pollKnown.bSteady) {
+        // A later poll: the version is the identity answer it began with, and
+        // the model text is as it was.
+        m_strSoftVersion = m_pollKnown.strIdentityAnswer;
+        return;
+    }
+    // The identity texts are requested by writing 2 and 0; their answers
+    // are checked, and asked again, as a read's are.
+    comm.SelectGroup(group);
+    comm.SelectItem(deviceItem);
+    m_strSoftVersion = comm.ReadSelected(QStringLiteral("D2\r"));
+    if (selectEach)
+        comm.SelectItem(deviceItem);
+    m_strDevModel = comm.ReadSelected(QStringLiteral("D0\r"));
 }
 
 void CParTypeV::UploadOutputMonitor(CCommInterface& comm, int channel)

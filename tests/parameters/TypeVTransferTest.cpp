@@ -52,15 +52,6 @@ void Edit(CParTypeV& set)
     }
 }
 
-void ExpectSameStrings(const CParBase& a, const CParBase& b)
-{
-    int rows = 0;
-    a.WalkRows([&](int item) {
-        ++rows;
-        EXPECT_EQ(b.GetItemString(item), a.GetItemString(item)) << item;
-    });
-    EXPECT_GT(rows, 0);
-}
 } // namespace
 
 TEST(TypeVTransfer, WholeDownloadCountsEveryRowAndEndsInNormalMode)
