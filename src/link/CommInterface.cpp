@@ -42,13 +42,13 @@ QString CCommInterface::TransactOnce(const QString& command)
 {
     try {
         m_serial.ResetReadTimeout();
+        m_serial.DiscardInput();
+        m_serial.Write(ToDeviceBytes(command));
     } catch (...) {
         m_nCurrentGroup = -1;
         throw;
     }
     ++m_nCommandCount;
-    m_serial.DiscardInput();
-    m_serial.Write(ToDeviceBytes(command));
     try {
         QString answer = m_serial.ReadLine();
         ++m_nAnswerCount;

@@ -142,6 +142,9 @@ public:
     int m_anTableY[kTables][kPoints];
     // The last upload read every point of the tables, not only those in use.
     bool m_bWholeTables = false;
+    // The first half of a pair whose read (of both halves) UploadItem made
+    // last, or -1; a section's walk resets it.
+    int m_nPairRead = -1;
     int m_nInValue;
     int m_nInPercent;
     int m_anOutValue[kChannels];

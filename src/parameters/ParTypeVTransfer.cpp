@@ -146,12 +146,19 @@ void CParTypeV::UploadItem(CCommInterface& comm, int item)
         SetItemString(item, comm.ReadItem(device), false);
         return;
     case CTypeVItem::EWire::Pair: {
-        // The other half stays as it is; a half the answer lacks too.
+        // One read gives both halves: the first half's stores the second's
+        // too (a section's walk then reads the second no more). A half the
+        // answer lacks stays as it is.
         const int first = item - row.nPairHalf;
-        int pair[2] = {*Field(Resolve(first)) * row.nWireScale, *Field(Resolve(first + 1)) * row.nWireScale};
+        int* halves[2] = {Field(Resolve(first)), Field(Resolve(first + 1))};
+        int pair[2] = {*halves[0] * row.nWireScale, *halves[1] * row.nWireScale};
         comm.SelectItem(device);
         ReadPair(comm, row.nReadPosition, &pair[0], &pair[1]);
         *Field(place) = pair[row.nPairHalf] / row.nWireScale;
+        if (row.nPairHalf == 0) {
+            *halves[1] = pair[1] / row.nWireScale;
+            m_nPairRead = item;
+        }
         return;
     }
     case CTypeVItem::EWire::One:
@@ -225,8 +232,18 @@ void CParTypeV::UploadSection(CCommInterface& comm, int section)
 {
     comm.SelectGroup(GroupOfSection(section));
     const int rows = GetItemCount(section);
+    int pairRead = -1;
     for (int i = 0; i < rows; ++i) {
-        UploadItem(comm, GetItemId(section, i));
+        const int item = GetItemId(section, i);
+        // The second half of a pair whose first half was just read holds
+        // what that read gave.
+        const CTypeVPlace place = Resolve(item);
+        const bool read =
+            place && place.pRow->eWire == CTypeVItem::EWire::Pair && place.pRow->nPairHalf == 1 && pairRead == item - 1;
+        m_nPairRead = -1;
+        if (!read)
+            UploadItem(comm, item);
+        pairRead = m_nPairRead;
         StepProgress();
     }
 }
