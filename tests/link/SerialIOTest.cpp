@@ -33,6 +33,13 @@ struct OpenLink
     }
 };
 
+// Opens io on peer's port under the name a port list gives it.
+void OpenAsAdapter(CSerialIO& io, const CPtyPeer& peer)
+{
+    io.m_settings.m_strCOMPortName = peer.SlavePath();
+    io.m_settings.m_strCOMPortDisplayName = QStringLiteral("adapter (COM3)");
+    io.Open();
+}
 } // namespace
 
 TEST(SerialIO, SilentDeviceFailsAfterTheReadTimeout)
@@ -175,9 +182,7 @@ TEST(SerialIO, APortThatIsGoneIsToldSoWithTheReasonOfItsLastOpening)
     auto peer = std::make_unique<CPtyPeer>();
     CSerialIO io;
     const QString path = peer->SlavePath();
-    io.m_settings.m_strCOMPortName = path;
-    io.m_settings.m_strCOMPortDisplayName = QStringLiteral("adapter (COM3)");
-    io.Open();
+    OpenAsAdapter(io, *peer);
     peer.reset(); // unplugged: the device file goes away
     EXPECT_FALSE(FailureOf([&] { io.Reopen(); }).isEmpty());
     ASSERT_FALSE(io.IsOpen());
@@ -284,10 +289,7 @@ TEST(SerialIO, AWriteToAPortThatIsGoneSaysSo)
 {
     auto peer = std::make_unique<CPtyPeer>();
     CSerialIO io;
-    const QString path = peer->SlavePath();
-    io.m_settings.m_strCOMPortName = path;
-    io.m_settings.m_strCOMPortDisplayName = QStringLiteral("adapter (COM3)");
-    io.Open();
+    OpenAsAdapter(io, *peer);
     io.ResetReadTimeout();
     peer.reset(); // unplugged while the port is open
     // The read time-out is the port's own: nothing asks the line before the
