@@ -121,11 +121,14 @@ MONITORLOG::~MONITORLOG() = default;
 
 QString CCliTool::UsageText(const QString& command)
 {
-    for (const HelpRow& row : kHelp)
-        if (command == QLatin1String(row.command))
-            return CommandReadsTables(command) ? CliText(row.key) + QLatin1Char('\n') +
-                                                     CliText("IDS_CLI_HELP_WHOLE_TABLES")
-                                               : CliText(row.key);
+    for (const HelpRow& row : kHelp) {
+        if (command != QLatin1String(row.command))
+            continue;
+        QString text = CliText(row.key);
+        if (CommandReadsTables(command))
+            text += QLatin1Char('\n') + CliText("IDS_CLI_HELP_WHOLE_TABLES");
+        return text;
+    }
     return {};
 }
 
