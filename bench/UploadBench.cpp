@@ -24,15 +24,16 @@
 namespace
 {
 // Commands of ReadIdentity plus the type V upload of every section named by
-// the four channel bits, with the group cache saving repeated G commands.
+// the four channel bits of a new device (tables of two points), with the
+// group cache saving repeated G commands and each pair read once.
 int ExpectedCommands()
 {
     const int identity = 1 + 2;                             // G05, I00 + D
-    const int section0 = 1 + 11 * 2;                        // G01, eleven rows of two commands
-    const int section1 = 6 * 2;                             // group 1 still selected
-    const int sections2to4 = 3 * (1 + 6 * 2);               // G, six rows each
+    const int section0 = 1 + 11 * 2 - 3 * 2;                // G01, eleven rows of two commands, three pairs
+    const int section1 = 6 * 2 - 2;                         // group 1 still selected, one pair
+    const int sections2to4 = 3 * (1 + 6 * 2 - 2);           // G, six rows each, one pair
     const int display = 1 + 11 * 2;                         // G05, items 1 to 11
-    const int table = 2 + 1 + 1 + 1 + 1 + 2 * 111;          // enable, I, DR, DZ, DR, points
+    const int table = 2 + 1 + 1 + 1 + 1 + 2 * 2;            // enable, I, DR, DZ, DR, the points in use
     const int tables = 1 + table + table + 3 * (1 + table); // tables 0 and 1 share group 1
     const int live = 1 + 3 * 2 + 2 + 1 + 2 * 2 + 1 + 2 * 2 + 4 * (1 + 2);
     const int monitors = 4 * (1 + 3 * 2 + 2);

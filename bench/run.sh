@@ -9,3 +9,7 @@ for b in build/bin/bench_*; do
   echo "== $(basename "$b")"
   "$b"
 done
+if command -v strace >/dev/null; then
+  echo "== syscalls"
+  bash bench/syscalls.sh
+fi

@@ -30,13 +30,15 @@ void CDeviceInterface::ReplaceSet(std::unique_ptr<CParBase> set)
     m_pParSet->SetProgressSink(&m_progress);
 }
 
-QString CDeviceInterface::ReadIdentityText(CCommInterface& comm)
+QString CDeviceInterface::ReadIdentityText(CCommInterface& comm, QString* answer)
 {
     // The request is a write of 2; its answer is checked as a read's is, so
     // a garbled one is asked again instead of taken for an unknown model.
     comm.SelectGroup(5);
     comm.SelectItem(0);
     const QString identity = comm.ReadSelected(QStringLiteral("D2\r"));
+    if (answer)
+        *answer = identity;
     qsizetype start = 0;
     while (start < identity.size() && identity.at(start).isSpace())
         ++start;
@@ -45,7 +47,7 @@ QString CDeviceInterface::ReadIdentityText(CCommInterface& comm)
 
 bool CDeviceInterface::ReadIdentity(QString* identity)
 {
-    const QString text = ReadIdentityText(*m_pComm);
+    const QString text = ReadIdentityText(*m_pComm, &m_strIdentityAnswer);
     if (identity)
         *identity = text;
     const CParBase* prototype = m_deviceType.Find(text);
@@ -157,6 +159,16 @@ void CDeviceInterface::ReadLiveValues(bool full)
         }
     } keep{set, earlier, &m_nPollLive};
 
+    // What only a change on the link alters is read by the first poll of a
+    // connection, after any write and when another device answers.
+    const unsigned long changes = m_pComm->ChangeCount();
+    set.m_pollKnown = {!full && changes == m_nSteadyReadAt, m_strIdentityAnswer};
+    struct CForget
+    {
+        CParBase& set;
+        ~CForget() { set.m_pollKnown = {}; }
+    } forget{set};
+
     const int channel = m_nDisplayChannel;
     const int page = m_nDevicePage;
     std::vector<int> outputs;
@@ -173,6 +185,7 @@ void CDeviceInterface::ReadLiveValues(bool full)
         m_pollProgress.Set(++done, steps);
     }
     set.Upload(*m_pComm, CParBase::kLiveInputSection);
+    m_nSteadyReadAt = changes;
     m_pollProgress.Set(++done, steps);
     if (adjustment) {
         ReadAdjustment();

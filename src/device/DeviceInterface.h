@@ -59,7 +59,8 @@ public:
     // The identity text the device gives in group 5, leading white space
     // removed (option suffixes after the code stay). The caller holds the
     // link's mutex.
-    static QString ReadIdentityText(CCommInterface& comm);
+    // answer, when given, receives the answer as it came.
+    static QString ReadIdentityText(CCommInterface& comm, QString* answer = nullptr);
 
     CCommInterface* m_pComm = nullptr;
     std::unique_ptr<CParBase> m_pParSet;
@@ -121,5 +122,10 @@ private:
     CTransferProgress m_pollProgress;
     // The identity the last poll read: another one means another device.
     QString m_strLastIdentity;
+    // The identity answer of the poll under way, and the link's change count
+    // when the last poll read the model text and the enables (a later poll
+    // reads them again only once it has changed).
+    QString m_strIdentityAnswer;
+    unsigned long m_nSteadyReadAt = 0;
     void ReadAdjustment();
 };

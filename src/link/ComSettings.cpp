@@ -26,6 +26,7 @@ void CComSettings::Load()
     m_nDataBitsIndex = 1;
     m_nParity = 0;
     m_nStopBitsIndex = 0;
+    m_bReadWholeTables = AppProfile::GetInt(QStringLiteral("Settings"), QStringLiteral("ReadWholeTables"), 0) != 0;
 }
 
 int CComSettings::BaudRateOf(int index)

@@ -4,7 +4,8 @@
 
 // Link settings: the port to open (stored in the profile section
 // "ComSettings") and the line parameters, which are always 38400 bit/s,
-// 8 data bits, no parity, one stop bit.
+// 8 data bits, no parity, one stop bit; and whether the reads of the link
+// take every point of a table ("Settings" ReadWholeTables, off by default).
 class CComSettings
 {
 public:
@@ -22,4 +23,7 @@ public:
     int m_nDataBitsIndex = 1;
     int m_nParity = 0;
     int m_nStopBitsIndex = 0;
+    // A table's points beyond its count are no setting of the device; reads
+    // leave them out unless this is set (a backup that keeps even those).
+    bool m_bReadWholeTables = false;
 };

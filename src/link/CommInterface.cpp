@@ -42,13 +42,13 @@ QString CCommInterface::TransactOnce(const QString& command)
 {
     try {
         m_serial.ResetReadTimeout();
+        m_serial.DiscardInput();
+        m_serial.Write(ToDeviceBytes(command));
     } catch (...) {
         m_nCurrentGroup = -1;
         throw;
     }
     ++m_nCommandCount;
-    m_serial.DiscardInput();
-    m_serial.Write(ToDeviceBytes(command));
     try {
         QString answer = m_serial.ReadLine();
         ++m_nAnswerCount;
@@ -194,11 +194,13 @@ QString CCommInterface::ReadSelected(const QString& command)
 
 QString CCommInterface::WriteSelected(const QString& command)
 {
+    ++m_nChangeCount;
     return SendWithRetry(command, true, {});
 }
 
 QString CCommInterface::SendTableCommand(const QString& command)
 {
+    ++m_nChangeCount;
     return SendWithRetry(command, false, {});
 }
 
@@ -258,6 +260,7 @@ void CCommInterface::Connect(const CComSettings& settings)
     m_serial.m_settings = settings;
     m_serial.Open();
     m_bOpen = true;
+    ++m_nChangeCount;
 }
 
 void CCommInterface::Close()
@@ -272,6 +275,7 @@ void CCommInterface::Reopen()
 {
     std::scoped_lock lock(m_mutex);
     m_nCurrentGroup = -1;
+    ++m_nChangeCount;
     if (m_bOpen)
         m_serial.Reopen();
 }

@@ -64,6 +64,12 @@ public:
     // sequence runs, so a window can tell a slow device from a silent one.
     unsigned long AnswerCount() const { return m_nAnswerCount; }
     unsigned long RetryCommandCount() const { return m_nRetryCommandCount; }
+    // Grows with every command that may change what the device holds (a
+    // write of a value, a mode, a table command or a request) and with every
+    // connect and reopen; readable from any thread. What only such a change
+    // alters (the model text, the channel enables) is known to be as last
+    // read while it stays the same.
+    unsigned long ChangeCount() const { return m_nChangeCount; }
     // Told of each second attempt (the command and its first failure), on
     // the thread of the sequence; for traces. Set before use.
     std::function<void(const QString& command, const QString& failure)> m_onRetry;
@@ -87,6 +93,9 @@ public:
     void Reopen();
 
     bool IsOpen() const { return m_bOpen; }
+    // Whether reads take every point of a table, or only those in use (the
+    // settings of the last Connect).
+    bool ReadsWholeTables() const { return m_serial.m_settings.m_bReadWholeTables; }
 
     CSerialIO m_serial;
     std::recursive_mutex m_mutex;
@@ -120,6 +129,7 @@ private:
     std::atomic<unsigned long> m_nAnswerCount{0};
     std::atomic<unsigned long> m_nRetryCount{0};
     std::atomic<unsigned long> m_nRetryCommandCount{0};
+    std::atomic<unsigned long> m_nChangeCount{0};
     // What the caller selected last: a second attempt selects it again.
     // -1: none.
     int m_nWantedGroup = -1;

@@ -104,6 +104,7 @@ void CSerialIO::SetupPort(int baudRate, int byteSize, int parity, int stopBits)
 
 void CSerialIO::Reopen()
 {
+    m_nReceived = m_nReceivedPos = 0;
     OpenByName(m_strPortName);
     RestoreState();
     // A serial driver may keep what came in while the port was closed.
@@ -120,7 +121,10 @@ void CSerialIO::RestoreState()
 
 void CSerialIO::ResetReadTimeout()
 {
-    m_nReadTimeout = CWaitTimes::Current().nReadTimeoutMs;
+    const int wanted = CWaitTimes::Current().nReadTimeoutMs;
+    if (wanted == m_nReadTimeout && m_hComm.IsOpen() && !m_bPortLost)
+        return;
+    m_nReadTimeout = wanted;
     if (!m_hComm.SetReadTimeout(m_nReadTimeout)) {
         m_bPortLost = true;
         ThrowLineFailure();
@@ -129,16 +133,19 @@ void CSerialIO::ResetReadTimeout()
 
 bool CSerialIO::ReadChar(QChar& c)
 {
-    unsigned char byte = 0;
     if (ReadsAborted())
         return false;
-    const int read = m_hComm.ReadByte(&byte);
-    if (read < 0)
-        m_bPortLost = true;
-    if (read != 1)
-        return false;
+    if (m_nReceivedPos >= m_nReceived) {
+        m_nReceived = m_nReceivedPos = 0;
+        const int read = m_hComm.Read(m_abReceived, static_cast<int>(sizeof m_abReceived));
+        if (read < 0)
+            m_bPortLost = true;
+        if (read <= 0)
+            return false;
+        m_nReceived = read;
+    }
     // One byte is one character on the link (see CodePage.h).
-    c = FromDeviceByte(byte);
+    c = FromDeviceByte(m_abReceived[m_nReceivedPos++]);
     return true;
 }
 
@@ -158,7 +165,10 @@ QString CSerialIO::ReadLine()
 
 void CSerialIO::Write(const QByteArray& bytes)
 {
-    m_hComm.Write(bytes);
+    if (!m_hComm.Write(bytes)) {
+        m_bPortLost = true;
+        ThrowLineFailure();
+    }
 }
 
 bool CSerialIO::AbortRequested()
@@ -168,6 +178,7 @@ bool CSerialIO::AbortRequested()
 
 void CSerialIO::DiscardInput()
 {
+    m_nReceived = m_nReceivedPos = 0;
     m_hComm.DiscardInput();
 }
 
@@ -175,15 +186,17 @@ void CSerialIO::WaitForQuietLine(int quietMs, int limitMs)
 {
     using Clock = std::chrono::steady_clock;
     const Clock::time_point end = Clock::now() + std::chrono::milliseconds(limitMs);
+    m_nReceived = m_nReceivedPos = 0;
     if (!m_hComm.SetReadTimeout(quietMs))
         return;
-    unsigned char byte = 0;
-    while (!ReadsAborted() && Clock::now() < end && m_hComm.ReadByte(&byte) == 1) {
+    unsigned char dropped[256];
+    while (!ReadsAborted() && Clock::now() < end && m_hComm.Read(dropped, static_cast<int>(sizeof dropped)) > 0) {
     }
     m_hComm.SetReadTimeout(m_nReadTimeout);
 }
 
 void CSerialIO::Close()
 {
+    m_nReceived = m_nReceivedPos = 0;
     m_hComm.Close();
 }

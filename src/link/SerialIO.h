@@ -7,8 +7,10 @@
 #include <atomic>
 
 // The serial port of the device link: opened by name, set to the line of
-// the settings, read one byte at a time up to the carriage return. Not safe
-// for concurrent use; the command protocol's mutex serialises its users.
+// the settings, read up to the carriage return in as few reads as the line
+// allows (what arrives after it waits for the next read, or is dropped with
+// the received input). Not safe for concurrent use; the command protocol's
+// mutex serialises its users.
 class CSerialIO
 {
 public:
@@ -26,12 +28,16 @@ public:
     void SetupPort(int baudRate, int byteSize, int parity, int stopBits);
     void Reopen();
     void RestoreState();
+    // Applies the read time-out in force (CWaitTimes), which the port keeps:
+    // nothing is sent to the line while it is unchanged and the port is
+    // sound. A port that is closed or failed is told so here.
     void ResetReadTimeout();
 
     bool ReadChar(QChar& c);
     QString ReadLine();
 
-    // Write and drain; the result is not examined.
+    // Write and drain. A port that refuses the write (gone) throws as a
+    // failed line setting does; a command lost on the line is not told.
     void Write(const QByteArray& bytes);
     // Drops what was received and not read yet (a late answer).
     void DiscardInput();
@@ -76,6 +82,11 @@ private:
     [[noreturn]] void ThrowLineFailure() const;
 
     bool m_bPortLost = false;
+    // Received and not read yet: the bytes of the last read after the
+    // character handed out last.
+    unsigned char m_abReceived[256];
+    int m_nReceived = 0;
+    int m_nReceivedPos = 0;
     // The name the messages give the port, and the reason the last open of
     // it failed (0 when it opened).
     QString m_strShownName;

@@ -130,6 +130,11 @@ void CParBase::LoadItemString(int item, const QString& text)
     SetItemString(item, text, true);
 }
 
+bool CParBase::IsRowInUse(int) const
+{
+    return true;
+}
+
 bool CParBase::IsTransferred(int) const
 {
     return true;

@@ -113,7 +113,11 @@ public:
     virtual bool IsTransferred(int item) const;
     // Whether the set holds a value for the row: a set that mirrors a device
     // holds only what a reading of the device gave, a file's set every row.
-    bool HoldsValue(int item) const { return !m_bDeviceSide || IsTransferred(item); }
+    bool HoldsValue(int item) const { return !m_bDeviceSide || (IsTransferred(item) && IsRowInUse(item)); }
+    // Whether the row is one of the settings in use: a table's points
+    // beyond its count are not (a reading of the device leaves them out),
+    // unless the set was read with every point of its tables.
+    virtual bool IsRowInUse(int item) const;
     // The row's value as the lists show it (with its unit), empty for a row
     // the set holds no value for; for a live row the type's reads never
     // give, a device's set says so.
@@ -224,6 +228,17 @@ public:
     // that names every channel: the whole set but its live reads.
     static constexpr int kAllChannels = 0x0F00;
     static constexpr int kLiveOutputSection = 21;
+    // What a status poll already knows when it reads the live selections:
+    // the identity answer it began with (the same request as the software
+    // version text's), and whether the model text and the channel enables
+    // are still those the set holds (nothing wrote, reconnected or answered
+    // as another device since they were read). Unset, everything is read.
+    struct POLLKNOWN
+    {
+        bool bSteady = false;
+        QString strIdentityAnswer;
+    };
+    POLLKNOWN m_pollKnown;
     virtual int LiveOutputCount() const;
     // Whether output k's live value is to be shown (read, and on where the
     // type has channel enables).

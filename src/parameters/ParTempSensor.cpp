@@ -287,13 +287,7 @@ void CParTempSensor::UploadLiveReadings(CCommInterface& comm)
     UploadItem(comm, kDecimalPointItem);
     UploadLiveInput(comm);
     UploadSensorReadings(comm);
-    // The identity texts are requested by writing 2 and 0; their answers
-    // are checked, and asked again, as a read's are.
-    comm.SelectGroup(5);
-    comm.SelectItem(0);
-    m_strSoftVersion = comm.ReadSelected(QStringLiteral("D2\r"));
-    comm.SelectItem(0);
-    m_strDevModel = comm.ReadSelected(QStringLiteral("D0\r"));
+    UploadIdentityTexts(comm, 5, 0, true);
     UploadStatusWords(comm);
 }
 

@@ -172,9 +172,7 @@ void CParTwoOutput::UploadLiveReadings(CCommInterface& comm)
             MarkLive(kLiveInputRange);
     }
     // Kept, unlike the section's reads: they are the identity rows.
-    comm.SelectItem(90);
-    m_strSoftVersion = comm.ReadSelected(QStringLiteral("D2\r"));
-    m_strDevModel = comm.ReadSelected(QStringLiteral("D0\r"));
+    UploadIdentityTexts(comm, 1, 90, false);
 }
 
 void CParTwoOutput::UploadLiveOutput(CCommInterface& comm, int channel)

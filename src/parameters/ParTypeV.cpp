@@ -90,10 +90,8 @@ void CParTypeV::SetDefaults()
     for (int t = 0; t < kTables; ++t) {
         m_anTableEnable[t] = 0;
         m_anTableSize[t] = 2;
-        std::fill(std::begin(m_anTableX[t]), std::end(m_anTableX[t]), 0);
-        std::fill(std::begin(m_anTableY[t]), std::end(m_anTableY[t]), 0);
-        m_anTableX[t][0] = m_anTableY[t][0] = -50000;
-        m_anTableX[t][1] = m_anTableY[t][1] = 1050000;
+        for (int p = 0; p < kPoints; ++p)
+            m_anTableX[t][p] = m_anTableY[t][p] = DefaultTablePoint(p);
     }
     m_nInValue = m_nInPercent = 0;
     std::fill(std::begin(m_anOutValue), std::end(m_anOutValue), 0);

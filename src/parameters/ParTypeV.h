@@ -28,6 +28,11 @@ public:
     static constexpr int DisplayItem(int k, bool low) { return 30000 + 2 * k + (low ? 1 : 0); }
     static constexpr int kTablePointMin = -50000;
     static constexpr int kTablePointMax = 1050000;
+    // A point of a table as a new set holds it (X and Y alike): the two
+    // ends of the range, then zeros.
+    static constexpr int DefaultTablePoint(int p) { return p == 0 ? kTablePointMin : p == 1 ? kTablePointMax : 0; }
+    // The points of table t in use: its count, within 0 to kPoints.
+    int TablePointsInUse(int t) const;
     // The unit code (item 56) that shows the user unit.
     static constexpr int kUserUnitCode = 67;
 
@@ -80,6 +85,7 @@ public:
     QString GetSectionButtonText(int section, int flag) const override;
     void OnSectionButton(ITableEditor* parent, int section, int flag) override;
     bool HasSectionButton(int section, int flag) const override;
+    bool IsRowInUse(int item) const override;
     void SaveFile(const QString& path) const override;
     void LoadFile(const QString& path) override;
     void GetAdjustLimits(int channel, int* zeroMin, int* zeroMax, int* spanMin, int* spanMax) const override;
@@ -143,6 +149,11 @@ public:
     int m_anTableSize[kTables];
     int m_anTableX[kTables][kPoints];
     int m_anTableY[kTables][kPoints];
+    // The last upload read every point of the tables, not only those in use.
+    bool m_bWholeTables = false;
+    // The first half of a pair whose read (of both halves) UploadItem made
+    // last, or -1; a section's walk resets it.
+    int m_nPairRead = -1;
     int m_nInValue;
     int m_nInPercent;
     int m_anOutValue[kChannels];
@@ -185,6 +196,11 @@ protected:
     void UploadLiveInput(CCommInterface& comm);
     // Status word 0 and error word 0 (group 0, items 1 and 2).
     void UploadStatusWords(CCommInterface& comm);
+    // The software version and model texts of a status poll, requested of
+    // the device item given (selected again before each request when
+    // selectEach is set). A later poll (m_pollKnown) sends nothing: the
+    // version is its identity answer.
+    void UploadIdentityTexts(CCommInterface& comm, int group, int deviceItem, bool selectEach);
 
     // Reads "%d %d" of the selected item's answer from position into first
     // and second (a null pointer skips storing that half). Returns whether

@@ -148,15 +148,20 @@ void CParTypeV::UploadItem(CCommInterface& comm, int item)
         SetItemString(item, comm.ReadItem(device), false);
         return;
     case CTypeVItem::EWire::Pair: {
-        // The other half stays as it is (unless the row stores both); a half
-        // the answer lacks too.
+        // One read gives both halves: the first half's stores the second's
+        // too (a section's walk then reads the second no more), and so does
+        // either half of a row that stores both. A half the answer lacks
+        // stays as it is.
         const int first = item - row.nPairHalf;
-        int pair[2] = {*Field(Place(first)) * row.nWireScale, *Field(Place(first + 1)) * row.nWireScale};
+        int* halves[2] = {Field(Place(first)), Field(Place(first + 1))};
+        int pair[2] = {*halves[0] * row.nWireScale, *halves[1] * row.nWireScale};
         comm.SelectItem(device);
         ReadPair(comm, row.nReadPosition, &pair[0], &pair[1]);
-        if (row.bWholePair) {
-            *Field(Place(first)) = pair[0] / row.nWireScale;
-            *Field(Place(first + 1)) = pair[1] / row.nWireScale;
+        if (row.bWholePair || row.nPairHalf == 0) {
+            *halves[0] = pair[0] / row.nWireScale;
+            *halves[1] = pair[1] / row.nWireScale;
+            if (row.nPairHalf == 0)
+                m_nPairRead = item;
         } else {
             *Field(place) = pair[row.nPairHalf] / row.nWireScale;
         }
@@ -245,8 +250,18 @@ void CParTypeV::UploadSection(CCommInterface& comm, int section)
 {
     comm.SelectGroup(GroupOfSection(section));
     const int rows = GetItemCount(section);
+    int pairRead = -1;
     for (int i = 0; i < rows; ++i) {
-        UploadItem(comm, GetItemId(section, i));
+        const int item = GetItemId(section, i);
+        // The second half of a pair whose first half was just read holds
+        // what that read gave.
+        const CTypeVPlace place = Resolve(item);
+        const bool read =
+            place && place.pRow->eWire == CTypeVItem::EWire::Pair && place.pRow->nPairHalf == 1 && pairRead == item - 1;
+        m_nPairRead = -1;
+        if (!read)
+            UploadItem(comm, item);
+        pairRead = m_nPairRead;
         StepProgress();
     }
 }
@@ -371,12 +386,38 @@ void CParTypeV::UploadTable(CCommInterface& comm, int table, int deviceItem)
     ReadOne(comm, QStringLiteral("DZ\r"), 1, &m_anTableSize[table]);
     StepProgress();
     comm.SendTableCommand(QStringLiteral("DR\r"));
+    // The points beyond the count are no setting of the device: they are
+    // left unread (a download writes them all the same) and hold what a new
+    // set holds.
+    m_bWholeTables = comm.ReadsWholeTables();
+    const int points = m_bWholeTables ? kPoints : TablePointsInUse(table);
     for (int p = 0; p < kPoints; ++p) {
-        ReadOne(comm, QStringLiteral("DX%1\r").arg(p), 1, &m_anTableX[table][p]);
-        StepProgress();
-        ReadOne(comm, QStringLiteral("DY%1\r").arg(p), 1, &m_anTableY[table][p]);
-        StepProgress();
+        if (p < points) {
+            ReadOne(comm, QStringLiteral("DX%1\r").arg(p), 1, &m_anTableX[table][p]);
+            StepProgress();
+            ReadOne(comm, QStringLiteral("DY%1\r").arg(p), 1, &m_anTableY[table][p]);
+            StepProgress();
+        } else {
+            m_anTableX[table][p] = m_anTableY[table][p] = DefaultTablePoint(p);
+            StepProgress();
+            StepProgress();
+        }
     }
+}
+
+int CParTypeV::TablePointsInUse(int t) const
+{
+    return std::clamp(m_anTableSize[t], 0, kPoints);
+}
+
+bool CParTypeV::IsRowInUse(int item) const
+{
+    for (int t = 0; t < kTables; ++t) {
+        const int first = TablePointItem(t, 0, false);
+        if (item >= first && item < TablePointItem(t, kPoints, false))
+            return m_bWholeTables || (item - first) / 2 < TablePointsInUse(t);
+    }
+    return true;
 }
 
 void CParTypeV::UploadLiveInput(CCommInterface& comm)
@@ -417,15 +458,11 @@ void CParTypeV::Upload(CCommInterface& comm, int selection)
             UploadTableSection(comm, t);
     if (IsSectionSelected(selection, 20, true)) {
         UploadLiveInput(comm);
-        // The identity texts are requested by writing 2 and 0; their answers
-        // are checked, and asked again, as a read's are.
-        comm.SelectGroup(5);
-        comm.SelectItem(0);
-        m_strSoftVersion = comm.ReadSelected(QStringLiteral("D2\r"));
-        comm.SelectItem(0);
-        m_strDevModel = comm.ReadSelected(QStringLiteral("D0\r"));
+        const bool steady = m_pollKnown.bSteady;
+        UploadIdentityTexts(comm, 5, 0, true);
         UploadStatusWords(comm);
-        for (int k = 0; k < kChannels; ++k) {
+        // Only a write changes the enables: a later poll keeps those read.
+        for (int k = 0; k < kChannels && !steady; ++k) {
             comm.SelectGroup(k + 1);
             SetItemString(k, comm.ReadItem(0), false);
         }
@@ -440,6 +477,24 @@ void CParTypeV::Upload(CCommInterface& comm, int selection)
             UploadOutputMonitor(comm, k);
         }
     }
+}
+
+void CParTypeV::UploadIdentityTexts(CCommInterface& comm, int group, int deviceItem, bool selectEach)
+{
+    if (m_pollKnown.bSteady) {
+        // A later poll: the version is the identity answer it began with, and
+        // the model text is as it was.
+        m_strSoftVersion = m_pollKnown.strIdentityAnswer;
+        return;
+    }
+    // The identity texts are requested by writing 2 and 0; their answers
+    // are checked, and asked again, as a read's are.
+    comm.SelectGroup(group);
+    comm.SelectItem(deviceItem);
+    m_strSoftVersion = comm.ReadSelected(QStringLiteral("D2\r"));
+    if (selectEach)
+        comm.SelectItem(deviceItem);
+    m_strDevModel = comm.ReadSelected(QStringLiteral("D0\r"));
 }
 
 void CParTypeV::UploadOutputMonitor(CCommInterface& comm, int channel)

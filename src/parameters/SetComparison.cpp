@@ -30,6 +30,9 @@ COMPARERESULT CompareParameterSets(const CParBase& first, const CParBase& second
             // value is not known (two files still compare it).
             if (!first.HoldsValue(item) || !second.HoldsValue(item))
                 continue;
+            // A table's points beyond the count of both sets are no settings.
+            if (!first.IsRowInUse(item) && !second.IsRowInUse(item))
+                continue;
             COMPAREROW row;
             row.nSection = section;
             row.nItem = item;

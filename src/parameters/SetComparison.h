@@ -40,7 +40,9 @@ bool IsSectionCompared(int section, int flags);
 // differs when the setting strings of the two sets are not exactly equal
 // (case counts), so two values that only look alike still differ. A row
 // that either set holds no value for (a reading of a device, for a setting
-// its type never transfers) is left out; two files compare every row. The
+// its type never transfers, or a table's point it left unread) is left out,
+// and so is a table's point beyond the count of both sets; two files compare
+// every other row. The
 // walk ends at the first section without rows, also one after an unselected
 // section.
 COMPARERESULT CompareParameterSets(const CParBase& first, const CParBase& second, int flags);

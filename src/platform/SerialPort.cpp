@@ -107,6 +107,7 @@ bool CSerialPort::Open(const QString& path, int* error)
     const int flags = ::fcntl(fd, F_GETFL);
     ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     m_fd = fd;
+    m_nAppliedTenths = -1;
     return true;
 }
 
@@ -148,6 +149,7 @@ bool CSerialPort::SetLine(int baudRate, int dataBits, int parity, int stopBits)
     ::cfsetospeed(&tio, SpeedOf(baudRate));
     if (::tcsetattr(m_fd, TCSANOW, &tio) != 0)
         return Failed(errno);
+    m_nAppliedTenths = 10;
     // Modem lines: a pseudo-terminal has none and refuses; that is fine.
     int lines = TIOCM_DTR | TIOCM_RTS;
     ::ioctl(m_fd, TIOCMBIC, &lines);
@@ -162,19 +164,29 @@ bool CSerialPort::SetReadTimeout(int milliseconds)
     // The wait itself is poll()'s, to the millisecond; the line's own
     // time-out (in tenths, at least one) only bounds a read that poll()
     // let through.
+    int tenths = (milliseconds + 99) / 100;
+    tenths = tenths < 1 ? 1 : (tenths > 255 ? 255 : tenths);
+    if (tenths == m_nAppliedTenths)
+        return true;
     termios tio{};
     if (::tcgetattr(m_fd, &tio) != 0)
         return Failed(errno);
-    int tenths = (milliseconds + 99) / 100;
-    tenths = tenths < 1 ? 1 : (tenths > 255 ? 255 : tenths);
-    if (tio.c_cc[VMIN] == 0 && tio.c_cc[VTIME] == tenths)
-        return true;
-    tio.c_cc[VMIN] = 0;
-    tio.c_cc[VTIME] = static_cast<cc_t>(tenths);
-    return ::tcsetattr(m_fd, TCSANOW, &tio) == 0 || Failed(errno);
+    if (tio.c_cc[VMIN] != 0 || tio.c_cc[VTIME] != tenths) {
+        tio.c_cc[VMIN] = 0;
+        tio.c_cc[VTIME] = static_cast<cc_t>(tenths);
+        if (::tcsetattr(m_fd, TCSANOW, &tio) != 0)
+            return Failed(errno);
+    }
+    m_nAppliedTenths = tenths;
+    return true;
 }
 
 int CSerialPort::ReadByte(unsigned char* byte)
+{
+    return Read(byte, 1);
+}
+
+int CSerialPort::Read(unsigned char* buffer, int size)
 {
     if (m_fd < 0)
         return -1;
@@ -187,18 +199,18 @@ int CSerialPort::ReadByte(unsigned char* byte)
     if (polled < 0 || (ready.revents & POLLNVAL))
         return -1;
     // Readable, hung up or failed: the read tells which.
-    const ssize_t n = ::read(m_fd, byte, 1);
-    if (n == 1)
-        return 1;
+    const ssize_t n = ::read(m_fd, buffer, static_cast<size_t>(size));
+    if (n > 0)
+        return static_cast<int>(n);
     if (n == 0 || errno == EINTR)
         return 0;
     return -1;
 }
 
-void CSerialPort::Write(const QByteArray& bytes)
+bool CSerialPort::Write(const QByteArray& bytes)
 {
     if (m_fd < 0)
-        return;
+        return Failed(EBADF);
     const char* p = bytes.constData();
     qsizetype left = bytes.size();
     while (left > 0) {
@@ -206,12 +218,18 @@ void CSerialPort::Write(const QByteArray& bytes)
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            return;
+            // A device that went away refuses every write; anything else
+            // (a full buffer) loses the command, which shows as no answer.
+            const int error = errno;
+            if (error == EIO || error == ENXIO || error == ENODEV || error == EBADF)
+                return Failed(error);
+            return true;
         }
         p += n;
         left -= n;
     }
     ::tcdrain(m_fd);
+    return true;
 }
 
 void CSerialPort::DiscardInput()

@@ -4,8 +4,8 @@
 #include <QString>
 
 // A serial port on a plain POSIX file descriptor with termios. Blocking use
-// only: reads of one byte that end after the read time-out without a byte
-// (waited for with poll(), so a time-out may be any number of milliseconds).
+// only: reads that end after the read time-out without a byte (waited for
+// with poll(), so a time-out may be any number of milliseconds).
 class CSerialPort
 {
 public:
@@ -29,7 +29,8 @@ public:
     // supports modem lines (a pseudo-terminal does not).
     bool SetLine(int baudRate, int dataBits, int parity, int stopBits);
 
-    // Time-out of one read in milliseconds.
+    // Time-out of one read in milliseconds. The line itself is set only when
+    // its bound changes (not per command).
     bool SetReadTimeout(int milliseconds);
 
     // The errno-style code of the last SetLine or SetReadTimeout that
@@ -39,10 +40,15 @@ public:
     // 1: a byte was read; 0: none within the time-out; -1: the port failed
     // (closed, unplugged).
     int ReadByte(unsigned char* byte);
+    // Whatever has arrived, up to size bytes, in one read once the first is
+    // there: the count read, 0 for none within the time-out, -1 when the
+    // port failed.
+    int Read(unsigned char* buffer, int size);
 
-    // Writes all bytes and waits until they are transmitted. The result is
-    // not reported: a lost command shows as a missing answer.
-    void Write(const QByteArray& bytes);
+    // Writes all bytes and waits until they are transmitted. False only when
+    // the port itself failed (gone, closed; LastError tells why): a command
+    // lost on the line shows as a missing answer.
+    bool Write(const QByteArray& bytes);
 
     // Drops whatever was received and not read yet.
     void DiscardInput();
@@ -52,6 +58,8 @@ private:
 
     int m_fd = -1;
     int m_nReadTimeoutMs = 1000;
+    // The line's own bound (VTIME, tenths) as last applied; -1 unknown.
+    int m_nAppliedTenths = -1;
     int m_nLastError = 0;
 };
 

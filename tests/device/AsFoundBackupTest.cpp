@@ -148,7 +148,7 @@ TEST(AsFoundBackup, LinkFailureDuringTheBackupLeavesTheDeviceUntouched)
 {
     CSimOptions options;
     options.m_chType = 'V';
-    options.m_nNoAnswerAfter = 300; // well inside the reading
+    options.m_nNoAnswerAfter = 120; // well inside the reading
     CSimLink link(options);
     QTemporaryDir root;
     CAsFoundBackup backup(root.path());
@@ -304,15 +304,18 @@ TEST(AsFoundBackup, TheFirstBackupOfTheDayOfTheDeviceIsItsStateAsFound)
         MakeFile(folder + QLatin1Char('/') + QLatin1String(name));
     const QDate day(2026, 12, 16);
     // Earliest that day, without a suffix before those with one.
-    EXPECT_EQ(CAsFoundBackup::FindFirstOfDay(dir.path(), QStringLiteral("ZN4KV-1"), QStringLiteral("ZN4KV-1 Ver1.05"), day),
-              folder + QStringLiteral("/ZN4KV-1_ZN4KV-1_Ver1.05_20261216-071500.cfg"));
-    EXPECT_EQ(CAsFoundBackup::FindFirstOfDay(dir.path(), QStringLiteral("ZN4KV-1"), QStringLiteral("ZN4KV-1 Ver2.00"), day),
-              folder + QStringLiteral("/ZN4KV-1_ZN4KV-1_Ver2.00_20261216-050000.cfg"));
+    EXPECT_EQ(
+        CAsFoundBackup::FindFirstOfDay(dir.path(), QStringLiteral("ZN4KV-1"), QStringLiteral("ZN4KV-1 Ver1.05"), day),
+        folder + QStringLiteral("/ZN4KV-1_ZN4KV-1_Ver1.05_20261216-071500.cfg"));
+    EXPECT_EQ(
+        CAsFoundBackup::FindFirstOfDay(dir.path(), QStringLiteral("ZN4KV-1"), QStringLiteral("ZN4KV-1 Ver2.00"), day),
+        folder + QStringLiteral("/ZN4KV-1_ZN4KV-1_Ver2.00_20261216-050000.cfg"));
     EXPECT_EQ(CAsFoundBackup::FindFirstOfDay(dir.path(), QStringLiteral("ZN4KV-1"), QStringLiteral("ZN4KV-1 Ver1.05"),
                                              day.addDays(1)),
               QString());
-    EXPECT_EQ(CAsFoundBackup::FindFirstOfDay(dir.path(), QStringLiteral("ZN4KT-1"), QStringLiteral("ZN4KV-1 Ver1.05"), day),
-              QString());
+    EXPECT_EQ(
+        CAsFoundBackup::FindFirstOfDay(dir.path(), QStringLiteral("ZN4KT-1"), QStringLiteral("ZN4KV-1 Ver1.05"), day),
+        QString());
 }
 
 TEST(AsFoundBackup, FileNamesKeepOnlySafeCharacters)

@@ -364,7 +364,7 @@ TEST(LinkIntegrity, ADownloadCommandWithoutASetIsAFailure)
 
 TEST(LinkIntegrity, AnUploadOnANoisyLineCompletesWithEachBadReadSentOnceMore)
 {
-    // One garbled answer in 300 commands, and one in 50: every read that
+    // One garbled answer in 100 commands, and one in 50: every read that
     // meets one is sent once more, and the upload reads what a clean line
     // gives. What the second attempts cost is marked in the wire trace.
     std::unique_ptr<CParBase> reference;
@@ -375,7 +375,7 @@ TEST(LinkIntegrity, AnUploadOnANoisyLineCompletesWithEachBadReadSentOnceMore)
         cleanCommands = clean.Sim().CommandCount();
         EXPECT_EQ(clean.Comm().RetryCount(), 0u);
     }
-    for (const int every : {300, 50}) {
+    for (const int every : {100, 50}) {
         SCOPED_TRACE(every);
         QTemporaryDir dir;
         const QString trace = dir.filePath(QStringLiteral("wire.txt"));

@@ -1,9 +1,9 @@
 // Status polls of the one-input, two-output types: what goes on the wire,
 // what the device information shows, and that nothing unread is shown.
 #include "device/DeviceInterface.h"
+#include "device/DeviceType.h"
 #include "link/CommInterface.h"
 #include "parameters/ParBase.h"
-#include "device/DeviceType.h"
 #include "parameters/ValueConversion.h"
 #include "support/SimLink.h"
 
@@ -27,7 +27,8 @@ struct WireCase
     char type;
     QByteArray output1; // live output 1, group 1 selected before
     QByteArray output2; // live output 2
-    QByteArray input;   // the live readings every poll makes
+    QByteArray input;   // the live readings of the first poll
+    QByteArray later;   // those of a later poll: no identity texts again
 };
 
 // The temperature types read as type V does (output monitor, live input,
@@ -35,12 +36,15 @@ struct WireCase
 // types M and S read what their device information section reads.
 const WireCase kWire[] = {
     {'T', "G01 I04 D I05 D I61 D I62 D", "G02 I04 D I05 D I61 D I62 D",
-     "G01 I09 D I16 D I01 D I02 D I11 D I12 D I26 D I25 D G05 I00 D2 I00 D0 G00 I01 D I02 D"},
+     "G01 I09 D I16 D I01 D I02 D I11 D I12 D I26 D I25 D G05 I00 D2 I00 D0 G00 I01 D I02 D",
+     "G01 I09 D I16 D I01 D I02 D I11 D I12 D I26 D I25 D G00 I01 D I02 D"},
     {'R', "G01 I04 D I05 D I61 D I62 D", "G02 I04 D I05 D I61 D I62 D",
-     "G01 I09 D I16 D I01 D I02 D I11 D I12 D I87 D G05 I00 D2 I00 D0 G00 I01 D I02 D"},
-    {'M', "G01 I02 D I03 D I18 D I19 D", "G02 I02 D I03 D I00 D I18 D I19 D",
-     "G01 I00 D I04 D I05 D I12 D I90 D2 D0"},
-    {'S', "G01 I02 D I03 D I18 D I19 D", "G02 I02 D I03 D I00 D I18 D I19 D", "G01 I00 D I04 D I05 D I90 D2 D0"},
+     "G01 I09 D I16 D I01 D I02 D I11 D I12 D I87 D G05 I00 D2 I00 D0 G00 I01 D I02 D",
+     "G01 I09 D I16 D I01 D I02 D I11 D I12 D I87 D G00 I01 D I02 D"},
+    {'M', "G01 I02 D I03 D I18 D I19 D", "G02 I02 D I03 D I00 D I18 D I19 D", "G01 I00 D I04 D I05 D I12 D I90 D2 D0",
+     "G01 I00 D I04 D I05 D I12 D"},
+    {'S', "G01 I02 D I03 D I18 D I19 D", "G02 I02 D I03 D I00 D I18 D I19 D", "G01 I00 D I04 D I05 D I90 D2 D0",
+     "G01 I00 D I04 D I05 D"},
 };
 
 class LivePoll : public ::testing::TestWithParam<WireCase>
@@ -72,7 +76,7 @@ TEST_P(LivePoll, FirstPollReadsEverythingLaterPollsWhatIsShown)
     device.m_nDevicePage = 5;
     device.m_nDisplayChannel = 1;
     device.PollDevice();
-    EXPECT_EQ(Joined(link.TakeCommands()).toStdString(), ("G05 I00 D2 " + c.output2 + " " + input).toStdString());
+    EXPECT_EQ(Joined(link.TakeCommands()).toStdString(), ("G05 I00 D2 " + c.output2 + " " + c.later).toStdString());
 
     // The device information page shows both outputs.
     device.m_nDevicePage = 0;
@@ -119,8 +123,7 @@ TEST(LivePollRows, TheDeviceInformationShowsWhatTheDeviceAnswered)
         const CParBase& set = *device.m_pParSet;
         for (int k = 0; k < 2; ++k) {
             const QString row = set.GetItemString(60001 + k);
-            EXPECT_TRUE(row.startsWith(FormatScaled(Answered(link, k + 1, c.outputItem), 3)))
-                << row.toStdString();
+            EXPECT_TRUE(row.startsWith(FormatScaled(Answered(link, k + 1, c.outputItem), 3))) << row.toStdString();
             EXPECT_TRUE(row.endsWith(QStringLiteral("40.00%"))) << row.toStdString();
         }
         const QString input = set.GetItemString(60000);
@@ -172,10 +175,9 @@ struct BlankCase
 TEST(LivePollRows, AValueTheDeviceDidNotGiveIsBlank)
 {
     const BlankCase cases[] = {
-        {'T', 1, 26, 60006, 60007}, {'T', 2, 4, 60002, 60001}, {'T', 0, 1, 61000, 61001},
-        {'R', 1, 87, 60005, 60000}, {'R', 0, 2, 61001, 61000}, {'M', 1, 4, 60000, 60001},
-        {'M', 2, 3, 60002, 60001}, {'S', 1, 2, 60001, 60002}, {'S', 1, 0, 61000, 60001},
-        {'V', 3, 4, 60003, 60002},
+        {'T', 1, 26, 60006, 60007}, {'T', 2, 4, 60002, 60001}, {'T', 0, 1, 61000, 61001}, {'R', 1, 87, 60005, 60000},
+        {'R', 0, 2, 61001, 61000},  {'M', 1, 4, 60000, 60001}, {'M', 2, 3, 60002, 60001}, {'S', 1, 2, 60001, 60002},
+        {'S', 1, 0, 61000, 60001},  {'V', 3, 4, 60003, 60002},
     };
     for (const BlankCase& c : cases) {
         SCOPED_TRACE(std::string(1, c.type) + " " + std::to_string(c.blank));

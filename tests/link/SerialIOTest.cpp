@@ -33,6 +33,13 @@ struct OpenLink
     }
 };
 
+// Opens io on peer's port under the name a port list gives it.
+void OpenAsAdapter(CSerialIO& io, const CPtyPeer& peer)
+{
+    io.m_settings.m_strCOMPortName = peer.SlavePath();
+    io.m_settings.m_strCOMPortDisplayName = QStringLiteral("adapter (COM3)");
+    io.Open();
+}
 } // namespace
 
 TEST(SerialIO, SilentDeviceFailsAfterTheReadTimeout)
@@ -175,9 +182,7 @@ TEST(SerialIO, APortThatIsGoneIsToldSoWithTheReasonOfItsLastOpening)
     auto peer = std::make_unique<CPtyPeer>();
     CSerialIO io;
     const QString path = peer->SlavePath();
-    io.m_settings.m_strCOMPortName = path;
-    io.m_settings.m_strCOMPortDisplayName = QStringLiteral("adapter (COM3)");
-    io.Open();
+    OpenAsAdapter(io, *peer);
     peer.reset(); // unplugged: the device file goes away
     EXPECT_FALSE(FailureOf([&] { io.Reopen(); }).isEmpty());
     ASSERT_FALSE(io.IsOpen());
@@ -263,4 +268,33 @@ TEST(PrivateException, ErrorMessageIsCutToTheBuffer)
     EXPECT_TRUE(e.GetErrorMessage(buffer, 10));
     EXPECT_EQ(QString::fromUtf16(buffer), QStringLiteral("012345678"));
     EXPECT_EQ(buffer[9], 0);
+}
+
+TEST(SerialIO, WhatArrivesBehindAnAnswerWaitsForTheNextReadOrIsDroppedWithTheInput)
+{
+    OpenLink link;
+    // Both lines come in one piece, as a USB adapter hands them over.
+    link.peer.Write("one\rtwo\r");
+    EXPECT_EQ(link.io.ReadLine(), QStringLiteral("one"));
+    EXPECT_EQ(link.io.ReadLine(), QStringLiteral("two"));
+    // A late answer behind the one read goes with the received input.
+    link.peer.Write("three\rlate\r");
+    EXPECT_EQ(link.io.ReadLine(), QStringLiteral("three"));
+    link.io.DiscardInput();
+    link.peer.Write("new\r");
+    EXPECT_EQ(link.io.ReadLine(), QStringLiteral("new"));
+}
+
+TEST(SerialIO, AWriteToAPortThatIsGoneSaysSo)
+{
+    auto peer = std::make_unique<CPtyPeer>();
+    CSerialIO io;
+    OpenAsAdapter(io, *peer);
+    io.ResetReadTimeout();
+    peer.reset(); // unplugged while the port is open
+    // The read time-out is the port's own: nothing asks the line before the
+    // write, which the vanished device refuses.
+    const QString text = FailureOf([&] { io.Write("G05\r"); });
+    EXPECT_TRUE(text.startsWith(Line("IDS_MSG_COM_GONE", {QStringLiteral("adapter (COM3)")}))) << text.toStdString();
+    EXPECT_TRUE(io.PortLost());
 }

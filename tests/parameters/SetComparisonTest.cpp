@@ -51,7 +51,8 @@ TEST(SetComparison, EqualSetsOfEveryTypeListEveryValueRowAndNoDifference)
         // appears exactly once, in walk order.
         std::vector<int> expected;
         first->WalkRows([&](int item) {
-            if (first->GetEditKind(item) != PARKIND_HEADING)
+            // A table's points beyond its count are no settings.
+            if (first->GetEditKind(item) != PARKIND_HEADING && first->IsRowInUse(item))
                 expected.push_back(item);
         });
         std::vector<int> listed;

@@ -1,4 +1,6 @@
 #include "parameters/ParTypeV.h"
+#include "parameters/SetComparison.h"
+#include "platform/AppProfile.h"
 #include "support/SimLink.h"
 #include "support/TestTimes.h"
 
@@ -50,15 +52,6 @@ void Edit(CParTypeV& set)
     }
 }
 
-void ExpectSameStrings(const CParBase& a, const CParBase& b)
-{
-    int rows = 0;
-    a.WalkRows([&](int item) {
-        ++rows;
-        EXPECT_EQ(b.GetItemString(item), a.GetItemString(item)) << item;
-    });
-    EXPECT_GT(rows, 0);
-}
 } // namespace
 
 TEST(TypeVTransfer, WholeDownloadCountsEveryRowAndEndsInNormalMode)
@@ -161,12 +154,13 @@ TEST(TypeVTransfer, LiveInputSectionChangesOnlyTypeScaleAndEnables)
     EXPECT_EQ((set.m_anStatus[0] >> 24) & 0xF, 0x7);
 }
 
-TEST(TypeVTransfer, FullUploadAfterFullDownloadReproducesEverySetting)
+TEST(TypeVTransfer, FullUploadAfterFullDownloadReproducesEverySettingInUse)
 {
     CSimLink link;
     CParTypeV source;
     Edit(source);
     CParTypeV read;
+    read.m_bDeviceSide = true;
     read.ResetProgress();
     read.SetProgressTotal(0x0F00);
     {
@@ -174,8 +168,116 @@ TEST(TypeVTransfer, FullUploadAfterFullDownloadReproducesEverySetting)
         source.Download(link.Comm(), -1);
         read.Upload(link.Comm(), 0x0F00);
     }
-    ExpectSameStrings(source, read);
+    int unused = 0;
+    source.WalkRows([&](int item) {
+        if (read.IsRowInUse(item))
+            EXPECT_EQ(read.GetItemString(item), source.GetItemString(item)) << item;
+        else
+            ++unused;
+    });
+    // Tables of 2, 22, 42, 62 and 82 points: the rest is unread and holds
+    // what a new set holds.
+    EXPECT_EQ(unused, 2 * (5 * 111 - (2 + 22 + 42 + 62 + 82)));
+    const CParTypeV fresh;
+    for (int t = 0; t < 5; ++t)
+        for (int p = source.m_anTableSize[t]; p < 111; ++p) {
+            EXPECT_EQ(read.m_anTableX[t][p], fresh.m_anTableX[t][p]) << t << " " << p;
+            EXPECT_EQ(read.m_anTableY[t][p], fresh.m_anTableY[t][p]) << t << " " << p;
+            EXPECT_FALSE(read.HoldsValue(CParTypeV::TablePointItem(t, p, true))) << t << " " << p;
+        }
     EXPECT_EQ(read.m_nProgressDone, read.m_nProgressTotal);
+    EXPECT_EQ(CompareParameterSets(read, source, 0x0F00).nDiffering, 0);
+}
+
+namespace
+{
+// The device's tables as source has them, and an upload of them with the
+// profile's ReadWholeTables as given: the points each table's reads asked
+// for, and the set read.
+struct TableReads
+{
+    std::vector<int> pointsRead; // per table, the "DX" reads
+    std::unique_ptr<CParTypeV> read;
+};
+
+TableReads ReadTables(const CParTypeV& source, bool wholeTables)
+{
+    AppProfile::WriteInt(QStringLiteral("Settings"), QStringLiteral("ReadWholeTables"), wholeTables ? 1 : 0);
+    CSimLink link;
+    AppProfile::WriteInt(QStringLiteral("Settings"), QStringLiteral("ReadWholeTables"), 0);
+    TableReads out;
+    out.read = std::make_unique<CParTypeV>();
+    out.read->m_bDeviceSide = true;
+    {
+        std::scoped_lock lock(link.Comm().m_mutex);
+        source.Clone()->Download(link.Comm(), -1);
+        link.TakeCommands();
+        out.read->Upload(link.Comm(), 0x0F00);
+    }
+    int table = -1;
+    for (const QByteArray& c : link.TakeCommands()) {
+        if (c == "DZ")
+            out.pointsRead.push_back(0), ++table;
+        else if (c.startsWith("DX") && table >= 0)
+            ++out.pointsRead[table];
+    }
+    return out;
+}
+} // namespace
+
+TEST(TypeVTransfer, TablesAreReadAsFarAsTheirCountOrWholeWhenTheProfileSaysSo)
+{
+    CParTypeV source;
+    const int sizes[5] = {5, 0, 111, 2, 7};
+    for (int t = 0; t < 5; ++t) {
+        source.m_anTableEnable[t] = 1;
+        source.m_anTableSize[t] = sizes[t];
+        for (int p = 0; p < 111; ++p) {
+            source.m_anTableX[t][p] = p * 9000 - 50000 + t;
+            source.m_anTableY[t][p] = 1050000 - p * 9000 - t;
+        }
+    }
+    struct Case
+    {
+        bool whole;
+        std::vector<int> points;
+    };
+    for (const Case& c : {Case{false, {5, 0, 111, 2, 7}}, Case{true, {111, 111, 111, 111, 111}}}) {
+        const TableReads reads = ReadTables(source, c.whole);
+        EXPECT_EQ(reads.pointsRead, c.points) << c.whole;
+        EXPECT_EQ(CompareParameterSets(*reads.read, source, 0x0F00).nDiffering, 0) << c.whole;
+        // A whole read holds every point as the device has it.
+        EXPECT_EQ(reads.read->m_anTableX[0][50] == source.m_anTableX[0][50], c.whole);
+        EXPECT_EQ(reads.read->HoldsValue(CParTypeV::TablePointItem(0, 50, false)), c.whole);
+    }
+}
+
+TEST(TypeVTransfer, AFileWhoseUnusedPointsDifferComparesEqualWithTheDevice)
+{
+    CSimLink link;
+    CParTypeV file;
+    file.m_anTableEnable[0] = 1;
+    file.m_anTableSize[0] = 5;
+    for (int p = 0; p < 5; ++p)
+        file.m_anTableX[0][p] = file.m_anTableY[0][p] = p * 200000;
+    {
+        std::scoped_lock lock(link.Comm().m_mutex);
+        file.Download(link.Comm(), -1);
+    }
+    // The points beyond the count change in the file only.
+    for (int p = 5; p < 111; ++p)
+        file.m_anTableX[0][p] = file.m_anTableY[0][p] = 1000000 - p;
+    const std::unique_ptr<CParBase> device = UploadedSettings(link.Comm());
+    const COMPARERESULT result = CompareParameterSets(*device, file, 0x0F00);
+    EXPECT_EQ(result.nDiffering, 0);
+    int points = 0;
+    for (const COMPAREROW& row : result.vecRows)
+        if (row.nSection == 6 && row.nItem >= CParTypeV::TablePointItem(0, 0, false))
+            ++points;
+    EXPECT_EQ(points, 2 * 5);
+    // A point in use that differs still shows.
+    file.m_anTableY[0][4] += 10000;
+    EXPECT_EQ(CompareParameterSets(*device, file, 0x0F00).nDiffering, 1);
 }
 
 TEST(TypeVTransfer, UserUnitTravelsInTheDeviceForm)

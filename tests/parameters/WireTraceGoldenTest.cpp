@@ -200,6 +200,20 @@ QStringList Converse(char type)
         device->Upload(comm, CParBase::kLiveInputSection);
     });
     out << trace.Take();
+    // A later poll of the same device: it begins with the identity request,
+    // whose answer is the version text, and reads only what may have
+    // changed since the first.
+    out << QStringLiteral("== later poll");
+    out << Failure([&] {
+        comm.SelectGroup(5);
+        comm.SelectItem(0);
+        device->m_pollKnown = {true, comm.ReadSelected(QStringLiteral("D2\r"))};
+        for (int k = 0; k < device->LiveOutputCount(); ++k)
+            device->Upload(comm, CParBase::kLiveOutputSection + k);
+        device->Upload(comm, CParBase::kLiveInputSection);
+    });
+    device->m_pollKnown = {};
+    out << trace.Take();
     out << QStringLiteral("== device rows");
     DumpRows(*device, &out);
 

@@ -317,7 +317,7 @@ TEST(ReportWriter, TheSettingsOfAPlanRowAreMarked)
     head.strPlan = QStringLiteral("plan.csv, line 3");
     // Two settings and a point of a table that is off: the point is listed
     // for its mark, although the table is off.
-    head.vecPlanItems = {52, 1100, CParTypeV::TablePointItem(0, 5, true)};
+    head.vecPlanItems = {52, 1100, CParTypeV::TablePointItem(0, 1, true)};
     const CReportWriter writer(*set, head, file.get());
     ASSERT_TRUE(writer.HasPlan());
     const QStringList lines = CsvLines(writer.Csv());

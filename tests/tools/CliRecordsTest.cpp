@@ -213,7 +213,7 @@ TEST(CliBackup, SwitchedOffByOptionOrProfileTheDownloadStillReadsAndListsButKeep
     auto file = CreateParameterSet(0);
     file->LoadFile(path);
     const DownloadCommands withBackup = CountDownloadCommands('V', path);
-    ASSERT_GT(withBackup.nBeforeWriting, 1000u);
+    ASSERT_GT(withBackup.nBeforeWriting, 200u);
     for (const Case& c : cases) {
         auto simulator = StartSimulator('V');
         simulator->SetValue(1, 71, "5");
@@ -633,15 +633,16 @@ TEST(CliBackup, ADownloadThatFailsHalfWayNamesTheBackupThatPutsTheDeviceBack)
 {
     CSimOptions options;
     options.m_chType = 'V';
-    // The reading below takes about 1300 commands; the tool's run then goes
-    // silent about 1800 commands in: past the identification, the status
-    // check and the backup's reading (about 1350), inside the writing.
-    options.m_nNoAnswerAfter = 3100;
+    // The reading below takes about 230 commands (its tables as far as
+    // their count); the tool's run then goes silent about 850 commands in:
+    // past the identification, the status check and the backup's reading
+    // (about 250), inside the writing (about 1200).
+    options.m_nNoAnswerAfter = 1080;
     auto simulator = StartSimulator(options);
     simulator->SetValue(1, 71, "5");
     simulator->SetFaults(false);
     const auto before = UploadDirectly(*simulator);
-    ASSERT_LT(simulator->CommandCount(), 1400u);
+    ASSERT_LT(simulator->CommandCount(), 300u);
     simulator->SetFaults(true);
 
     QTemporaryDir dir;

@@ -141,3 +141,38 @@ INSTANTIATE_TEST_SUITE_P(TextsOnlyADeviceHolds, CliUserUnit,
                                                     "\x81"
                                                     "C per 1000 m3/h "}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A new device's tables hold two points each: the reads of upload and
+// compare take those, or every point with --whole-tables; either way the
+// device compares equal with the file saved from it.
+TEST(CliTables, ReadAsFarAsTheirCountOrWholeWithTheOption)
+{
+    auto simulator = StartSimulator('V');
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("device.cfg"));
+    const auto pointReads = [&] {
+        int n = 0;
+        for (const QByteArray& c : simulator->Commands())
+            n += c.startsWith("DX") ? 1 : 0;
+        simulator->ClearCommands();
+        return n;
+    };
+    struct Case
+    {
+        QStringList args;
+        int points;
+    };
+    const Case cases[] = {
+        {{QStringLiteral("upload"), path}, 5 * 2},
+        {{QStringLiteral("upload"), QStringLiteral("--whole-tables"), path}, 5 * 111},
+        {{QStringLiteral("compare"), path}, 5 * 2},
+        {{QStringLiteral("compare"), QStringLiteral("--whole-tables"), path}, 5 * 111},
+    };
+    for (const Case& c : cases) {
+        QStringList args{QStringLiteral("--port"), simulator->PortPath()};
+        args << c.args;
+        const CliResult run = RunCli(args);
+        EXPECT_EQ(run.nExitCode, 0) << c.args.join(' ').toStdString() << run.strErr.toStdString();
+        EXPECT_EQ(pointReads(), c.points) << c.args.join(' ').toStdString();
+    }
+}

@@ -188,7 +188,7 @@ TEST(CliStop, AFailureSaysWhetherTheDeviceHoldsNothingPartOrAllOfTheFile)
     const QString path = SaveEditedFile(dir);
     // Where the writing of a download without a backup begins and ends.
     const DownloadCommands download = CountDownloadCommands('V', path, {QStringLiteral("--no-backup")});
-    ASSERT_GT(download.nBeforeWriting, 1000u); // the device is read as found first
+    ASSERT_GT(download.nBeforeWriting, 200u); // the device is read as found first
     ASSERT_GT(download.nTotal, download.nBeforeWriting + 1000);
     struct Case
     {
@@ -201,7 +201,7 @@ TEST(CliStop, AFailureSaysWhetherTheDeviceHoldsNothingPartOrAllOfTheFile)
         {"while it is read for its backup", 200, {}, 0},
         {"while it is written", static_cast<int>(download.nBeforeWriting) + 25, {QStringLiteral("--no-backup")}, 3},
         {"while it is read back",
-         static_cast<int>(download.nTotal) + 300,
+         static_cast<int>(download.nTotal) + 100,
          {QStringLiteral("--no-backup"), QStringLiteral("--verify")},
          0},
     };

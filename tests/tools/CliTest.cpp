@@ -819,8 +819,15 @@ TEST(CliUsage, HelpListsEveryCommandAndTheExitCodes)
     }
     const CliResult topic = RunCli({QStringLiteral("help"), QStringLiteral("download")});
     EXPECT_EQ(topic.nExitCode, 0);
-    EXPECT_EQ(topic.strOut.trimmed(), English("IDS_CLI_HELP_DOWNLOAD"));
+    EXPECT_EQ(topic.strOut.trimmed(),
+              English("IDS_CLI_HELP_DOWNLOAD") + QLatin1Char('\n') + English("IDS_CLI_HELP_WHOLE_TABLES"));
     EXPECT_TRUE(topic.strOut.contains(QLatin1String("--verify")));
+    // Only the commands that read a device's tables take --whole-tables.
+    for (const char* command : {"upload", "compare", "report", "batch", "monitor", "identify"})
+        EXPECT_EQ(
+            RunCli({QStringLiteral("help"), QLatin1String(command)}).strOut.contains(QLatin1String("--whole-tables")),
+            qstrcmp(command, "monitor") != 0 && qstrcmp(command, "identify") != 0)
+            << command;
     EXPECT_EQ(RunCli({QStringLiteral("download"), QStringLiteral("--help")}).strOut, topic.strOut);
 }
 

@@ -60,7 +60,8 @@ std::vector<Row> ReferenceWalk(const CParBase& first, const CParBase& second, in
             ++s;
         } else {
             const int item = first.GetItemId(s, i);
-            if (first.GetEditKind(item) != PARKIND_HEADING) {
+            // A table's points beyond the count of both sets are no settings.
+            if (first.GetEditKind(item) != PARKIND_HEADING && (first.IsRowInUse(item) || second.IsRowInUse(item))) {
                 rows.push_back(Row{LangText(QStringLiteral("IDS_SEC%1").arg(s + 1)), first.GetItemCaption(item),
                                    first.FormatItemValue(item, first.GetItemValue(item), true),
                                    second.FormatItemValue(item, second.GetItemValue(item), true),

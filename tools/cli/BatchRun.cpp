@@ -202,6 +202,7 @@ void CBatchRun::OpenPorts(std::vector<PLANPROBLEM>* problems)
     // port between the checks and the download.
     CComSettings settings;
     settings.Load();
+    settings.m_bReadWholeTables = settings.m_bReadWholeTables || m_options.m_bWholeTables;
     for (auto& device : m_vecDevices) {
         settings.m_strCOMPortName = device->row.strPort;
         settings.m_strCOMPortDisplayName = device->row.strPort;

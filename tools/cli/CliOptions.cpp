@@ -25,6 +25,7 @@ enum EOption : unsigned {
     kOptWith = 1u << 14,
     kOptAsFound = 1u << 15,
     kOptVersion = 1u << 16,
+    kOptWholeTables = 1u << 17,
     // check
     kOptPoints = 1u << 24,
     kOptDown = 1u << 25,
@@ -46,15 +47,25 @@ struct OptionRow
 };
 
 const OptionRow kOptions[] = {
-    {"--port", kOptPort, true},         {"--lang", kOptLang, true},
-    {"--help", kOptHelp, false},        {"-h", kOptHelp, false},
-    {"--csv", kOptCsv, false},          {"--count", kOptCount, true},
-    {"--interval", kOptInterval, true}, {"--verify", kOptVerify, false},
-    {"--json", kOptJson, false},        {"--no-backup", kOptNoBackup, false},
-    {"--file", kOptFile, true},         {"--compare", kOptCompare, true},
-    {"--jobs", kOptJobs, true},         {"--report-dir", kOptReportDir, true},
-    {"--dry-run", kOptDryRun, false},   {"--with", kOptWith, true},
-    {"--as-found", kOptAsFound, true},  {"--version", kOptVersion, false},
+    {"--port", kOptPort, true},
+    {"--lang", kOptLang, true},
+    {"--help", kOptHelp, false},
+    {"-h", kOptHelp, false},
+    {"--csv", kOptCsv, false},
+    {"--count", kOptCount, true},
+    {"--interval", kOptInterval, true},
+    {"--verify", kOptVerify, false},
+    {"--json", kOptJson, false},
+    {"--no-backup", kOptNoBackup, false},
+    {"--file", kOptFile, true},
+    {"--compare", kOptCompare, true},
+    {"--jobs", kOptJobs, true},
+    {"--report-dir", kOptReportDir, true},
+    {"--dry-run", kOptDryRun, false},
+    {"--with", kOptWith, true},
+    {"--as-found", kOptAsFound, true},
+    {"--version", kOptVersion, false},
+    {"--whole-tables", kOptWholeTables, false},
 };
 
 // The options of check, kept apart from the table above.
@@ -88,13 +99,13 @@ const CommandRow kCommands[] = {
     {"ports", 0, 0},
     {"identify", 0, 0},
     {"monitor", kOptCsv | kOptCount | kOptInterval, 0},
-    {"upload", 0, 1},
-    {"download", kOptVerify | kOptNoBackup | kOptDryRun | kOptJson, 1},
+    {"upload", kOptWholeTables, 1},
+    {"download", kOptVerify | kOptNoBackup | kOptDryRun | kOptJson | kOptWholeTables, 1},
     {"normal", 0, 0},
-    {"compare", kOptJson | kOptWith, 1},
-    {"report", kOptFile | kOptCompare | kOptAsFound, 1},
+    {"compare", kOptJson | kOptWith | kOptWholeTables, 1},
+    {"report", kOptFile | kOptCompare | kOptAsFound | kOptWholeTables, 1},
     {"table", 0, 4},
-    {"batch", kOptJobs | kOptReportDir | kOptVerify | kOptNoBackup, 1},
+    {"batch", kOptJobs | kOptReportDir | kOptVerify | kOptNoBackup | kOptWholeTables, 1},
     {"plan", 0, 5},
     {"settings", kOptCsv | kOptJson, 1},
     {"check",
@@ -111,6 +122,16 @@ const CommandRow* FindCommand(const QString& name)
             return &row;
     return nullptr;
 }
+} // namespace
+
+bool CommandReadsTables(const QString& command)
+{
+    const CommandRow* row = FindCommand(command);
+    return row && (row->options & kOptWholeTables);
+}
+
+namespace
+{
 
 // The values of check are read by the check; here only kept. A path or a
 // list may not be empty.
@@ -264,6 +285,9 @@ bool ParseCliArguments(const QStringList& args, CCliOptions* out, QString* error
             break;
         case kOptNoBackup:
             options.m_bNoBackup = true;
+            break;
+        case kOptWholeTables:
+            options.m_bWholeTables = true;
             break;
         case kOptFile:
         case kOptCompare:

@@ -36,6 +36,7 @@ public:
     QString m_strWith;           // compare --with: a second parameter file instead of the device
     bool m_bVerify = false;      // download and batch --verify
     bool m_bNoBackup = false;    // download and batch --no-backup
+    bool m_bWholeTables = false; // --whole-tables: reads take every point of a table, not only those in use
     QString m_strFile;           // report --file: a parameter file instead of the device
     QString m_strCompare;        // report --compare
     QString m_strAsFound;        // report --as-found: the backup whose values stand as found
@@ -61,6 +62,9 @@ public:
 // a run is not ended by a stop signal or a closed output before it has
 // returned its devices to normal operation.
 bool CommandWritesToDevice(const CCliOptions& options);
+
+// Whether the command reads a device's tables (and takes --whole-tables).
+bool CommandReadsTables(const QString& command);
 
 // The commands in the order the help lists them.
 const QStringList& CliCommandNames();

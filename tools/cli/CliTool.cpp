@@ -123,9 +123,14 @@ MONITORLOG::~MONITORLOG() = default;
 
 QString CCliTool::UsageText(const QString& command)
 {
-    for (const HelpRow& row : kHelp)
-        if (command == QLatin1String(row.command))
-            return CliText(row.key);
+    for (const HelpRow& row : kHelp) {
+        if (command != QLatin1String(row.command))
+            continue;
+        QString text = CliText(row.key);
+        if (CommandReadsTables(command))
+            text += QLatin1Char('\n') + CliText("IDS_CLI_HELP_WHOLE_TABLES");
+        return text;
+    }
     return {};
 }
 
@@ -239,6 +244,7 @@ void CCliTool::OpenLink()
     }
     if (settings.m_strCOMPortDisplayName.isEmpty())
         settings.m_strCOMPortDisplayName = settings.m_strCOMPortName;
+    settings.m_bReadWholeTables = settings.m_bReadWholeTables || m_options.m_bWholeTables;
     m_pComm = std::make_unique<CCommInterface>();
     m_strPortName = settings.m_strCOMPortName;
     DevicePhase([&] { m_pComm->Connect(settings); });

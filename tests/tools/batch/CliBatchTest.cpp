@@ -700,7 +700,8 @@ TEST(CliBatch, WrongCommandLinesAndUnreadablePlans)
     }
     const CliResult help = RunCli({QStringLiteral("help"), QStringLiteral("batch")});
     EXPECT_EQ(help.nExitCode, 0);
-    EXPECT_EQ(help.strOut.trimmed(), English("IDS_CLI_HELP_BATCH"));
+    EXPECT_EQ(help.strOut.trimmed(),
+              English("IDS_CLI_HELP_BATCH") + QLatin1Char('\n') + English("IDS_CLI_HELP_WHOLE_TABLES"));
     EXPECT_TRUE(RunCli({QStringLiteral("--help")}).strOut.contains(QStringLiteral("\n  batch PLAN ")));
 }
 
