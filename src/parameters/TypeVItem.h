@@ -84,7 +84,6 @@ struct CTypeVItem
     static constexpr int kNoChannel = -1;
     static constexpr int kInputUnit = -1;
     static constexpr int kOutputUnit = -2;
-    static constexpr int kNoGroup = -1;
 
     // Item numbers: nFirst + nStride * index + nInnerStride * inner, for
     // index below nCount and inner below nInnerCount. The index handed to
@@ -125,10 +124,6 @@ struct CTypeVItem
     TypeVToDevice pToDevice = nullptr;
     // Pair rows: a read of either half stores both.
     bool bWholePair = false;
-    // The group a transfer of the row alone selects first (nGroup +
-    // nGroupStride * index), or none: the group of its section is selected.
-    int nGroup = kNoGroup;
-    int nGroupStride = 0;
 
     // A list row's entries: group, list name and last entry.
     const char* pszListGroup = nullptr;
