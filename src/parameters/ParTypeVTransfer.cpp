@@ -200,25 +200,11 @@ void CParTypeV::SelectRowGroup(CCommInterface& comm, int item) const
     // A row transferred on its own would otherwise land in whatever group
     // the last poll or command left selected. Within a section's transfer
     // the group is selected already, which costs nothing on the wire.
+    // Rows carried only by their section select nothing: the section does.
     const CTypeVPlace place = Place(item);
     const int group = GroupOfRow(item);
-    if (!place || group < 0)
-        return;
-    switch (place.pRow->eWire) {
-    case CTypeVItem::EWire::Line:
-    case CTypeVItem::EWire::TypeLine:
-    case CTypeVItem::EWire::Pair:
-    case CTypeVItem::EWire::One:
-    case CTypeVItem::EWire::UserUnit:
+    if (place && group >= 0 && place.pRow->TravelsAlone())
         comm.SelectGroup(group);
-        return;
-    case CTypeVItem::EWire::None:
-    case CTypeVItem::EWire::Display:
-    case CTypeVItem::EWire::DisplayLevel:
-    case CTypeVItem::EWire::Table:
-        // Carried only by their section, which selects its group.
-        return;
-    }
 }
 
 int CParTypeV::WireValue(const CTypeVItem& row, int value) const

@@ -156,6 +156,14 @@ struct CTypeVItem
     int nChannelShift = kNoChannel;
     // Caption pattern key with the point number, instead of the catalogue's.
     const char* pszCaptionKey = nullptr;
+
+    // Whether the row has a device command of its own (a single-row write
+    // or read carries it), rather than travelling only with its section.
+    bool TravelsAlone() const
+    {
+        return eWire == EWire::Line || eWire == EWire::TypeLine || eWire == EWire::Pair || eWire == EWire::One ||
+               eWire == EWire::UserUnit;
+    }
 };
 
 // Where an item number lies in the table.

@@ -59,20 +59,8 @@ std::vector<int> RowsTravellingAlone(const CParBase& set)
     std::vector<int> rows;
     set.WalkRows([&](int item) {
         const CTypeVPlace place = v.Place(item);
-        if (item >= CParBase::kFirstHeadingItem || !place)
-            return;
-        using W = CTypeVItem::EWire;
-        switch (place.pRow->eWire) {
-        case W::Line:
-        case W::TypeLine:
-        case W::Pair:
-        case W::One:
-        case W::UserUnit:
+        if (item < CParBase::kFirstHeadingItem && place && place.pRow->TravelsAlone())
             rows.push_back(item);
-            return;
-        default:
-            return;
-        }
     });
     return rows;
 }
@@ -137,16 +125,16 @@ void ChangeRow(CParBase& set, int item)
 
 class SingleRowTransfer : public ::testing::TestWithParam<SingleRowCase>
 {
+protected:
+    const SingleRowCase c = GetParam();
+    CSimLink link{c.type};
+    CCommInterface& comm = link.Comm();
+    std::scoped_lock<std::recursive_mutex> lock{comm.m_mutex};
 };
 } // namespace
 
 TEST_P(SingleRowTransfer, EachWrittenRowHoldsItsValueAndNothingElseChanges)
 {
-    const SingleRowCase c = GetParam();
-    CSimLink link(c.type);
-    CCommInterface& comm = link.Comm();
-    std::scoped_lock lock(comm.m_mutex);
-
     // The device pane's set, as a whole upload read it.
     const std::unique_ptr<CParBase> pane = NewSet(c.type);
     pane->Upload(comm, -1);
@@ -191,11 +179,6 @@ TEST_P(SingleRowTransfer, EachWrittenRowHoldsItsValueAndNothingElseChanges)
 
 TEST_P(SingleRowTransfer, EachRowReadOnItsOwnIsWhatTheWholeUploadReads)
 {
-    const SingleRowCase c = GetParam();
-    CSimLink link(c.type);
-    CCommInterface& comm = link.Comm();
-    std::scoped_lock lock(comm.m_mutex);
-
     // A device whose settings differ from a new set's, and those of one
     // section from the same settings of the others (the channels left on),
     // so that a read of another setting shows.
