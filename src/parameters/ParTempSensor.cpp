@@ -190,7 +190,6 @@ std::vector<CTypeVItem> CParTempSensor::SensorRows(const char* sensorList, int s
         scale.eCheck = CTypeVItem::ECheck::WhenAsked;
         scale.pLimits = Limits(&CParTempSensor::ScaleRowLimits);
         scale.pToDevice = ToDevice(&CParTempSensor::CelsiusOf);
-        scale.nGroup = 1;
         rows.push_back(scale);
     }
     CTypeVItem point = TypeVRow(kDecimalPointItem);

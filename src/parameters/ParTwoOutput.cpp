@@ -2,12 +2,14 @@
 
 #include "language/ResourceDatabase.h"
 #include "link/CommInterface.h"
+#include "parameters/TransferProgress.h"
 #include "parameters/ValueConversion.h"
 #include "platform/ProfileFile.h"
 #include "platform/WaitTimes.h"
 
 #include <algorithm>
 #include <thread>
+#include <utility>
 
 CParTwoOutput::CParTwoOutput(const PARITEM* catalogue, const QString& model, int type) : CParTypeV(catalogue, model)
 {
@@ -71,6 +73,33 @@ void CParTwoOutput::Download(CCommInterface& comm, int selection)
     }
 }
 
+namespace
+{
+// Keeps a set's progress where it stands, told to no one, while reads run
+// that step it.
+class CProgressHold
+{
+public:
+    CProgressHold(CTransferProgress*& sink, int& done)
+        : m_sink(sink), m_done(done), m_pSaved(std::exchange(sink, nullptr)), m_nSaved(done)
+    {
+    }
+    ~CProgressHold()
+    {
+        m_sink = m_pSaved;
+        m_done = m_nSaved;
+    }
+    CProgressHold(const CProgressHold&) = delete;
+    CProgressHold& operator=(const CProgressHold&) = delete;
+
+private:
+    CTransferProgress*& m_sink;
+    int& m_done;
+    CTransferProgress* const m_pSaved;
+    const int m_nSaved;
+};
+} // namespace
+
 void CParTwoOutput::Upload(CCommInterface& comm, int selection)
 {
     // A set that reads a device mirrors it: it holds only what was read.
@@ -91,8 +120,14 @@ void CParTwoOutput::Upload(CCommInterface& comm, int selection)
     } else if (selection >= 0 && selection <= last) {
         CParTypeV::Upload(comm, selection);
     }
-    if (all || selection == 10)
+    if (all || selection == 10) {
+        // The device information holds none of the rows the progress total
+        // counts: its reads (for T and R type V's walk of table 4 among
+        // them) step none, so the upload ends at its total as the download
+        // does, and a bar it is part of never runs ahead.
+        const CProgressHold hold(m_pProgressSink, m_nProgressDone);
         UploadDeviceInfo(comm);
+    }
 }
 
 void CParTwoOutput::SetProgressTotal(int selection)

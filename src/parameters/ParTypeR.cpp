@@ -64,7 +64,6 @@ std::span<const CTypeVItem> CParTypeR::Items() const
          .pLimits = Limits(&CParTypeR::WireResistanceLimits),
          .eWire = W::One,
          .nDeviceItem = 76,
-         .nGroup = 1,
          .nUnit = 8,
          .eEdit = CTypeVItem::EEdit::WhileItemIs,
          .nEditItem = kWiringItem,

@@ -96,7 +96,6 @@ std::span<const CTypeVItem> CParTypeS::Items() const
                            .nDeviceItem = 6,
                            .nPairHalf = end,
                            .bWholePair = true,
-                           .nGroup = 1,
                            .nUnit = CTypeVItem::kInputUnit});
         own.push_back(InputListRow(
             kRotationItem, [](CParTypeV& s, int, int) { return &static_cast<CParTypeS&>(s).m_nRotation; }, 8, "SYNCHRO",
@@ -110,9 +109,7 @@ std::span<const CTypeVItem> CParTypeS::Items() const
              .nMin = -50000,
              .nMax = 0,
              .eWire = W::One,
-             .nDeviceItem = 28,
-             .nGroup = 1,
-             .nGroupStride = 1});
+             .nDeviceItem = 28});
         own.push_back(
             {.nFirst = OverRangeHighItem(0),
              .nCount = 2,
@@ -122,9 +119,7 @@ std::span<const CTypeVItem> CParTypeS::Items() const
              .nMin = 1000000,
              .nMax = 1050000,
              .eWire = W::One,
-             .nDeviceItem = 29,
-             .nGroup = 1,
-             .nGroupStride = 1});
+             .nDeviceItem = 29});
         return WithTypeVRows({own});
     }();
     return rows;

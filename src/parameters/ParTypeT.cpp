@@ -72,7 +72,6 @@ std::span<const CTypeVItem> CParTypeT::Items() const
          .eWire = W::One,
          .nDeviceItem = 78,
          .pToDevice = ToDevice(&CParTypeT::CelsiusOf),
-         .nGroup = 1,
          .nUnit = CTypeVItem::kInputUnit,
          .bRoundedText = true,
          .eEdit = CTypeVItem::EEdit::UnlessItemIs,

@@ -45,6 +45,10 @@ public:
     // The item table of the set's own type, and the row of an item in it.
     virtual std::span<const CTypeVItem> Items() const;
     CTypeVPlace Place(int item) const { return ResolveIn(Items(), item); }
+    // The group of the device that holds a setting row: that of its
+    // section, as the whole-set transfers select it; -1 for an item of no
+    // setting section.
+    int GroupOfRow(int item) const;
     // The item number and the device item of a place.
     static int ItemOf(const CTypeVPlace& place);
     static int DeviceItemOf(const CTypeVPlace& place);
@@ -214,8 +218,9 @@ protected:
     static void WritePair(CCommInterface& comm, int deviceItem, int first, int second);
     static void WriteOne(CCommInterface& comm, int deviceItem, int value);
 
-    // Selects the group a row's transfer on its own names, if any.
-    static void SelectRowGroup(CCommInterface& comm, const CTypeVPlace& place);
+    // Selects the group of a row's section before the row travels on its
+    // own (rows carried only by their section select nothing).
+    void SelectRowGroup(CCommInterface& comm, int item) const;
     // A row's value as the device takes it.
     int WireValue(const CTypeVItem& row, int value) const;
 

@@ -341,7 +341,6 @@ CTypeVItem CParTypeV::InputListRow(int item, TypeVField field, int deviceItem, c
             .pField = field,
             .eWire = W::Line,
             .nDeviceItem = deviceItem,
-            .nGroup = 1,
             .pszListGroup = listGroup,
             .pszList = list,
             .nListLast = last};

@@ -99,18 +99,24 @@ void CParTypeV::DownloadItem(CCommInterface& comm, int item, bool single)
         return;
     const CTypeVItem& row = *place.pRow;
     const int device = DeviceItemOf(place);
-    SelectRowGroup(comm, place);
+    // A type change alone runs in adjustment mode, whose switch leaves group
+    // 0 selected: the row's group is selected inside it.
+    const bool inAdjustment = single && row.eWire == CTypeVItem::EWire::TypeLine;
+    if (!inAdjustment)
+        SelectRowGroup(comm, item);
     switch (row.eWire) {
     case CTypeVItem::EWire::Line:
         comm.WriteItem(device, GetItemString(item));
         return;
     case CTypeVItem::EWire::TypeLine:
-        // A type change alone runs in adjustment mode.
-        if (!single) {
+        if (!inAdjustment) {
             comm.WriteItem(device, GetItemString(item));
             return;
         }
-        InOperatingMode(comm, 1, [&] { comm.WriteItem(device, GetItemString(item)); });
+        InOperatingMode(comm, 1, [&] {
+            SelectRowGroup(comm, item);
+            comm.WriteItem(device, GetItemString(item));
+        });
         return;
     case CTypeVItem::EWire::Pair: {
         // Both halves go together, the first half's row just before the
@@ -141,7 +147,7 @@ void CParTypeV::UploadItem(CCommInterface& comm, int item)
         return;
     const CTypeVItem& row = *place.pRow;
     const int device = DeviceItemOf(place);
-    SelectRowGroup(comm, place);
+    SelectRowGroup(comm, item);
     switch (row.eWire) {
     case CTypeVItem::EWire::Line:
     case CTypeVItem::EWire::TypeLine:
@@ -183,11 +189,22 @@ void CParTypeV::UploadItem(CCommInterface& comm, int item)
     }
 }
 
-void CParTypeV::SelectRowGroup(CCommInterface& comm, const CTypeVPlace& place)
+int CParTypeV::GroupOfRow(int item) const
 {
-    const CTypeVItem& row = *place.pRow;
-    if (row.nGroup != CTypeVItem::kNoGroup)
-        comm.SelectGroup(row.nGroup + row.nGroupStride * place.nIndex);
+    const int index = FindCatalogIndex(item);
+    return index < 0 ? -1 : GroupOfSection(m_pCatalogue[index].nSection);
+}
+
+void CParTypeV::SelectRowGroup(CCommInterface& comm, int item) const
+{
+    // A row transferred on its own would otherwise land in whatever group
+    // the last poll or command left selected. Within a section's transfer
+    // the group is selected already, which costs nothing on the wire.
+    // Rows carried only by their section select nothing: the section does.
+    const CTypeVPlace place = Place(item);
+    const int group = GroupOfRow(item);
+    if (place && group >= 0 && place.pRow->TravelsAlone())
+        comm.SelectGroup(group);
 }
 
 int CParTypeV::WireValue(const CTypeVItem& row, int value) const
@@ -331,13 +348,15 @@ void CParTypeV::UploadDisplay(CCommInterface& comm)
 
 void CParTypeV::DownloadTableSection(CCommInterface& comm, int table)
 {
-    comm.SelectGroup(table <= 1 ? 1 : table);
+    // Table t lies in the group of type V's setting section t: the input's
+    // and channel 1's tables in group 1, channel k's in group k.
+    comm.SelectGroup(CParTypeV::GroupOfSection(table));
     DownloadTable(comm, table, DeviceItemOf(Resolve(TableEnableItem(table))));
 }
 
 void CParTypeV::UploadTableSection(CCommInterface& comm, int table)
 {
-    comm.SelectGroup(table <= 1 ? 1 : table);
+    comm.SelectGroup(CParTypeV::GroupOfSection(table));
     UploadTable(comm, table, DeviceItemOf(Resolve(TableEnableItem(table))));
 }
 

@@ -84,7 +84,6 @@ struct CTypeVItem
     static constexpr int kNoChannel = -1;
     static constexpr int kInputUnit = -1;
     static constexpr int kOutputUnit = -2;
-    static constexpr int kNoGroup = -1;
 
     // Item numbers: nFirst + nStride * index + nInnerStride * inner, for
     // index below nCount and inner below nInnerCount. The index handed to
@@ -125,10 +124,6 @@ struct CTypeVItem
     TypeVToDevice pToDevice = nullptr;
     // Pair rows: a read of either half stores both.
     bool bWholePair = false;
-    // The group a transfer of the row alone selects first (nGroup +
-    // nGroupStride * index), or none: the group of its section is selected.
-    int nGroup = kNoGroup;
-    int nGroupStride = 0;
 
     // A list row's entries: group, list name and last entry.
     const char* pszListGroup = nullptr;
@@ -161,6 +156,14 @@ struct CTypeVItem
     int nChannelShift = kNoChannel;
     // Caption pattern key with the point number, instead of the catalogue's.
     const char* pszCaptionKey = nullptr;
+
+    // Whether the row has a device command of its own (a single-row write
+    // or read carries it), rather than travelling only with its section.
+    bool TravelsAlone() const
+    {
+        return eWire == EWire::Line || eWire == EWire::TypeLine || eWire == EWire::Pair || eWire == EWire::One ||
+               eWire == EWire::UserUnit;
+    }
 };
 
 // Where an item number lies in the table.

@@ -5,6 +5,7 @@
 #include "parameters/ParTypeS.h"
 #include "parameters/ParTypeT.h"
 #include "parameters/TemperatureTables.h"
+#include "parameters/TransferProgress.h"
 #include "parameters/ValueConversion.h"
 #include "platform/Exception.h"
 #include "platform/MessageFormat.h"
@@ -14,6 +15,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <mutex>
 
 using TestSupport::FailureOf;
 
@@ -451,4 +453,34 @@ TEST(ParTypeM, LiveSectionReadsOutputsInputAndDeviceInformation)
     EXPECT_NE(std::find(commands.begin(), commands.end(), QByteArray("I90")), commands.end());
     EXPECT_NE(std::find(commands.begin(), commands.end(), QByteArray("D2")), commands.end());
     EXPECT_EQ(commands.back(), QByteArray("D0"));
+}
+
+TEST(TwoOutputTypes, AWholeUploadEndsAtTheProgressTotalItsRowsMake)
+{
+    // The upload of T and R also reads the device information, whose reads
+    // must not run the count past the total: as the first part of a bar
+    // with as much to follow, it never shows more than half.
+    for (const char type : {'T', 'R', 'M', 'S'}) {
+        CSimLink link(type);
+        const std::unique_ptr<CParBase> set =
+            CreateParameterSet(static_cast<int>(QByteArrayView("VTRMS").indexOf(type)));
+        set->ResetProgress();
+        set->SetProgressTotal(-1);
+        const int total = set->CountWalkedRows();
+        CTransferProgress progress;
+        progress.StartPart(0, total, total);
+        int highest = 0;
+        progress.SetListener([&](int percent) { highest = std::max(highest, percent); });
+        set->SetProgressSink(&progress);
+        {
+            std::scoped_lock lock(link.Comm().m_mutex);
+            set->Upload(link.Comm(), -1);
+        }
+        set->SetProgressSink(nullptr);
+        const auto& v = dynamic_cast<const CParTypeV&>(*set);
+        EXPECT_EQ(v.m_nProgressTotal, total) << type;
+        EXPECT_EQ(v.m_nProgressDone, total) << type;
+        EXPECT_EQ(highest, 50) << type;
+        EXPECT_EQ(progress.Percent(), 50) << type;
+    }
 }

@@ -152,7 +152,7 @@ TEST(TypeItemTables, PairHalvesOfEachTypeSitSideBySideOnOneDeviceItem)
             ASSERT_TRUE(partner) << item;
             EXPECT_EQ(partner.pRow->nPairHalf, 1 - place.pRow->nPairHalf) << item;
             EXPECT_EQ(CParTypeV::DeviceItemOf(partner), CParTypeV::DeviceItemOf(place)) << item;
-            EXPECT_EQ(partner.pRow->nGroup, place.pRow->nGroup) << item;
+            EXPECT_EQ(set->GroupOfRow(other), set->GroupOfRow(item)) << item;
             EXPECT_EQ(partner.pRow->pToDevice, place.pRow->pToDevice) << item;
             EXPECT_EQ(partner.pRow->bWholePair, place.pRow->bWholePair) << item;
         }
