@@ -1,6 +1,6 @@
 #pragma once
 
-#include "BatchPlan.h"
+#include "device/BatchPlan.h"
 #include "BatchSummary.h"
 #include "CliOptions.h"
 #include "device/DownloadProcedure.h"
