@@ -22,10 +22,14 @@ QString Text(const char* key)
     return LangText(QString::fromLatin1(key));
 }
 
-QTableWidgetItem* Cell(const QString& text, bool enabled = true)
+// A row with a problem stays selectable (its line is named below) but is
+// drawn in the disabled text colour.
+QTableWidgetItem* Cell(const QString& text, const QWidget& list, bool usable = true)
 {
     auto* cell = new QTableWidgetItem(text);
-    cell->setFlags(enabled ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags);
+    cell->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+    if (!usable)
+        cell->setForeground(list.palette().brush(QPalette::Disabled, QPalette::Text));
     cell->setToolTip(text);
     return cell;
 }
@@ -115,7 +119,7 @@ void CPlanDialog::FillLists()
                                  ok ? QString::number(row.listSettings.size()) : QString(),
                                  settings};
         for (int c = 0; c < 6; ++c)
-            m_rows.setItem(r, c, Cell(texts[c], ok));
+            m_rows.setItem(r, c, Cell(texts[c], m_rows, ok));
     }
     m_rows.resizeColumnsToContents();
     layout->addWidget(&m_rows, 3);
@@ -129,10 +133,16 @@ void CPlanDialog::FillLists()
     m_problems.setRowCount(static_cast<int>(m_vecProblems.size()));
     for (int p = 0; p < m_problems.rowCount(); ++p) {
         const PLANPROBLEM& problem = m_vecProblems[static_cast<size_t>(p)];
-        m_problems.setItem(p, 0, Cell(LineText(problem)));
-        m_problems.setItem(p, 1, Cell(problem.strText));
+        m_problems.setItem(p, 0, Cell(LineText(problem), m_problems));
+        m_problems.setItem(p, 1, Cell(problem.strText, m_problems));
     }
-    m_problems.resizeColumnsToContents();
+    // A reason may be long (a list's entries): it wraps in its column, its
+    // row as high as the lines it takes at the column's width.
+    m_problems.resizeColumnToContents(0);
+    m_problems.setWordWrap(true);
+    m_problems.setTextElideMode(Qt::ElideNone);
+    connect(m_problems.horizontalHeader(), &QHeaderView::sectionResized, this,
+            [this] { m_problems.resizeRowsToContents(); });
     m_problems.setVisible(!m_vecProblems.empty());
     layout->addWidget(&m_problems, 2);
 
@@ -161,10 +171,7 @@ void CPlanDialog::FillLists()
     int wanted = 0;
     for (int c = 0; c < m_rows.columnCount(); ++c)
         wanted += m_rows.columnWidth(c);
-    int problemsWidth = 0;
-    for (int c = 0; c < m_problems.columnCount(); ++c)
-        problemsWidth += m_problems.columnWidth(c);
-    wanted = std::max({wanted, problemsWidth, fm.averageCharWidth() * 90}) + fm.averageCharWidth() * 6;
+    wanted = std::max(wanted, fm.averageCharWidth() * 90) + fm.averageCharWidth() * 6;
     resize(std::min(wanted, fm.averageCharWidth() * 200), fm.height() * 30);
 }
 
