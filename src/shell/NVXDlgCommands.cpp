@@ -461,17 +461,9 @@ void CNVXDlg::OpenParameterFile(const QString& path)
 {
     try {
         CheckParameterFilePath(path);
-        CProfileFile file;
-        file.Read(path);
-        const QString model = file.GetString(QStringLiteral("HEAD"), QStringLiteral("MODEL"), QString(), 30);
-        CDeviceType types;
-        const CParBase* prototype = types.Find(model);
-        if (!prototype)
-            throw CPrivateException(LangMessage(QStringLiteral("IDS_MSG_LOAD_PAR_DIF_MODEL")));
         // Loaded into a new set: a file that fails half-way leaves the file
         // pane as it was.
-        std::unique_ptr<CParBase> set = prototype->Clone();
-        set->LoadFile(path);
+        std::unique_ptr<CParBase> set = LoadParameterSet(path);
         m_strFilePath = path;
         std::swap(set, m_pFileSet);
         ResetFileTabs();

@@ -78,6 +78,22 @@ void MakePlan(const QString& plan, const QString& out)
     ASSERT_EQ(made.nExitCode, 0) << made.strErr.toStdString();
 }
 
+// The templates of the plan of four rows beside it, and plan make's files
+// of it.
+struct FourRowFiles
+{
+    FourRowFiles()
+    {
+        WriteTemplate(m_dir, "v.cfg", 0);
+        WriteTemplate(m_dir, "t.cfg", 1);
+        m_strPlan = WriteFile(m_dir, "plan.csv", FourRowPlan());
+        m_strMade = m_dir.filePath(QStringLiteral("made"));
+        MakePlan(m_strPlan, m_strMade);
+    }
+    QTemporaryDir m_dir;
+    QString m_strPlan, m_strMade;
+};
+
 // Chooses row of the list in a real window with the keyboard: Enter.
 int ChooseByEnter(CPlanDialog& dialog, int row)
 {
@@ -94,12 +110,10 @@ TEST(MainWindowPlan, AChosenRowIsWhatPlanMakeWritesAndIsSavedUnderItsTag)
 {
     Boxes boxes;
     FileDialogs dialogs;
-    QTemporaryDir dir;
-    WriteTemplate(dir, "v.cfg", 0);
-    WriteTemplate(dir, "t.cfg", 1);
-    const QString plan = WriteFile(dir, "plan.csv", FourRowPlan());
-    const QString made = dir.filePath(QStringLiteral("made"));
-    MakePlan(plan, made);
+    const FourRowFiles files;
+    const QString& plan = files.m_strPlan;
+    const QString& made = files.m_strMade;
+    const QTemporaryDir& dir = files.m_dir;
 
     Window window;
     // Open offers plans beside the parameter files.
@@ -224,12 +238,10 @@ TEST(MainWindowPlan, AChosenRowDownloadedLeavesTheDeviceHoldingItsSettings)
     const NoDownloadPreview noPreview;
     Boxes boxes;
     FileDialogs dialogs;
-    QTemporaryDir dir;
-    WriteTemplate(dir, "v.cfg", 0);
-    WriteTemplate(dir, "t.cfg", 1);
-    const QString plan = WriteFile(dir, "plan.csv", FourRowPlan());
-    const QString made = dir.filePath(QStringLiteral("made"));
-    MakePlan(plan, made);
+    const FourRowFiles files;
+    const QString& plan = files.m_strPlan;
+    const QString& made = files.m_strMade;
+    const QTemporaryDir& dir = files.m_dir;
 
     // The bench's one device: a type T transmitter, row TT-201.
     Device device('T');
