@@ -5,7 +5,7 @@
 
 #include "language/LanguageModule.h"
 #include "parameters/SetComparison.h"
-#include "parameters/SettingEdit.h"
+#include "shell/RecentFiles.h"
 #include "tools/CliRun.h"
 #include "views/PlanDialog.h"
 
@@ -41,6 +41,13 @@ void WriteTemplate(const QTemporaryDir& dir, const char* name, int type)
     QString error;
     EXPECT_TRUE(CreateParameterSet(type)->WriteParameterFile(dir.filePath(QString::fromLatin1(name)), &error))
         << error.toStdString();
+}
+
+// The templates of the plans: v.cfg of type V, t.cfg of type T.
+void WriteTemplates(const QTemporaryDir& dir)
+{
+    WriteTemplate(dir, "v.cfg", 0);
+    WriteTemplate(dir, "t.cfg", 1);
 }
 
 // Four rows of two models, settings by key and by English caption; the
@@ -84,8 +91,7 @@ struct FourRowFiles
 {
     FourRowFiles()
     {
-        WriteTemplate(m_dir, "v.cfg", 0);
-        WriteTemplate(m_dir, "t.cfg", 1);
+        WriteTemplates(m_dir);
         m_strPlan = WriteFile(m_dir, "plan.csv", FourRowPlan());
         m_strMade = m_dir.filePath(QStringLiteral("made"));
         MakePlan(m_strPlan, m_strMade);
@@ -118,6 +124,7 @@ TEST(MainWindowPlan, AChosenRowIsWhatPlanMakeWritesAndIsSavedUnderItsTag)
     Window window;
     // Open offers plans beside the parameter files.
     for (int row = 0; row < 4; ++row) {
+        dialogs.m_requests.clear();
         OpenPlan(window, dialogs, plan, [&](CPlanDialog& list) {
             EXPECT_EQ(list.RowCount(), 4);
             for (int r = 0; r < 4; ++r)
@@ -126,6 +133,8 @@ TEST(MainWindowPlan, AChosenRowIsWhatPlanMakeWritesAndIsSavedUnderItsTag)
             EXPECT_EQ(ChooseByEnter(list, row), QDialog::Accepted);
             return list.result();
         });
+        ASSERT_EQ(dialogs.m_requests.size(), 1u);
+        EXPECT_TRUE(dialogs.m_requests[0].strFilter.contains(QStringLiteral("*.cfg;*.csv")));
         const QString tag = FourRowPlan().split('\n').at(row + 1).split(',').at(0);
         ASSERT_NE(window->FileSet(), nullptr);
         EXPECT_TRUE(window->IsFileModified()) << tag.toStdString();
@@ -146,8 +155,18 @@ TEST(MainWindowPlan, AChosenRowIsWhatPlanMakeWritesAndIsSavedUnderItsTag)
         EXPECT_EQ(ReadBytes(saved), written) << tag.toStdString();
         EXPECT_FALSE(window->IsFileModified());
     }
-    EXPECT_TRUE(dialogs.m_requests.empty() || dialogs.m_requests[0].strFilter.contains(QStringLiteral("*.cfg")));
     EXPECT_EQ(boxes.Count(), 0u);
+
+    // The recent list keeps the plan and opens it as a plan again.
+    window.m_nMenuChoice = static_cast<int>(CRecentFiles::Load().indexOf(plan));
+    ASSERT_GE(window.m_nMenuChoice, 0);
+    int lists = 0;
+    window.m_onModal = [&](QDialog& dialog) {
+        lists += dynamic_cast<CPlanDialog*>(&dialog) != nullptr ? 1 : 0;
+        return static_cast<int>(QDialog::Rejected);
+    };
+    window->OnRecentFiles(QPoint());
+    EXPECT_EQ(lists, 1);
 }
 
 TEST(MainWindowPlan, ARowWithAProblemIsListedWithItsReasonAndCannotBeChosen)
@@ -155,8 +174,7 @@ TEST(MainWindowPlan, ARowWithAProblemIsListedWithItsReasonAndCannotBeChosen)
     Boxes boxes;
     FileDialogs dialogs;
     QTemporaryDir dir;
-    WriteTemplate(dir, "v.cfg", 0);
-    WriteTemplate(dir, "t.cfg", 1);
+    WriteTemplates(dir);
     // Line 3: a list text the model has not; line 4: a filter time out of
     // range; lines 2 and 5 are good.
     const QString plan = WriteFile(dir, "bad.csv",
@@ -297,8 +315,7 @@ TEST_P(PlanShots, APlanOpenedAndARowChosen)
     Boxes boxes;
     FileDialogs dialogs;
     QTemporaryDir dir;
-    WriteTemplate(dir, "v.cfg", 0);
-    WriteTemplate(dir, "t.cfg", 1);
+    WriteTemplates(dir);
     QByteArray text = FourRowPlan();
     text += "TT-203,,t.cfg,,,,Q\r\n";
     const QString plan = WriteFile(dir, "plan.csv", text);
