@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <initializer_list>
+#include <utility>
 #include <vector>
 
 class CPlanSettings;
@@ -32,8 +33,18 @@ struct BATCHROW
 // A problem of the plan, in the line it was found in (0: the plan as a whole).
 struct PLANPROBLEM
 {
+    PLANPROBLEM() = default;
+    PLANPROBLEM(int line, QString text, QString column = {}, QString reason = {})
+        : nLine(line), strText(std::move(text)), strColumn(std::move(column)), strReason(std::move(reason))
+    {
+    }
+
     int nLine = 0;
     QString strText;
+    // A refused cell's column and the reason alone (strText names both);
+    // empty for the other problems.
+    QString strColumn;
+    QString strReason;
 };
 
 // The plan of a batch: a CSV text (UTF-8, with or without a byte order

@@ -45,8 +45,8 @@ std::unique_ptr<CParBase> CPlanSettings::RowSet(const CBatchPlan& plan, const BA
             ++m_nUnkept;
             return;
         }
-        problems->push_back(
-            PLANPROBLEM{row.nLine, PlanText("IDS_CLI_PLAN_SETTING", {plan.m_listSettingColumns.at(column), text})});
+        const QString& name = plan.m_listSettingColumns.at(column);
+        problems->push_back(PLANPROBLEM{row.nLine, PlanText("IDS_CLI_PLAN_SETTING", {name, text}), name, text});
     };
     std::vector<SETTINGVALUE> values;
     std::map<int, int> columnOfSetting;

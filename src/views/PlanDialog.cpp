@@ -129,16 +129,19 @@ void CPlanDialog::FillLists()
                                                                       {static_cast<long long>(m_vecProblems.size())}),
                             this);
     layout->addWidget(m_pSummary);
-    SetUpList(m_problems, {"IDS_PLAN_COL_LINE", "IDS_PLAN_COL_PROBLEM"});
+    SetUpList(m_problems, {"IDS_PLAN_COL_LINE", "IDS_PLAN_COL_COLUMN", "IDS_PLAN_COL_PROBLEM"});
     m_problems.setRowCount(static_cast<int>(m_vecProblems.size()));
     for (int p = 0; p < m_problems.rowCount(); ++p) {
         const PLANPROBLEM& problem = m_vecProblems[static_cast<size_t>(p)];
+        const bool cell = !problem.strColumn.isEmpty();
         m_problems.setItem(p, 0, Cell(LineText(problem), m_problems));
-        m_problems.setItem(p, 1, Cell(problem.strText, m_problems));
+        m_problems.setItem(p, 1, Cell(problem.strColumn, m_problems));
+        m_problems.setItem(p, 2, Cell(cell ? problem.strReason : problem.strText, m_problems));
     }
     // A reason may be long (a list's entries): it wraps in its column, its
     // row as high as the lines it takes at the column's width.
     m_problems.resizeColumnToContents(0);
+    m_problems.resizeColumnToContents(1);
     m_problems.setWordWrap(true);
     m_problems.setTextElideMode(Qt::ElideNone);
     connect(m_problems.horizontalHeader(), &QHeaderView::sectionResized, this,

@@ -201,8 +201,11 @@ TEST(MainWindowPlan, ARowWithAProblemIsListedWithItsReasonAndCannotBeChosen)
         const int lines[] = {3, 4};
         for (int p = 0; p < list.m_problems.rowCount(); ++p) {
             EXPECT_EQ(list.m_problems.item(p, 0)->text(), QString::number(lines[p]));
-            const QString reason = list.m_problems.item(p, 1)->text();
-            EXPECT_TRUE(cli.strErr.contains(clitest::English("IDS_CLI_PLAN_LINE", {plan, lines[p], reason})))
+            const QString column = list.m_problems.item(p, 1)->text();
+            const QString reason = list.m_problems.item(p, 2)->text();
+            EXPECT_EQ(column, p == 0 ? QStringLiteral("Input / Output 1/Input type") : QStringLiteral("P58"));
+            const QString told = clitest::English("IDS_CLI_PLAN_SETTING", {column, reason});
+            EXPECT_TRUE(cli.strErr.contains(clitest::English("IDS_CLI_PLAN_LINE", {plan, lines[p], told})))
                 << reason.toStdString() << "\n"
                 << cli.strErr.toStdString();
         }
