@@ -5,6 +5,7 @@
 
 #include "language/LanguageModule.h"
 #include "parameters/SetComparison.h"
+#include "platform/MessageFormat.h"
 #include "shell/RecentFiles.h"
 #include "tools/CliRun.h"
 #include "views/PlanDialog.h"
@@ -231,25 +232,31 @@ TEST(MainWindowPlan, APlanThatDoesNotParseIsRefusedWithItsReason)
 {
     FileDialogs dialogs;
     QTemporaryDir dir;
+    auto text = [](const char* key, std::initializer_list<CFormatArg> args = {}) {
+        return FormatMessageText(LangText(QString::fromLatin1(key)), args);
+    };
+    const QString plan = dir.filePath(QStringLiteral("refused.csv"));
     struct Case
     {
-        const char* text;
-        const char* key;
+        QByteArray bytes;
+        QString reason;
     } cases[] = {
-        {"a,b\n1,2\n", "IDS_CLI_PLAN_UNKNOWN_COLUMN"},
-        {"# only a comment\n", "IDS_CLI_PLAN_NO_HEADER"},
-        {"tag,file\n\"A,v.cfg\n", "IDS_CLI_PLAN_OPEN_QUOTE"},
+        {"a,b\n1,2\n", text("IDS_CLI_PLAN_UNKNOWN_COLUMN", {"a"})},
+        {"# only a comment\n", text("IDS_CLI_PLAN_NO_HEADER")},
+        {"tag,file\n\"A,v.cfg\n", text("IDS_CLI_PLAN_OPEN_QUOTE")},
+        // Larger than a plan may be: refused before it is read.
+        {QByteArray("tag,file\n") + QByteArray(CBatchPlan::kMaxBytes, '#'),
+         text("IDS_CLI_PLAN_TOO_LARGE", {plan, CBatchPlan::kMaxBytes, CBatchPlan::kMaxBytes / (1024 * 1024)})},
     };
     for (const Case& c : cases) {
         Boxes boxes;
         Window window;
-        const QString plan = WriteFile(dir, "refused.csv", c.text);
+        WriteFile(dir, "refused.csv", c.bytes);
         OpenPlan(window, dialogs, plan, [](CPlanDialog&) { return static_cast<int>(QDialog::Rejected); });
-        EXPECT_EQ(window.m_nModals, 0) << c.text;
+        EXPECT_EQ(window.m_nModals, 0) << c.reason.toStdString();
         const std::vector<Box> shown = boxes.Take();
-        ASSERT_EQ(shown.size(), 1u) << c.text;
-        const QString reason = LangText(QString::fromLatin1(c.key)).section(QLatin1Char('%'), 0, 0).trimmed();
-        EXPECT_TRUE(shown[0].text.contains(reason)) << shown[0].text.toStdString();
+        ASSERT_EQ(shown.size(), 1u) << c.reason.toStdString();
+        EXPECT_TRUE(shown[0].text.contains(c.reason)) << shown[0].text.toStdString();
         EXPECT_EQ(shown[0].icon, MessageIcon::Error);
     }
 }
