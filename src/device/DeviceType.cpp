@@ -6,6 +6,8 @@
 #include "parameters/ParTypeS.h"
 #include "parameters/ParTypeT.h"
 #include "parameters/ParTypeV.h"
+#include "platform/Exception.h"
+#include "platform/ProfileFile.h"
 
 namespace
 {
@@ -79,4 +81,18 @@ QString CDeviceType::GetTypeText(int type)
     if (type < 0 || type >= kTypeCount)
         return {};
     return LangText(QStringLiteral("IDS_DEVICEID_TYPE_%1").arg(QLatin1Char(kLetters[type])));
+}
+
+std::unique_ptr<CParBase> LoadParameterSet(const QString& path)
+{
+    CProfileFile file;
+    file.Read(path);
+    const QString model = file.GetString(QStringLiteral("HEAD"), QStringLiteral("MODEL"), QString(), 30);
+    CDeviceType types;
+    const CParBase* prototype = types.Find(model);
+    if (!prototype)
+        throw CPrivateException(LangMessage(QStringLiteral("IDS_MSG_LOAD_PAR_DIF_MODEL")));
+    std::unique_ptr<CParBase> set = prototype->Clone();
+    set->LoadFile(path);
+    return set;
 }

@@ -32,3 +32,8 @@ private:
 
 // A new default parameter set of type n (0..4), or null.
 std::unique_ptr<CParBase> CreateParameterSet(int type);
+
+// The parameter set of the file at path: the model code in the file picks
+// the set, as opening a file in the program does, and the set then checks
+// the code itself. Throws CException (an unknown model, a file it refuses).
+std::unique_ptr<CParBase> LoadParameterSet(const QString& path);

@@ -6,8 +6,24 @@
 #include "platform/TextLookup.h"
 
 #include <QDir>
+#include <utility>
 
 CResourceDatabase* g_pResourceDatabase = nullptr;
+
+namespace
+{
+thread_local const CResourceDatabase* t_pThreadTexts = nullptr;
+
+const CResourceDatabase* Texts()
+{
+    return t_pThreadTexts ? t_pThreadTexts : g_pResourceDatabase;
+}
+} // namespace
+
+const CResourceDatabase* SetThreadTexts(const CResourceDatabase* db)
+{
+    return std::exchange(t_pThreadTexts, db);
+}
 
 namespace
 {
@@ -128,20 +144,20 @@ QString CResourceDatabase::GetLanguage() const
 
 QString LangText(const QString& key)
 {
-    return g_pResourceDatabase ? g_pResourceDatabase->GetText(key) : QString();
+    return Texts() ? Texts()->GetText(key) : QString();
 }
 
 QString LangMessage(const QString& key)
 {
-    return g_pResourceDatabase ? g_pResourceDatabase->GetMessage(key) : QString();
+    return Texts() ? Texts()->GetMessage(key) : QString();
 }
 
 QString LangParameterText(const QString& group, const QString& key)
 {
-    return g_pResourceDatabase ? g_pResourceDatabase->GetParameterText(group, key) : QString();
+    return Texts() ? Texts()->GetParameterText(group, key) : QString();
 }
 
 QString LangParameterListText(const QString& group, const QString& list, int index)
 {
-    return g_pResourceDatabase ? g_pResourceDatabase->GetParameterListText(group, list, index) : QString();
+    return Texts() ? Texts()->GetParameterListText(group, list, index) : QString();
 }

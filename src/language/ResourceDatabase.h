@@ -40,7 +40,14 @@ private:
 // command-line tool).
 extern CResourceDatabase* g_pResourceDatabase;
 
-// Lookups through g_pResourceDatabase; empty texts while there is none.
+// Makes the lookups below of the calling thread only use db instead of
+// g_pResourceDatabase (null: g_pResourceDatabase again) and gives the one
+// it replaces. Other threads keep wording their texts in the program's
+// language meanwhile.
+const CResourceDatabase* SetThreadTexts(const CResourceDatabase* db);
+
+// Lookups through the calling thread's texts (see SetThreadTexts), else
+// g_pResourceDatabase; empty texts while there is none.
 QString LangText(const QString& key);
 QString LangMessage(const QString& key);
 QString LangParameterText(const QString& group, const QString& key);

@@ -5,17 +5,16 @@
 #include "parameters/ParBase.h"
 #include "parameters/SettingEdit.h"
 
-CTextsIn::CTextsIn(const CResourceDatabase* db) : m_pKept(g_pResourceDatabase), m_bSwapped(db != nullptr)
+CTextsIn::CTextsIn(const CResourceDatabase* db) : m_pKept(nullptr), m_bSwapped(db != nullptr)
 {
-    // The lookups only read the database.
     if (m_bSwapped)
-        g_pResourceDatabase = const_cast<CResourceDatabase*>(db);
+        m_pKept = SetThreadTexts(db);
 }
 
 CTextsIn::~CTextsIn()
 {
     if (m_bSwapped)
-        g_pResourceDatabase = m_pKept;
+        SetThreadTexts(m_pKept);
 }
 
 CSettingIndex::CSettingIndex(const CParBase& set, const CResourceDatabase* english) : m_pEnglish(english)

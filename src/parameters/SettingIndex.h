@@ -8,9 +8,9 @@
 class CParBase;
 class CResourceDatabase;
 
-// Texts looked up in db instead of the run's language while it lives (no
-// change for a null db). Only for code that runs while no other thread
-// looks texts up: the lookups go through one pointer.
+// Texts looked up in db instead of the run's language while it lives, on
+// the thread that made it only (no change for a null db): the window's
+// device threads go on wording their texts in the run's language.
 class CTextsIn
 {
 public:
@@ -20,7 +20,7 @@ public:
     CTextsIn& operator=(const CTextsIn&) = delete;
 
 private:
-    CResourceDatabase* m_pKept;
+    const CResourceDatabase* m_pKept;
     bool m_bSwapped;
 };
 

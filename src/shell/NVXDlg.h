@@ -188,6 +188,8 @@ public:
     bool IsFileModified() const;
     // Opens a parameter file into the file pane (no question first).
     void OpenParameterFile(const QString& path);
+    // Opens a plan: the row chosen in its list goes into the file pane.
+    void OpenPlan(const QString& path);
     // The menu of the files opened or saved last (Open's context menu).
     void OnRecentFiles(const QPoint& globalPos);
 
@@ -365,6 +367,9 @@ private:
     QString m_strFilePath;
     // The file set's settings when last opened, saved, read or chosen.
     CSettingValues m_savedSettings;
+    // The plan whose row gave the file pane's set while m_strFilePath is
+    // still m_strPlanRowPath (the row's TAG.cfg beside the plan).
+    QString m_strPlanPath, m_strPlanRowPath;
     // The port the title names while connected.
     QString m_strPortInTitle;
     int m_nFileTab = 0;

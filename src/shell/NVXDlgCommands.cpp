@@ -17,6 +17,7 @@
 #include "platform/ProfileFile.h"
 #include "report/ReportWriter.h"
 #include "shell/AboutDlg.h"
+#include "shell/PlanOpen.h"
 #include "shell/RecentFiles.h"
 #include "shell/StaticBuffer.h"
 #include "views/ComSettingDialog.h"
@@ -413,8 +414,8 @@ FILEDIALOGREQUEST ParameterFileRequest(FileDialogMode mode, QObject* owner, cons
     request.pOwner = owner;
     request.strTitle = TextWithoutMnemonic(title);
     // Saving also offers the report formats after the parameter files.
-    request.strFilter =
-        LangMessage(mode == FileDialogMode::Save ? QStringLiteral("IDS_FILTER_SAVE") : QStringLiteral("IDS_FILTER"));
+    request.strFilter = LangMessage(mode == FileDialogMode::Save ? QStringLiteral("IDS_FILTER_SAVE")
+                                                                 : QStringLiteral("IDS_FILTER_OPEN"));
     request.strDefaultExtension = QStringLiteral("cfg");
     return request;
 }
@@ -429,7 +430,7 @@ void CNVXDlg::OnOpenFile()
     QString path;
     if (!ShowFileDialog(ParameterFileRequest(FileDialogMode::Open, this, Button(MainIds::OpenFile)->text()), &path))
         return;
-    OpenParameterFile(path);
+    IsPlanPath(path) ? OpenPlan(path) : OpenParameterFile(path);
 }
 
 namespace
@@ -460,17 +461,9 @@ void CNVXDlg::OpenParameterFile(const QString& path)
 {
     try {
         CheckParameterFilePath(path);
-        CProfileFile file;
-        file.Read(path);
-        const QString model = file.GetString(QStringLiteral("HEAD"), QStringLiteral("MODEL"), QString(), 30);
-        CDeviceType types;
-        const CParBase* prototype = types.Find(model);
-        if (!prototype)
-            throw CPrivateException(LangMessage(QStringLiteral("IDS_MSG_LOAD_PAR_DIF_MODEL")));
         // Loaded into a new set: a file that fails half-way leaves the file
         // pane as it was.
-        std::unique_ptr<CParBase> set = prototype->Clone();
-        set->LoadFile(path);
+        std::unique_ptr<CParBase> set = LoadParameterSet(path);
         m_strFilePath = path;
         std::swap(set, m_pFileSet);
         ResetFileTabs();
@@ -559,7 +552,8 @@ void CNVXDlg::OnRecentFiles(const QPoint& globalPos)
     QAction* chosen = m_runMenu(menu, globalPos);
     if (!chosen || !ConfirmDiscardFileChanges())
         return;
-    OpenParameterFile(chosen->data().toString());
+    const QString path = chosen->data().toString();
+    IsPlanPath(path) ? OpenPlan(path) : OpenParameterFile(path);
 }
 
 void CNVXDlg::MarkFileSaved()
@@ -584,6 +578,9 @@ void CNVXDlg::UpdateCaption()
                                                : QFileInfo(m_strFilePath).fileName();
         if (modified)
             name += QLatin1Char('*');
+        if (!m_strPlanRowPath.isEmpty() && m_strFilePath == m_strPlanRowPath)
+            name = FormatMessageText(LangText(QStringLiteral("IDS_TITLE_PLAN_ROW")),
+                                     {name, QFileInfo(m_strPlanPath).fileName()});
         caption = FormatMessageText(LangText(QStringLiteral("IDS_TITLE_WITH_FILE")), {name, caption});
     }
     if (windowTitle() != caption)

@@ -175,6 +175,17 @@ TEST_P(LanguageFiles, SaveFilterOffersTheParameterFileFirstThenTheReports)
         EXPECT_TRUE(save[i].endsWith(QLatin1String(patterns[i]))) << save[i].toStdString();
 }
 
+TEST_P(LanguageFiles, OpenFilterOffersPlansBesideTheParameterFiles)
+{
+    const QStringList files = FileDialogNameFilters(m_db.GetMessage(QStringLiteral("IDS_FILTER")));
+    const QStringList open = FileDialogNameFilters(m_db.GetMessage(QStringLiteral("IDS_FILTER_OPEN")));
+    ASSERT_EQ(open.size(), 4);
+    EXPECT_TRUE(open[0].endsWith(QLatin1String("(*.cfg *.csv)"))) << open[0].toStdString();
+    EXPECT_EQ(open[1], files.first());
+    EXPECT_TRUE(open[2].endsWith(QLatin1String("(*.csv)"))) << open[2].toStdString();
+    EXPECT_EQ(open[3], files.last());
+}
+
 INSTANTIATE_TEST_SUITE_P(BothLanguages, LanguageFiles, ::testing::Values("English.lng", "Japanese.lng"));
 
 TEST(LanguageFilesAgree, SameInsertsInBothLanguages)

@@ -393,7 +393,7 @@ TEST_P(OpeningABadFile, ShowsTwoMessagesAndKeepsTheFilePane)
     ASSERT_EQ(dialogs.m_requests.size(), 1u);
     EXPECT_EQ(dialogs.m_requests[0].eMode, FileDialogMode::Open);
     EXPECT_EQ(dialogs.m_requests[0].strDefaultExtension, QStringLiteral("cfg"));
-    EXPECT_EQ(dialogs.m_requests[0].strFilter, Message("IDS_FILTER"));
+    EXPECT_EQ(dialogs.m_requests[0].strFilter, Message("IDS_FILTER_OPEN"));
     EXPECT_EQ(dialogs.m_requests[0].strTitle, TextWithoutMnemonic(window->Button(1042)->text()));
     const std::vector<Box> shown = boxes.Take();
     ASSERT_EQ(shown.size(), 2u);

@@ -3,9 +3,10 @@
 #include "BatchStatus.h"
 #include "CliTable.h"
 #include "DeviceSteps.h"
-#include "PlanSettings.h"
+#include "PlanProblems.h"
 #include "device/DeviceInterface.h"
 #include "device/DeviceType.h"
+#include "device/PlanSettings.h"
 #include "language/ResourceDatabase.h"
 #include "link/ComPortList.h"
 #include "link/ComSettings.h"
@@ -89,7 +90,8 @@ int CBatchRun::Run()
 {
     const QString planPath = m_options.m_strArgument;
     const CPlanSettings settings;
-    const CBatchPlan plan = CBatchPlan::Parse(ReadPlanFile(planPath), QFileInfo(planPath).absolutePath(), &settings);
+    const CBatchPlan plan = CBatchPlan::Parse(FilePhase([&] { return ReadPlanFile(planPath); }),
+                                              QFileInfo(planPath).absolutePath(), &settings);
     // Every problem of the plan at once: those of its rows, of their files
     // and ports, and the models of the devices of the rows that passed.
     std::vector<PLANPROBLEM> problems = plan.m_vecProblems;

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "BatchPlan.h"
 #include "BatchSummary.h"
 #include "CliOptions.h"
+#include "device/BatchPlan.h"
 #include "device/DownloadProcedure.h"
 
 #include <QTextStream>

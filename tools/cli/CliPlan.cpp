@@ -5,8 +5,9 @@
 #include "BatchSummary.h"
 #include "CliTool.h"
 #include "DeviceSteps.h"
-#include "PlanSettings.h"
+#include "PlanProblems.h"
 #include "device/DeviceType.h"
+#include "device/PlanSettings.h"
 #include "language/ResourceDatabase.h"
 #include "parameters/Catalogue.h"
 #include "parameters/ParBase.h"
@@ -175,8 +176,8 @@ int CCliTool::Plan()
 int CCliTool::PlanMake(const QString& planPath, const QString& outDir)
 {
     const CPlanSettings settings;
-    const CBatchPlan plan =
-        CBatchPlan::Parse(ReadPlanFile(planPath), QFileInfo(planPath).absolutePath(), &settings, false);
+    const CBatchPlan plan = CBatchPlan::Parse(FilePhase([&] { return ReadPlanFile(planPath); }),
+                                              QFileInfo(planPath).absolutePath(), &settings, false);
     std::vector<PLANPROBLEM> problems = plan.m_vecProblems;
     struct MADE
     {
@@ -186,24 +187,13 @@ int CCliTool::PlanMake(const QString& planPath, const QString& outDir)
     };
     std::vector<MADE> made;
     const QString folder = QDir(outDir).absolutePath();
-    CPlanTemplates templates;
-    std::map<QString, int> names;
+    CPlanMaker maker(settings, plan);
     for (const BATCHROW& row : plan.m_vecRows) {
-        QString failure;
-        const CParBase* templateSet = templates.Load(row.strFilePath, &failure);
-        if (!templateSet) {
-            problems.push_back(PLANPROBLEM{row.nLine, CliText("IDS_CLI_PLAN_FILE", {row.strFile, failure})});
-            continue;
-        }
-        // The names reports get: the tag, else the port's name.
-        const QString name = ReportFileStem(row) + QStringLiteral(".cfg");
-        if (const auto [at, isNew] = names.emplace(name.toLower(), row.nLine); !isNew)
-            problems.push_back(PLANPROBLEM{row.nLine, CliText("IDS_CLI_PLAN_NAME_TWICE", {name, at->second})});
-        std::vector<int> items;
-        std::unique_ptr<CParBase> set = settings.RowSet(plan, row, *templateSet, &problems, &items);
+        PLANROWSET set = maker.Make(row, &problems);
         // Nothing is written once a row is refused: the sets are not kept.
         if (problems.empty())
-            made.push_back(MADE{folder + QLatin1Char('/') + name, std::move(set), static_cast<int>(items.size())});
+            made.push_back(MADE{folder + QLatin1Char('/') + set.strFileName, std::move(set.pSet),
+                                static_cast<int>(set.vecItems.size())});
         else
             made.clear();
     }

@@ -25,20 +25,7 @@ std::unique_ptr<CParBase> CDeviceSteps::LoadParameterFile(const QString& path)
     const QFileInfo info(path);
     if (!info.isFile() || !info.isReadable())
         throw CCliFailure(kCliExitFile, CliText("IDS_CLI_CANNOT_READ_FILE", {path}));
-    return FilePhase([&] {
-        // The model code picks the parameter set, as opening a file in the
-        // program does; the set then checks the code itself.
-        CProfileFile file;
-        file.Read(path);
-        const QString model = file.GetString(QStringLiteral("HEAD"), QStringLiteral("MODEL"), QString(), 30);
-        CDeviceType types;
-        const CParBase* prototype = types.Find(model);
-        if (!prototype)
-            throw CCliFailure(kCliExitFile, LangMessage(QStringLiteral("IDS_MSG_LOAD_PAR_DIF_MODEL")));
-        std::unique_ptr<CParBase> set = prototype->Clone();
-        set->LoadFile(path);
-        return set;
-    });
+    return FilePhase([&] { return LoadParameterSet(path); });
 }
 
 int CDeviceSteps::IdentifyLocked(QString* identity)

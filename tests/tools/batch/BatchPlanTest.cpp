@@ -1,6 +1,6 @@
 // The plan of a batch: its CSV forms, its problems and the report names
 // made from its rows.
-#include "BatchPlan.h"
+#include "device/BatchPlan.h"
 #include "CliOptions.h"
 
 #include <gtest/gtest.h>

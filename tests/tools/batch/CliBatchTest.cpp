@@ -1,9 +1,9 @@
 // orvanto-cli batch as a user runs it: a child process working through a
 // plan against several simulated transmitters at once, each on its own
 // pseudo-terminal.
-#include "BatchPlan.h"
 #include "CliOptions.h"
 #include "DeviceSteps.h"
+#include "device/BatchPlan.h"
 #include "parameters/ParTypeV.h"
 #include "parameters/SetComparison.h"
 #include "platform/MessageFormatter.h"

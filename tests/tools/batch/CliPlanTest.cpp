@@ -1,7 +1,7 @@
 // From an instrument list to parameter files and devices: plans with
 // setting columns through "plan make", "plan template", "settings" and
 // "batch", the tool run as a child process as a user runs it.
-#include "BatchPlan.h"
+#include "device/BatchPlan.h"
 #include "device/DeviceType.h"
 #include "parameters/SetComparison.h"
 #include "parameters/SettingEdit.h"

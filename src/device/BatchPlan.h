@@ -1,9 +1,12 @@
 #pragma once
 
+#include "platform/MessageFormat.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
-#include <QTextStream>
+#include <initializer_list>
+#include <utility>
 #include <vector>
 
 class CPlanSettings;
@@ -30,8 +33,18 @@ struct BATCHROW
 // A problem of the plan, in the line it was found in (0: the plan as a whole).
 struct PLANPROBLEM
 {
+    PLANPROBLEM() = default;
+    PLANPROBLEM(int line, QString text, QString column = {}, QString reason = {})
+        : nLine(line), strText(std::move(text)), strColumn(std::move(column)), strReason(std::move(reason))
+    {
+    }
+
     int nLine = 0;
     QString strText;
+    // A refused cell's column and the reason alone (strText names both);
+    // empty for the other problems.
+    QString strColumn;
+    QString strReason;
 };
 
 // The plan of a batch: a CSV text (UTF-8, with or without a byte order
@@ -51,7 +64,8 @@ class CBatchPlan
 {
 public:
     // The largest plan read (a plan of a few hundred devices is a few tens
-    // of kilobytes); a larger file is refused before it is read.
+    // of kilobytes); a larger file is refused before it is read (see
+    // ReadPlanFile).
     static constexpr qint64 kMaxBytes = 1024 * 1024;
     // The most rows and columns a plan may have: far more than any site's
     // list of devices, and few enough that every row's settings are checked
@@ -93,8 +107,5 @@ QString ReportFileStem(const BATCHROW& row);
 // when a quote is still open at the end of the text.
 bool ReadCsvRecord(const QString& text, qsizetype* pos, QChar separator, QStringList* fields, int* lineEnds = nullptr);
 
-// Writes the problems of the plan at planPath to err in the plan's order, at
-// most a screenful of them and the count of the rest, then the text of
-// lastLineKey (what was not done). unkept problems more were only counted.
-void PrintPlanProblems(QTextStream& err, const QString& planPath, std::vector<PLANPROBLEM> problems,
-                       const char* lastLineKey, size_t unkept = 0);
+// The text of a plan message: the language's text of key with args.
+QString PlanText(const char* key, std::initializer_list<CFormatArg> args = {});

@@ -1,7 +1,5 @@
-#include "PlanSettings.h"
+#include "device/PlanSettings.h"
 
-#include "CliTool.h"
-#include "DeviceSteps.h"
 #include "device/DeviceType.h"
 #include "language/ResourceDatabase.h"
 #include "parameters/ParBase.h"
@@ -47,8 +45,8 @@ std::unique_ptr<CParBase> CPlanSettings::RowSet(const CBatchPlan& plan, const BA
             ++m_nUnkept;
             return;
         }
-        problems->push_back(
-            PLANPROBLEM{row.nLine, CliText("IDS_CLI_PLAN_SETTING", {plan.m_listSettingColumns.at(column), text})});
+        const QString& name = plan.m_listSettingColumns.at(column);
+        problems->push_back(PLANPROBLEM{row.nLine, PlanText("IDS_CLI_PLAN_SETTING", {name, text}), name, text});
     };
     std::vector<SETTINGVALUE> values;
     std::map<int, int> columnOfSetting;
@@ -57,17 +55,17 @@ std::unique_ptr<CParBase> CPlanSettings::RowSet(const CBatchPlan& plan, const BA
         const QString& name = plan.m_listSettingColumns.at(cell.nColumn);
         const int setting = index.Find(name);
         if (setting == CSettingIndex::kAmbiguous) {
-            problem(cell.nColumn, CliText("IDS_CLI_PLAN_AMBIGUOUS", {templateSet.m_strModel}));
+            problem(cell.nColumn, PlanText("IDS_CLI_PLAN_AMBIGUOUS", {templateSet.m_strModel}));
             refused = true;
             continue;
         }
         if (setting == CSettingIndex::kNone) {
-            problem(cell.nColumn, CliText("IDS_CLI_PLAN_NOT_OF_MODEL", {templateSet.m_strModel, row.strFile}));
+            problem(cell.nColumn, PlanText("IDS_CLI_PLAN_NOT_OF_MODEL", {templateSet.m_strModel, row.strFile}));
             refused = true;
             continue;
         }
         if (const auto [at, isNew] = columnOfSetting.emplace(setting, cell.nColumn); !isNew) {
-            problem(cell.nColumn, CliText("IDS_CLI_PLAN_SET_TWICE", {plan.m_listSettingColumns.at(at->second)}));
+            problem(cell.nColumn, PlanText("IDS_CLI_PLAN_SET_TWICE", {plan.m_listSettingColumns.at(at->second)}));
             refused = true;
             continue;
         }
@@ -91,26 +89,53 @@ const CParBase* CPlanTemplates::Load(const QString& path, QString* failure)
         *failure = no->second;
         return nullptr;
     }
-    try {
-        return m_mapLoaded.emplace(path, CDeviceSteps::LoadParameterFile(path)).first->second.get();
-    } catch (const CCliFailure& refusal) {
-        m_mapRefused.emplace(path, refusal.m_strText);
-        *failure = refusal.m_strText;
+    if (const QFileInfo info(path); !info.isFile() || !info.isReadable()) {
+        *failure = m_mapRefused.emplace(path, PlanText("IDS_CLI_CANNOT_READ_FILE", {path})).first->second;
         return nullptr;
     }
+    try {
+        return m_mapLoaded.emplace(path, LoadParameterSet(path)).first->second.get();
+    } catch (const CException& refusal) {
+        m_mapRefused.emplace(path, refusal.GetErrorText());
+        *failure = refusal.GetErrorText();
+        return nullptr;
+    }
+}
+
+PLANROWSET CPlanMaker::Make(const BATCHROW& row, std::vector<PLANPROBLEM>* problems)
+{
+    PLANROWSET made;
+    // The names reports get: the tag, else the port's name.
+    made.strFileName = ReportFileStem(row) + QStringLiteral(".cfg");
+    QString failure;
+    const CParBase* templateSet = m_templates.Load(row.strFilePath, &failure);
+    if (!templateSet) {
+        problems->push_back(PLANPROBLEM{row.nLine, PlanText("IDS_CLI_PLAN_FILE", {row.strFile, failure})});
+        return made;
+    }
+    bool named = true;
+    if (const auto [at, isNew] = m_mapNames.emplace(made.strFileName.toLower(), row.nLine); !isNew) {
+        problems->push_back(
+            PLANPROBLEM{row.nLine, PlanText("IDS_CLI_PLAN_NAME_TWICE", {made.strFileName, at->second})});
+        named = false;
+    }
+    made.pSet = m_settings.RowSet(m_plan, row, *templateSet, problems, &made.vecItems);
+    if (!named)
+        made.pSet.reset();
+    return made;
 }
 
 QByteArray ReadPlanFile(const QString& path)
 {
     QFile file(path);
     if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
-        throw CCliFailure(kCliExitFile, CliText("IDS_CLI_CANNOT_READ_FILE", {path}));
+        throw CPrivateException(PlanText("IDS_CLI_CANNOT_READ_FILE", {path}));
     // A plan far larger than any list of devices is refused before it is
     // read (the size a regular file reports; the reading stops at the limit
     // should it grow meanwhile).
     const QByteArray bytes = file.size() > CBatchPlan::kMaxBytes ? QByteArray() : file.read(CBatchPlan::kMaxBytes + 1);
     if (file.size() > CBatchPlan::kMaxBytes || bytes.size() > CBatchPlan::kMaxBytes)
-        throw CCliFailure(kCliExitFile, CliText("IDS_CLI_PLAN_TOO_LARGE",
-                                                {path, CBatchPlan::kMaxBytes, CBatchPlan::kMaxBytes / (1024 * 1024)}));
+        throw CPrivateException(
+            PlanText("IDS_CLI_PLAN_TOO_LARGE", {path, CBatchPlan::kMaxBytes, CBatchPlan::kMaxBytes / (1024 * 1024)}));
     return bytes;
 }

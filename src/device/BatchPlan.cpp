@@ -1,8 +1,7 @@
-#include "BatchPlan.h"
+#include "device/BatchPlan.h"
 
-#include "CliOptions.h"
-#include "PlanSettings.h"
-#include "platform/PrintableText.h"
+#include "device/PlanSettings.h"
+#include "language/ResourceDatabase.h"
 
 #include <QDir>
 #include <QStringDecoder>
@@ -29,9 +28,6 @@ bool AllEmpty(const QStringList& fields)
     return true;
 }
 
-// Problems of a plan shown at most: about a screenful.
-constexpr size_t kMaxShownProblems = 20;
-
 // A setting's cell as written: the apostrophe that the program's CSV
 // writers (plan template among them) put before a text a spreadsheet would
 // run as a formula is no part of the value.
@@ -47,6 +43,11 @@ void AddProblem(CBatchPlan& plan, int line, const QString& text)
     plan.m_vecProblems.push_back(PLANPROBLEM{line, text});
 }
 } // namespace
+
+QString PlanText(const char* key, std::initializer_list<CFormatArg> args)
+{
+    return FormatMessageText(LangText(QString::fromLatin1(key)), args);
+}
 
 QString ReportFileStem(const BATCHROW& row)
 {
@@ -172,7 +173,7 @@ CBatchPlan CBatchPlan::Parse(const QByteArray& text, const QString& folder, cons
         const QString line = decoder.decode(bytes.sliced(start, end - start));
         const bool bad = decoder.hasError();
         if (bad)
-            AddProblem(plan, static_cast<int>(badLines.size()), CliText("IDS_CLI_PLAN_NOT_UTF8"));
+            AddProblem(plan, static_cast<int>(badLines.size()), PlanText("IDS_CLI_PLAN_NOT_UTF8"));
         else
             plain += line;
         badLines.push_back(bad);
@@ -222,7 +223,7 @@ CBatchPlan CBatchPlan::Parse(const QByteArray& text, const QString& folder, cons
         line += ends + 1;
         if (!ok) {
             // Everything after the quote would be part of its field.
-            AddProblem(plan, lineNumber, CliText("IDS_CLI_PLAN_OPEN_QUOTE"));
+            AddProblem(plan, lineNumber, PlanText("IDS_CLI_PLAN_OPEN_QUOTE"));
             break;
         }
         bool spansBadLine = false;
@@ -235,7 +236,7 @@ CBatchPlan CBatchPlan::Parse(const QByteArray& text, const QString& folder, cons
             header = true;
             columnCount = static_cast<int>(fields.size());
             if (columnCount > kMaxColumns) {
-                AddProblem(plan, lineNumber, CliText("IDS_CLI_PLAN_TOO_MANY_COLUMNS", {columnCount, kMaxColumns}));
+                AddProblem(plan, lineNumber, PlanText("IDS_CLI_PLAN_TOO_MANY_COLUMNS", {columnCount, kMaxColumns}));
                 return plan;
             }
             const size_t before = plan.m_vecProblems.size();
@@ -244,7 +245,7 @@ CBatchPlan CBatchPlan::Parse(const QByteArray& text, const QString& folder, cons
             for (int c = 0; c < columnCount; ++c) {
                 const QString name = fields.at(c).toLower();
                 if (seen.contains(fields.at(c).simplified(), Qt::CaseInsensitive)) {
-                    AddProblem(plan, lineNumber, CliText("IDS_CLI_PLAN_COLUMN_TWICE", {fields.at(c)}));
+                    AddProblem(plan, lineNumber, PlanText("IDS_CLI_PLAN_COLUMN_TWICE", {fields.at(c)}));
                     continue;
                 }
                 seen << fields.at(c).simplified();
@@ -258,13 +259,13 @@ CBatchPlan CBatchPlan::Parse(const QByteArray& text, const QString& folder, cons
                     settingOfField[static_cast<size_t>(c)] = static_cast<int>(plan.m_listSettingColumns.size());
                     plan.m_listSettingColumns << fields.at(c);
                 } else {
-                    AddProblem(plan, lineNumber, CliText("IDS_CLI_PLAN_UNKNOWN_COLUMN", {fields.at(c)}));
+                    AddProblem(plan, lineNumber, PlanText("IDS_CLI_PLAN_UNKNOWN_COLUMN", {fields.at(c)}));
                 }
             }
             for (int k : {kColumnPort, kColumnFile})
                 if (columns[k] < 0 && (k != kColumnPort || portRequired))
                     AddProblem(plan, lineNumber,
-                               CliText("IDS_CLI_PLAN_MISSING_COLUMN", {QString::fromLatin1(kColumnNames[k])}));
+                               PlanText("IDS_CLI_PLAN_MISSING_COLUMN", {QString::fromLatin1(kColumnNames[k])}));
             // Rows read against a wrong header would only add noise.
             if (plan.m_vecProblems.size() > before)
                 return plan;
@@ -278,7 +279,7 @@ CBatchPlan CBatchPlan::Parse(const QByteArray& text, const QString& folder, cons
         while (fields.size() > columnCount && fields.back().isEmpty())
             fields.removeLast();
         if (fields.size() > columnCount) {
-            AddProblem(plan, lineNumber, CliText("IDS_CLI_PLAN_EXTRA_FIELDS", {columnCount}));
+            AddProblem(plan, lineNumber, PlanText("IDS_CLI_PLAN_EXTRA_FIELDS", {columnCount}));
             continue;
         }
         if (plan.m_vecRows.size() >= static_cast<size_t>(kMaxRows)) {
@@ -287,7 +288,7 @@ CBatchPlan CBatchPlan::Parse(const QByteArray& text, const QString& folder, cons
             plan.m_vecRows.clear();
             plan.m_vecProblems.clear();
             plan.m_bHeaderRead = false;
-            AddProblem(plan, 0, CliText("IDS_CLI_PLAN_TOO_MANY_ROWS", {kMaxRows}));
+            AddProblem(plan, 0, PlanText("IDS_CLI_PLAN_TOO_MANY_ROWS", {kMaxRows}));
             return plan;
         }
         auto field = [&](int k) {
@@ -302,43 +303,20 @@ CBatchPlan CBatchPlan::Parse(const QByteArray& text, const QString& folder, cons
             if (settingOfField[static_cast<size_t>(c)] >= 0 && !fields.at(c).isEmpty())
                 row.vecSettings.push_back(PLANCELL{settingOfField[static_cast<size_t>(c)], SettingCell(fields.at(c))});
         if (row.strPort.isEmpty() && portRequired)
-            AddProblem(plan, lineNumber, CliText("IDS_CLI_PLAN_NO_PORT"));
+            AddProblem(plan, lineNumber, PlanText("IDS_CLI_PLAN_NO_PORT"));
         if (row.strFile.isEmpty())
-            AddProblem(plan, lineNumber, CliText("IDS_CLI_PLAN_NO_FILE"));
+            AddProblem(plan, lineNumber, PlanText("IDS_CLI_PLAN_NO_FILE"));
         if ((row.strPort.isEmpty() && portRequired) || row.strFile.isEmpty())
             continue;
         row.strFilePath = QDir::cleanPath(QDir(folder).absoluteFilePath(row.strFile));
         plan.m_vecRows.push_back(row);
     }
     if (!header)
-        AddProblem(plan, 0, CliText("IDS_CLI_PLAN_NO_HEADER"));
+        AddProblem(plan, 0, PlanText("IDS_CLI_PLAN_NO_HEADER"));
     else if (plan.m_bHeaderRead && plan.m_vecRows.empty() && plan.m_vecProblems.empty())
-        AddProblem(plan, 0, CliText("IDS_CLI_PLAN_NO_ROWS"));
+        AddProblem(plan, 0, PlanText("IDS_CLI_PLAN_NO_ROWS"));
     // The lines that are not UTF-8 were found first.
     std::stable_sort(plan.m_vecProblems.begin(), plan.m_vecProblems.end(),
                      [](const PLANPROBLEM& a, const PLANPROBLEM& b) { return a.nLine < b.nLine; });
     return plan;
-}
-
-void PrintPlanProblems(QTextStream& err, const QString& planPath, std::vector<PLANPROBLEM> problems,
-                       const char* lastLineKey, size_t unkept)
-{
-    // In the plan's order, and no more than a screen holds: a plan of
-    // thousands of bad rows is told by its first ones and their count.
-    std::stable_sort(problems.begin(), problems.end(),
-                     [](const PLANPROBLEM& a, const PLANPROBLEM& b) { return a.nLine < b.nLine; });
-    const size_t shown = std::min(problems.size(), kMaxShownProblems);
-    for (size_t i = 0; i < shown; ++i) {
-        const PLANPROBLEM& p = problems[i];
-        // The plan's own texts (ports, files, tags) may hold anything.
-        const QString text = p.nLine > 0 ? CliText("IDS_CLI_PLAN_LINE", {planPath, p.nLine, p.strText})
-                                         : CliText("IDS_CLI_PLAN_PROBLEM", {planPath, p.strText});
-        err << PrintableText(text) << '\n';
-    }
-    const size_t all = problems.size() + unkept;
-    if (shown < all)
-        err << CliText("IDS_CLI_PLAN_MORE_PROBLEMS", {static_cast<long long>(all - shown), static_cast<long long>(all)})
-            << '\n';
-    err << CliText(lastLineKey) << '\n';
-    err.flush();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "BatchPlan.h"
+#include "device/BatchPlan.h"
+#include "parameters/ParBase.h"
 #include "parameters/SettingIndex.h"
 
 #include <QString>
@@ -8,7 +9,6 @@
 #include <memory>
 #include <vector>
 
-class CParBase;
 class CResourceDatabase;
 
 // The settings of every model by the names a plan's columns give them, and
@@ -61,6 +61,30 @@ private:
     std::map<QString, QString> m_mapRefused;
 };
 
-// The bytes of the plan file at path, refused (CCliFailure, exit code 4)
-// when it cannot be read or is larger than CBatchPlan::kMaxBytes.
+// A plan row made into the parameter set "plan make" writes.
+struct PLANROWSET
+{
+    QString strFileName;            // TAG.cfg: the name the row's file gets
+    std::unique_ptr<CParBase> pSet; // null when the row has a problem
+    std::vector<int> vecItems;      // the items the row set
+};
+
+// Makes a plan's rows into their sets one after the other, as "plan make"
+// and the window's plan both do: the row's template, its file name (no two
+// rows may give one) and its settings, every problem added to problems.
+class CPlanMaker
+{
+public:
+    CPlanMaker(const CPlanSettings& settings, const CBatchPlan& plan) : m_settings(settings), m_plan(plan) {}
+    PLANROWSET Make(const BATCHROW& row, std::vector<PLANPROBLEM>* problems);
+
+private:
+    const CPlanSettings& m_settings;
+    const CBatchPlan& m_plan;
+    CPlanTemplates m_templates;
+    std::map<QString, int> m_mapNames; // lower case, to the line that gave it first
+};
+
+// The bytes of the plan file at path; refused (CPrivateException) when it
+// cannot be read or is larger than CBatchPlan::kMaxBytes.
 QByteArray ReadPlanFile(const QString& path);
