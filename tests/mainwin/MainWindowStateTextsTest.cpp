@@ -10,6 +10,7 @@
 #include "pages/Meter.h"
 #include "pages/MeterPage.h"
 #include "platform/MessageFormat.h"
+#include "platform/WaitTimes.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -104,8 +105,29 @@ CSimOptions Slow()
 // A device that answers byte by byte takes long to be read the first time:
 // meanwhile the window says it is being read, with the progress of that
 // read, and never that it does not answer.
+// The program's own wait for the next byte while it lives: a device that
+// sends its answers byte by byte must not look silent because a loaded
+// machine let a shortened wait run out between two bytes.
+class FullByteWait
+{
+public:
+    FullByteWait()
+    {
+        CWaitTimes times = m_saved;
+        times.nReadTimeoutMs = CWaitTimes{}.nReadTimeoutMs;
+        CWaitTimes::SetCurrent(times);
+    }
+    ~FullByteWait() { CWaitTimes::SetCurrent(m_saved); }
+    FullByteWait(const FullByteWait&) = delete;
+    FullByteWait& operator=(const FullByteWait&) = delete;
+
+private:
+    const CWaitTimes m_saved = CWaitTimes::Current();
+};
+
 TEST_P(StateTexts, ASlowDeviceIsReadWithItsProgressNotShownAsAbsent)
 {
+    const FullByteWait byteWait;
     Boxes boxes;
     CSimOptions options = Device::Options('V');
     options.m_nSplitBytesMs = 5;
@@ -164,8 +186,9 @@ TEST_P(StateTexts, NoAnswerOnlyWhenNothingAnswers)
     // has stopped answering.
     ASSERT_TRUE(WaitFor(
         [&] {
-            if (window->StatusLine()->text() == Msg("IDS_MSG_READ_INCOMPLETE"))
+            if (window->StatusLine()->text() == Msg("IDS_MSG_READ_INCOMPLETE")) {
                 EXPECT_EQ(window->LinkStateText(), Text("IDS_COM_STATE_CHECKING"));
+            }
             return window->LinkStateText() == Text("IDS_COM_STATE_NO_ANSWER");
         },
         15000));
