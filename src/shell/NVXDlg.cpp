@@ -267,7 +267,8 @@ void CNVXDlg::OnInitDialog()
     linkState->setAutoFillBackground(true);
     // The frame that blinks over it; the text stays as it is.
     m_pLinkFrame = new CFrameOverlay(linkState);
-    SetLinkStateLook();
+    // Offline from the start, not blank until the first tick of the timer.
+    ShowSteadyLinkState();
 
     m_nDisplayChannel = 0;
     m_nDeviceOutputs = 0;
