@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -199,6 +200,19 @@ int main(int argc, char** argv)
         failures += Report("connect again (the device stays silent)", Measure([&] { window->OnConnect(); }, 3000),
                            kSilentGoalMs);
         failures += Report("close behind a poll", Measure([&] { window->EndRun(); }, 3000), kSilentGoalMs);
+    }
+    {
+        // Settings -> OK with another port while connected: the window opens
+        // the new port (here the same device under a second name).
+        Device device;
+        auto window = ConnectedWindow(device, 0);
+        device.Silence();
+        RunFor(300);
+        const QString second = device.dir.filePath(QStringLiteral("second"));
+        QFile::link(device.sim->PortPath(), second);
+        window->m_strPortOverride = second;
+        failures += Report("Settings OK (reconnect) while a silent device is polled",
+                           Measure([&] { window->SetConnection(true); }, 3000), kSilentGoalMs);
     }
     return failures == 0 ? 0 : 1;
 }
