@@ -156,8 +156,7 @@ int main(int argc, char** argv)
         auto window = ConnectedWindow(device, 0);
         failures += Report("polling (5 s)", Measure([] {}, 5000), kHealthyGoalMs);
         window->EditingBox()->click();
-        failures += Report("a device-list row written", Measure([&] { EditDeviceRow(*window); }, 2000),
-                           kHealthyGoalMs);
+        failures += Report("a device-list row written", Measure([&] { EditDeviceRow(*window); }, 2000), kHealthyGoalMs);
         window->EditingBox()->click();
         window->m_deviceTab.setCurrentIndex(5);
         RunFor(500);
@@ -171,8 +170,8 @@ int main(int argc, char** argv)
                                },
                                2000),
                            kHealthyGoalMs);
-        failures += Report("loop test: Normal.", Measure([&] { window->m_aoTestPage.OnNormal(); }, 2000),
-                           kHealthyGoalMs);
+        failures +=
+            Report("loop test: Normal.", Measure([&] { window->m_aoTestPage.OnNormal(); }, 2000), kHealthyGoalMs);
         failures += Report("disconnect", Measure([&] { window->OnConnect(); }, 1000), kHealthyGoalMs);
     }
 
@@ -182,8 +181,8 @@ int main(int argc, char** argv)
         auto window = ConnectedWindow(device, 0);
         window->EditingBox()->click();
         device.Silence();
-        failures += Report("a device-list row written behind a poll",
-                           Measure([&] { EditDeviceRow(*window); }, 3000), kSilentGoalMs);
+        failures += Report("a device-list row written behind a poll", Measure([&] { EditDeviceRow(*window); }, 3000),
+                           kSilentGoalMs);
     }
     {
         Device device;

@@ -4,6 +4,7 @@
 #include "link/CommInterface.h"
 #include "platform/EventTypes.h"
 #include "platform/TickCount.h"
+#include "platform/WaitTimes.h"
 
 #include <QCoreApplication>
 #include <atomic>
@@ -93,13 +94,15 @@ QEvent::Type CDeviceInterfaceThread::CommandEventType()
 
 void CDeviceInterfaceThread::Post(DEVICEJOB job)
 {
+    if (job.eCommand == kReadParameters || job.eCommand == kWriteParameters || job.eCommand == kReadAsFound)
+        job.nOperation = ++m_nOperationsPosted;
     QCoreApplication::postEvent(m_pReceiver.get(), new CCommandEvent(std::move(job)));
 }
 
-void CDeviceInterfaceThread::PostCommand(int code)
+void CDeviceInterfaceThread::PostCommand(ECommand code)
 {
     DEVICEJOB job;
-    job.nCommand = code;
+    job.eCommand = code;
     Post(std::move(job));
 }
 
@@ -140,6 +143,8 @@ void CDeviceInterfaceThread::RunJob(QObject* requester, LINKJOB& job)
     } catch (...) {
         failure = std::current_exception();
     }
+    // A poll that waited for the link may go now (it was opened).
+    RunWaitingPoll();
     if (!job.done || !requester)
         return;
     // Queued to the requester: dropped with it, should it go first. The
@@ -186,17 +191,25 @@ void CDeviceInterfaceThread::run()
         QMutexLocker lock(&m_requestMutex);
         m_dwRequestTime = m_dwSendTime = GetTickCount();
     }
+    QTimer pollTimer;
+    pollTimer.setSingleShot(true);
+    QObject::connect(&pollTimer, &QTimer::timeout, [this] { RunWaitingPoll(); });
+    m_pPollTimer = &pollTimer;
     CSerialIO::SetThreadAbortFlag(&m_bAbortReads);
     exec();
     CSerialIO::SetThreadAbortFlag(nullptr);
+    m_pPollTimer = nullptr;
+    m_waitingPolls.clear();
 }
 
-void CDeviceInterfaceThread::OnCommand(DEVICEJOB& job)
+void CDeviceInterfaceThread::OnCommand(DEVICEJOB& job, bool due)
 {
-    const int code = job.nCommand;
-    m_nCommand = code;
+    const ECommand code = job.eCommand;
+    if (code == kPoll && !due && !PollDue(job, false))
+        return;
+    m_eCommand = code;
     DEVICERESULT result;
-    result.nCommand = code;
+    result.eCommand = code;
     switch (code) {
     case kQuit:
         quit();
@@ -208,27 +221,116 @@ void CDeviceInterfaceThread::OnCommand(DEVICEJOB& job)
         SendIfDue();
         return;
     case kReadParameters:
+    case kWriteParameters:
+    case kReadAsFound:
+        RunOperation(job, result);
+        break;
+    default:
+        return;
+    }
+    Deliver(std::move(result));
+}
+
+void CDeviceInterfaceThread::RunOperation(DEVICEJOB& job, DEVICERESULT& result)
+{
+    {
+        std::scoped_lock lock(m_operationMutex);
+        if (job.nOperation != 0 && job.nOperation <= m_nCancelledUpTo) {
+            // Cancelled before it began: nothing was sent.
+            result.bFailed = result.bCancelled = true;
+            result.pBackup = std::move(job.pBackup);
+            return;
+        }
+        m_nRunningOperation = job.nOperation;
+    }
+    // Where this download is; not where the step before it ended.
+    m_device.m_nDownloadPhase = 0;
+    switch (job.eCommand) {
+    case kReadParameters:
         RunStored(result, [&] {
             m_device.UploadSettings(job.nSelection);
             result.pSet = m_device.m_pParSet->Clone();
         });
         break;
     case kWriteParameters:
-        // Where this download is; not where the step before it ended.
-        m_device.m_nDownloadPhase = 0;
         RunStored(result, [&] { Download(job); });
         result.nDownloadPhase = m_device.m_nDownloadPhase;
-        result.pBackup = std::move(job.pBackup);
-        break;
-    case kReadAsFound:
-        m_device.m_nDownloadPhase = 0;
-        RunStored(result, [&] { ReadAsFound(job); });
-        result.pBackup = std::move(job.pBackup);
         break;
     default:
-        return;
+        RunStored(result, [&] { ReadAsFound(job); });
+        break;
     }
-    Deliver(std::move(result));
+    result.pBackup = std::move(job.pBackup);
+    bool cancelled = false;
+    {
+        std::scoped_lock lock(m_operationMutex);
+        m_nRunningOperation = 0;
+        cancelled = job.nOperation != 0 && job.nOperation <= m_nCancelledUpTo;
+        if (cancelled && !m_bCutShort)
+            m_bAbortReads = false;
+    }
+    if (!cancelled || !result.bFailed)
+        return;
+    result.bCancelled = true;
+    if (!m_device.m_pComm || m_bCutShort)
+        return;
+    CCommInterface& comm = *m_device.m_pComm;
+    std::scoped_lock lock(comm.m_mutex);
+    if (result.nDownloadPhase == 2) {
+        // A download cancelled while writing leaves the setting mode (past
+        // the answer of the command it was cut at).
+        comm.RestoreNormalMode();
+    } else {
+        // The answer of the command it was cut at is let pass, so the next
+        // job's first command gets its own.
+        comm.m_serial.WaitForQuietLine(CWaitTimes::Current().nLateAnswerQuietMs, comm.m_serial.m_nReadTimeout);
+    }
+}
+
+void CDeviceInterfaceThread::CancelOperation()
+{
+    std::scoped_lock lock(m_operationMutex);
+    m_nCancelledUpTo = m_nOperationsPosted;
+    if (m_nRunningOperation != 0 && m_nRunningOperation <= m_nCancelledUpTo)
+        m_bAbortReads = true;
+}
+
+bool CDeviceInterfaceThread::PollDue(DEVICEJOB& job, bool waited)
+{
+    // Polls go out in the order they were posted.
+    if (!waited && !m_waitingPolls.empty()) {
+        m_waitingPolls.push_back(std::move(job));
+        return false;
+    }
+    // A thread without a link polls as ever (and finds nothing).
+    const bool open = !m_device.m_pComm || m_device.m_pComm->IsOpen();
+    const auto now = std::chrono::steady_clock::now();
+    const auto due = m_lastPollStart + std::chrono::milliseconds(kPollSpacingMs);
+    if (open && (!m_bPolledBefore || now >= due)) {
+        m_lastPollStart = now;
+        m_bPolledBefore = true;
+        return true;
+    }
+    if (waited)
+        m_waitingPolls.push_front(std::move(job));
+    else
+        m_waitingPolls.push_back(std::move(job));
+    if (open && m_pPollTimer)
+        m_pPollTimer->start(int(std::chrono::ceil<std::chrono::milliseconds>(due - now).count()));
+    return false;
+}
+
+void CDeviceInterfaceThread::RunWaitingPoll()
+{
+    if (m_waitingPolls.empty() || (m_pPollTimer && m_pPollTimer->isActive()))
+        return;
+    DEVICEJOB job = std::move(m_waitingPolls.front());
+    m_waitingPolls.pop_front();
+    if (!PollDue(job, true))
+        return;
+    OnCommand(job, true);
+    // The next one waits for its time.
+    RunWaitingPoll();
 }
 
 void CDeviceInterfaceThread::Poll(const DEVICEJOB& job, DEVICERESULT& result)
@@ -253,6 +355,7 @@ void CDeviceInterfaceThread::Poll(const DEVICEJOB& job, DEVICERESULT& result)
     result.nLiveRead = m_device.m_nPollLive;
     result.nPage = job.nPage;
     result.nPolledChannel = job.nChannel;
+    result.nLink = m_nLinksOpened;
     if (result.bOnline) {
         result.pSet = m_device.m_pParSet->Clone();
         result.adjust = m_device.m_adjust;

@@ -18,12 +18,10 @@ struct LINKJOB
     std::function<void(std::exception_ptr failure)> done;
 };
 
-// How a window part has its jobs run; its owner sets it. Unset, a part runs
-// them at once with RunLinkJobNow.
+// How a window part has its jobs run (CDeviceSession::Runner); its owner
+// sets it. Unset, the part has no device.
 using LinkJobRunner = std::function<void(QObject* requester, LINKJOB job)>;
 
 // Runs job on the calling thread: work under the link's mutex, then done.
+// For a caller that owns the link and has no worker (a tool, a test).
 void RunLinkJobNow(CCommInterface& comm, LINKJOB job);
-
-// runner when set, else RunLinkJobNow.
-void RunLinkJob(const LinkJobRunner& runner, CCommInterface& comm, QObject* requester, LINKJOB job);

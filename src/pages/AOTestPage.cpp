@@ -186,12 +186,12 @@ void CAOTestPage::RunJob(std::function<void(CCommInterface&)> work, std::functio
     if (m_nJobs++ == 0)
         QApplication::setOverrideCursor(Qt::WaitCursor);
     ApplyButtonStates();
-    RunLinkJob(m_runJob, *m_pComm, this, {std::move(work), [this, done = std::move(done)](std::exception_ptr failure) {
-                                              if (--m_nJobs == 0)
-                                                  QApplication::restoreOverrideCursor();
-                                              ApplyButtonStates();
-                                              done(failure);
-                                          }});
+    m_runJob(this, {std::move(work), [this, done = std::move(done)](std::exception_ptr failure) {
+                        if (--m_nJobs == 0)
+                            QApplication::restoreOverrideCursor();
+                        ApplyButtonStates();
+                        done(failure);
+                    }});
 }
 
 QString CAOTestPage::ReadHeldOutput(CCommInterface& comm, int channel)
@@ -219,7 +219,7 @@ void CAOTestPage::WritePending(const CParBase& set)
             break;
         }
     }
-    if (!m_pComm) {
+    if (!m_runJob) {
         if (!refusal.isEmpty()) {
             ShowMessageBox(refusal, MessageIcon::Warning);
             Edit(channels)->setText(FormatScaled(0, 2));
@@ -279,18 +279,9 @@ void CAOTestPage::WritePending(const CParBase& set)
         });
 }
 
-QString CAOTestPage::ReadFixedOutput(int channel)
-{
-    if (!m_pComm)
-        return FormatScaled(0, 2);
-    CWaitCursor wait;
-    std::scoped_lock lock(m_pComm->m_mutex);
-    return ReadHeldOutput(*m_pComm, channel);
-}
-
 void CAOTestPage::OnFixedOutput()
 {
-    if (!m_pComm)
+    if (!m_runJob)
         return;
     // Held fixed from the moment the command may have reached the device,
     // even when its answer is lost.
@@ -313,15 +304,8 @@ void CAOTestPage::OnFixedOutput()
 
 void CAOTestPage::ReturnToNormal()
 {
-    if (!m_pComm)
+    if (!m_runJob)
         return;
-    if (!m_runJob) {
-        CWaitCursor wait;
-        std::scoped_lock lock(m_pComm->m_mutex);
-        SendNormal(*m_pComm);
-        m_bOutputFixed = false;
-        return;
-    }
     // After the page's jobs on their way (a "Fixed I/O." among them), so
     // the device ends in normal operation; the window goes on meanwhile.
     std::exception_ptr result;
@@ -347,7 +331,7 @@ void CAOTestPage::SendNormal(CCommInterface& comm)
 
 void CAOTestPage::OnNormal()
 {
-    if (!m_pComm)
+    if (!m_runJob)
         return;
     RunJob(SendNormal, [this](std::exception_ptr failure) {
         if (!failure)
@@ -393,7 +377,7 @@ void CAOTestPage::OnSet()
         m_bPending = true;
     if (unreadable.empty())
         return;
-    if (!m_pComm) {
+    if (!m_runJob) {
         for (int ch : unreadable) {
             Edit(ch)->setText(FormatScaled(0, 2));
             m_anValue[ch] = 0;

@@ -265,7 +265,7 @@ TEST(AsFoundBackup, ThreadCommandFourTakesTheBackupItIsHanded)
     QTemporaryDir root;
     CDeviceInterfaceThread thread(&link.Comm());
     DEVICEJOB job;
-    job.nCommand = 4;
+    job.eCommand = EDeviceCommand::WriteParameters;
     job.pSet = EditedSet();
     job.nSelection = 0x0F00;
     job.pBackup = std::make_unique<CAsFoundBackup>(root.path());

@@ -23,7 +23,7 @@ public:
     {
         std::lock_guard lock(m_mutex);
         auto* thread = static_cast<CDeviceInterfaceThread*>(subject);
-        m_commands.push_back(thread->m_nCommand);
+        m_commands.push_back(int(thread->m_eCommand));
         m_cv.notify_all();
     }
     // Waits until n notifications came (false after the time-out).
@@ -69,11 +69,11 @@ TEST(DeviceThread, StatusPollNotifiesAndFailedPollStoresNothing)
     options.m_nNoAnswerAfter = 0;
     CSimLink link(options);
     Worker worker(&link.Comm());
-    worker.thread.PostCommand(1);
+    worker.thread.PostCommand(EDeviceCommand::Poll);
     ASSERT_TRUE(worker.notifications.WaitFor(1));
-    EXPECT_EQ(worker.thread.m_nCommand, 1);
+    EXPECT_EQ(worker.thread.m_eCommand, EDeviceCommand::Poll);
     const DEVICERESULT result = worker.Result();
-    EXPECT_EQ(result.nCommand, 1);
+    EXPECT_EQ(result.eCommand, EDeviceCommand::Poll);
     EXPECT_FALSE(result.bOnline);
     EXPECT_FALSE(result.bFailed);
     EXPECT_EQ(result.pSet, nullptr);
@@ -88,7 +88,7 @@ TEST(DeviceThread, FailedUploadStoresItsTextAndNotifies)
     CSimLink link(options);
     Worker worker(&link.Comm());
     DEVICEJOB upload;
-    upload.nCommand = 3;
+    upload.eCommand = EDeviceCommand::ReadParameters;
     upload.nSelection = 0x0F00;
     worker.thread.Post(std::move(upload));
     ASSERT_TRUE(worker.notifications.WaitFor(1));
@@ -105,7 +105,7 @@ TEST(DeviceThread, DownloadWritesTheHandedOverCopy)
     auto set = std::make_unique<CParTypeV>();
     set->SetItemString(58, QStringLiteral("21"), true);
     DEVICEJOB download;
-    download.nCommand = 4;
+    download.eCommand = EDeviceCommand::WriteParameters;
     download.pSet = std::move(set);
     download.nSelection = 0x0100;
     worker.thread.Post(std::move(download));
@@ -120,15 +120,15 @@ TEST(DeviceThread, UnknownCommandIsOnlyRecordedAndQuitEndsSilently)
 {
     CSimLink link('V');
     Worker worker(&link.Comm());
-    worker.thread.PostCommand(7);
-    worker.thread.PostCommand(1);
+    worker.thread.PostCommand(static_cast<EDeviceCommand>(7));
+    worker.thread.PostCommand(EDeviceCommand::Poll);
     ASSERT_TRUE(worker.notifications.WaitFor(1));
     EXPECT_EQ(worker.notifications.Commands(), std::vector<int>{1});
     link.TakeCommands();
-    worker.thread.PostCommand(7);
-    worker.thread.PostCommand(0);
+    worker.thread.PostCommand(static_cast<EDeviceCommand>(7));
+    worker.thread.PostCommand(EDeviceCommand::Quit);
     EXPECT_TRUE(worker.thread.wait(QDeadlineTimer(3000)));
-    EXPECT_EQ(worker.thread.m_nCommand, 0);
+    EXPECT_EQ(worker.thread.m_eCommand, EDeviceCommand::Quit);
     EXPECT_EQ(worker.notifications.Commands(), std::vector<int>{1});
     EXPECT_TRUE(link.TakeCommands().empty());
 }
@@ -139,7 +139,7 @@ TEST(DeviceThread, QueuedAdjustmentRequestsSendOnlyTheNewest)
     options.m_nTurnaroundMs = 15; // a poll takes a while
     CSimLink link(options);
     Worker worker(&link.Comm());
-    worker.thread.PostCommand(1);
+    worker.thread.PostCommand(EDeviceCommand::Poll);
     for (int i = 1; i <= 3; ++i) {
         std::this_thread::sleep_for(5ms);
         CAdjustInfo request;
@@ -148,7 +148,7 @@ TEST(DeviceThread, QueuedAdjustmentRequestsSendOnlyTheNewest)
     }
     ASSERT_TRUE(worker.notifications.WaitFor(1));
     // Command 2 never notifies; a poll after it shows the queue is done.
-    worker.thread.PostCommand(1);
+    worker.thread.PostCommand(EDeviceCommand::Poll);
     ASSERT_TRUE(worker.notifications.WaitFor(2));
     EXPECT_EQ(worker.thread.SendCount(), 1);
     EXPECT_EQ(link.Sim().Value(1, 91), QByteArray("300"));
@@ -158,14 +158,14 @@ TEST(DeviceThread, RequestStampedWithTheLastSendTimeIsSentAgain)
 {
     CSimLink link('V');
     Worker worker(&link.Comm());
-    worker.thread.PostCommand(1);
+    worker.thread.PostCommand(EDeviceCommand::Poll);
     ASSERT_TRUE(worker.notifications.WaitFor(1));
     {
         QMutexLocker lock(&worker.thread.m_requestMutex);
         worker.thread.m_dwRequestTime = worker.thread.m_dwSendTime;
     }
-    worker.thread.PostCommand(2);
-    worker.thread.PostCommand(1);
+    worker.thread.PostCommand(EDeviceCommand::SendAdjustment);
+    worker.thread.PostCommand(EDeviceCommand::Poll);
     ASSERT_TRUE(worker.notifications.WaitFor(2));
     EXPECT_EQ(worker.thread.SendCount(), 1);
 }
@@ -176,7 +176,7 @@ TEST(DeviceThread, PollsFindTheDeviceAgainAfterTheAdapterReturns)
     Worker worker(&link.Comm());
     size_t expected = 0;
     auto poll = [&] {
-        worker.thread.PostCommand(1);
+        worker.thread.PostCommand(EDeviceCommand::Poll);
         EXPECT_TRUE(worker.notifications.WaitFor(++expected));
         return worker.Result().bOnline;
     };
@@ -198,7 +198,7 @@ TEST(DeviceThread, StopEndsAPollStuckOnATricklingDevice)
     options.m_nSplitBytesMs = TestTimes::ReadTimeouts(0.4);
     CSimLink link(options);
     auto worker = std::make_unique<Worker>(&link.Comm());
-    worker->thread.PostCommand(1);
+    worker->thread.PostCommand(EDeviceCommand::Poll);
     std::this_thread::sleep_for(300ms);
     QElapsedTimer clock;
     clock.start();
@@ -219,7 +219,7 @@ TEST(DeviceThread, APollTellsItsAnswersAndProgressWhileItRuns)
     Worker worker(&link.Comm());
     EXPECT_FALSE(worker.thread.PollProgress().bRunning);
     const unsigned long before = link.Comm().AnswerCount();
-    worker.thread.PostCommand(1);
+    worker.thread.PostCommand(EDeviceCommand::Poll);
     bool sawAnswers = false;
     bool sawIdentified = false;
     int lastPercent = 0;
@@ -250,7 +250,7 @@ TEST(DeviceThread, APollTellsItsAnswersAndProgressWhileItRuns)
     // A later poll of page 1 reads output 1 only: its result marks that,
     // while the set still shows what the first read gave.
     DEVICEJOB poll;
-    poll.nCommand = 1;
+    poll.eCommand = EDeviceCommand::Poll;
     poll.nPage = 1;
     poll.nChannel = 1;
     worker.thread.Post(std::move(poll));
@@ -274,7 +274,7 @@ TEST(DeviceThread, AFailedPollSaysWhetherAnythingAnswered)
         options.m_nNoAnswerAfter = answered;
         CSimLink link(options);
         Worker worker(&link.Comm());
-        worker.thread.PostCommand(1);
+        worker.thread.PostCommand(EDeviceCommand::Poll);
         ASSERT_TRUE(worker.notifications.WaitFor(1));
         const DEVICERESULT result = worker.Result();
         EXPECT_FALSE(result.bOnline) << answered;

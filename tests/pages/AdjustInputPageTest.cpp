@@ -91,7 +91,7 @@ public:
     void PostPoll()
     {
         DEVICEJOB poll;
-        poll.nCommand = 1;
+        poll.eCommand = EDeviceCommand::Poll;
         poll.nPage = 4;
         m_thread.Post(std::move(poll));
         ++m_nPosted;
