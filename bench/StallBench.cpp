@@ -8,6 +8,7 @@
 #include "platform/MessageBox.h"
 #include "shell/NVXDlg.h"
 #include "shell/StaticBuffer.h"
+#include "shell/Templates.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -172,6 +173,21 @@ int main(int argc, char** argv)
                            kHealthyGoalMs);
         failures +=
             Report("loop test: Normal.", Measure([&] { window->m_aoTestPage.OnNormal(); }, 2000), kHealthyGoalMs);
+        window->m_deviceTab.setCurrentIndex(0);
+        window->Button(MainIds::Upload)->click();
+        RunFor(500);
+        QElapsedTimer cancelled;
+        failures += Report("Cancel during an upload",
+                           Measure(
+                               [&] {
+                                   cancelled.start();
+                                   window->OnCancelOperation();
+                                   WaitFor([&] { return !window->IsOperationRunning(); }, 5000);
+                                   std::printf("  (the upload ended %lld ms after Cancel)\n",
+                                               static_cast<long long>(cancelled.elapsed()));
+                               },
+                               1000),
+                           kHealthyGoalMs);
         failures += Report("disconnect", Measure([&] { window->OnConnect(); }, 1000), kHealthyGoalMs);
     }
 

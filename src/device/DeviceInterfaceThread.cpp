@@ -159,12 +159,11 @@ void CDeviceInterfaceThread::RunJob(QObject* requester, LINKJOB& job)
 
 void CDeviceInterfaceThread::RequestAdjustment(const CAdjustInfo& request)
 {
-    {
-        QMutexLocker lock(&m_requestMutex);
-        m_adjustRequest = request;
-        m_dwRequestTime = GetTickCount();
-    }
-    PostCommand(kSendAdjustment);
+    DEVICEJOB job;
+    job.eCommand = kSendAdjustment;
+    job.adjust = request;
+    job.nOperation = ++m_nAdjustmentsPosted;
+    QCoreApplication::postEvent(m_pReceiver.get(), new CCommandEvent(std::move(job)));
 }
 
 void CDeviceInterfaceThread::Stop(int waitMs)
@@ -187,10 +186,6 @@ void CDeviceInterfaceThread::Stop(int waitMs)
 
 void CDeviceInterfaceThread::run()
 {
-    {
-        QMutexLocker lock(&m_requestMutex);
-        m_dwRequestTime = m_dwSendTime = GetTickCount();
-    }
     QTimer pollTimer;
     pollTimer.setSingleShot(true);
     QObject::connect(&pollTimer, &QTimer::timeout, [this] { RunWaitingPoll(); });
@@ -218,8 +213,9 @@ void CDeviceInterfaceThread::OnCommand(DEVICEJOB& job, bool due)
         Poll(job, result);
         break;
     case kSendAdjustment:
-        SendIfDue();
-        return;
+        if (!SendIfNewest(job, result))
+            return;
+        break;
     case kReadParameters:
     case kWriteParameters:
     case kReadAsFound:
@@ -400,21 +396,13 @@ void CDeviceInterfaceThread::ReadAsFound(DEVICEJOB& job)
     m_device.ReadSettingsAsFound(job.pSet->m_nType, *job.pBackup, job.bSaveBackup);
 }
 
-void CDeviceInterfaceThread::SendIfDue()
+bool CDeviceInterfaceThread::SendIfNewest(const DEVICEJOB& job, DEVICERESULT& result)
 {
-    CAdjustInfo request;
-    {
-        QMutexLocker lock(&m_requestMutex);
-        // Nothing asked for since the last send began.
-        if (m_dwSendTime > m_dwRequestTime)
-            return;
-        m_dwSendTime = GetTickCount();
-        request = m_adjustRequest;
-    }
+    // Nothing asked for, or a newer request follows: that one is sent.
+    if (job.nOperation == 0 || job.nOperation < m_nAdjustmentsPosted)
+        return false;
     ++m_nSendCount;
-    try {
-        m_device.SendAdjustment(request);
-    } catch (...) {
-        // A failed send is not repeated; the next change sends again.
-    }
+    // A failed send is not repeated; the next change sends again.
+    RunStored(result, [&] { m_device.SendAdjustment(job.adjust); });
+    return true;
 }

@@ -63,7 +63,9 @@ public:
     // Posts a job: it runs after the commands posted before it; its done
     // runs on requester's thread (requester outlives the thread).
     void PostJob(QObject* requester, LINKJOB job);
-    // Hands over the values command 2 sends, stamped now, and posts it.
+    // Posts a send of the fine adjustment's values. Requests queued behind
+    // a newer one are not sent (the newest holds every change); the one sent
+    // hands back its result (a failure as the link words it).
     void RequestAdjustment(const CAdjustInfo& request);
     // Posts quit and waits up to waitMs for the thread to end. A thread still
     // inside a command then has the link's pending reads aborted, so its
@@ -103,12 +105,6 @@ public:
     // Update (which runs on this thread).
     ECommand m_eCommand = EDeviceCommand::None;
 
-    // Fine-adjustment request, guarded by m_requestMutex (RequestAdjustment).
-    QMutex m_requestMutex;
-    CAdjustInfo m_adjustRequest;
-    uint32_t m_dwRequestTime = 0;
-    uint32_t m_dwSendTime = 0;
-
     // A job has opened the port (called on this thread): the polls after it
     // say so in their results.
     void NoteLinkOpened() { ++m_nLinksOpened; }
@@ -130,7 +126,9 @@ private:
     void Poll(const DEVICEJOB& job, DEVICERESULT& result);
     void Download(DEVICEJOB& job);
     void ReadAsFound(DEVICEJOB& job);
-    void SendIfDue();
+    // Sends job's values unless a newer request is queued; returns whether
+    // it sent them (result tells how that went).
+    bool SendIfNewest(const DEVICEJOB& job, DEVICERESULT& result);
     // Runs the transfer of job, unless it was cancelled before it began.
     void RunOperation(DEVICEJOB& job, DEVICERESULT& result);
     // Whether job's poll is to run now; otherwise it is kept (the link is
@@ -148,6 +146,7 @@ private:
 
     std::unique_ptr<CCommandReceiver> m_pReceiver;
     std::atomic<int> m_nSendCount{0};
+    std::atomic<long> m_nAdjustmentsPosted{0};
     // Set by Stop when the thread does not end in time: ends its reads.
     std::atomic<bool> m_bAbortReads{false};
     // CutShort: the reads stay ended.

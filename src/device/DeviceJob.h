@@ -46,8 +46,10 @@ struct DEVICEJOB
     bool bFullRead = false;
 
     // Set by the thread when a transfer is posted: its number, which a
-    // cancel names.
+    // cancel names; for a fine adjustment's send, the request's number.
     long nOperation = 0;
+    // Fine adjustment: the values to send.
+    CAdjustInfo adjust;
 };
 
 // What a command's run hands back with its notification.

@@ -71,11 +71,11 @@ CNVXDlg::CNVXDlg(QWidget* parent) : CObserverDialog(parent)
     m_runMenu = [](QMenu& menu, const QPoint& pos) { return menu.exec(pos); };
 
     const std::pair<int, void (CNVXDlg::*)()> buttons[] = {
-        {MainIds::Connect, &CNVXDlg::OnConnect},   {MainIds::Settings, &CNVXDlg::OnSettings},
-        {MainIds::Upload, &CNVXDlg::OnUpload},     {MainIds::Download, &CNVXDlg::OnDownload},
-        {MainIds::Compare, &CNVXDlg::OnCompare},   {MainIds::OpenFile, &CNVXDlg::OnOpenFile},
-        {MainIds::SaveFile, &CNVXDlg::OnSaveFile}, {MainIds::SelectModel, &CNVXDlg::OnSelectModel},
-        {MainIds::Language, &CNVXDlg::OnLanguage},
+        {MainIds::Connect, &CNVXDlg::OnConnect},         {MainIds::Settings, &CNVXDlg::OnSettings},
+        {MainIds::Upload, &CNVXDlg::OnUpload},           {MainIds::Download, &CNVXDlg::OnDownload},
+        {MainIds::Compare, &CNVXDlg::OnCompare},         {MainIds::OpenFile, &CNVXDlg::OnOpenFile},
+        {MainIds::Cancel, &CNVXDlg::OnCancelOperation},  {MainIds::SaveFile, &CNVXDlg::OnSaveFile},
+        {MainIds::SelectModel, &CNVXDlg::OnSelectModel}, {MainIds::Language, &CNVXDlg::OnLanguage},
     };
     for (const auto& [id, handler] : buttons) {
         connect(Button(id), &QPushButton::clicked, this,
@@ -299,6 +299,7 @@ void CNVXDlg::LoadLanguageTexts()
                          .toLocal8Bit()
                          .constData());
     ApplyDialogTexts(102, this);
+    Button(MainIds::Cancel)->setText(LangText(QStringLiteral("IDS_CANCEL_OPERATION")));
     // The service pages were built with the window, before its language
     // file was read.
     ApplyDialogTexts(130, &m_adjustPage);
@@ -379,6 +380,8 @@ void CNVXDlg::UpdateControls(int state)
     ChannelBox()->setVisible(online);
     m_messagePage.raise();
 
+    Button(MainIds::Cancel)->setVisible(busy && m_bOperationRunning);
+    Button(MainIds::Cancel)->setEnabled(!m_bCancelRequested);
     Button(MainIds::Upload)->setEnabled(online);
     Button(MainIds::Compare)->setEnabled(online);
     Button(MainIds::Download)->setEnabled(online && editing);
@@ -468,10 +471,22 @@ void CNVXDlg::OnSessionResult()
     std::optional<DEVICERESULT> taken = m_session.TakeResult();
     if (!taken)
         return;
-    if (taken->eCommand == EDeviceCommand::Poll)
+    switch (taken->eCommand) {
+    case EDeviceCommand::Poll:
         OnStatusPolled(*taken);
-    else
+        break;
+    case EDeviceCommand::SendAdjustment:
+        // A send that did not reach the device is said, with the link's
+        // reason; the page's values stay, and the next change sends again.
+        if (taken->bFailed && !m_bClosing && !m_nStopSignal)
+            ShowMessageBox(FormatMessageText(LangMessage(QStringLiteral("IDS_MSG_ADJUST_NOT_SENT")),
+                                             {taken->strFailure}),
+                           MessageIcon::Warning);
+        break;
+    default:
         Guard([&] { OnOperationEnded(*taken); });
+        break;
+    }
 }
 
 void CNVXDlg::OnStatusPolled(DEVICERESULT& result)
@@ -832,6 +847,7 @@ void CNVXDlg::SetUpWindowFit()
         {MainIds::Upload, F::kMiddle, {}},
         {MainIds::Download, F::kMiddle, {}},
         {MainIds::Compare, F::kMiddle, {}},
+        {MainIds::Cancel, F::kMiddle, {}},
         {MainIds::Language, F::kMiddle | F::kMoveDown, {}},
         {MainIds::FilePane, F::kRightPane | F::kGrowWidth | F::kGrowHeight, {}},
         {MainIds::OpenFile, F::kRightPane, {}},
@@ -989,8 +1005,12 @@ bool CNVXDlg::RequestClose(bool ask)
         return false;
     if (m_bOperationRunning) {
         // The device is never left half-written: the window closes when the
-        // operation has ended.
-        m_bClosePending = true;
+        // operation has ended, cancelled first if the user says so.
+        const bool first = !std::exchange(m_bClosePending, true);
+        if (ask && first &&
+            ShowMessageBox(FormatMessageText(LangMessage(QStringLiteral("IDS_MSG_CLOSE_WHILE_BUSY")), {}),
+                           MessageIcon::Question, MessageButtons::YesNo) == IDYES)
+            OnCancelOperation();
         return false;
     }
     if (ask && !ConfirmDiscardFileChanges())
@@ -1058,6 +1078,10 @@ void CNVXDlg::keyPressEvent(QKeyEvent* e)
         e->accept();
         return;
     case Qt::Key_Escape:
+        // Escape cancels an operation under way, and does nothing else.
+        Guard([this] { OnCancelOperation(); });
+        e->accept();
+        return;
     case Qt::Key_F1:
         e->accept();
         return;

@@ -81,6 +81,10 @@ public:
     void OnUpload();
     void OnDownload();
     void OnCompare();
+    // Cancel (or Escape) while an Upload, Compare or Download runs: it ends
+    // at the next answer; a download that has begun writing is returned to
+    // normal operation and told as one that failed.
+    void OnCancelOperation();
     void OnOpenFile();
     void OnSaveFile();
     void OnSelectModel();
@@ -245,6 +249,8 @@ private:
     // whether the next step was posted (the thread stays).
     enum class EDownloadStep { None, Preview, Write, Verify };
     bool ContinueDownload(DEVICERESULT& result, EDownloadStep step);
+    // What the feedback line says of an operation cancelled in step.
+    QString CancelledText(EDownloadStep step) const;
     bool PreviewDownload(DEVICERESULT& result);
     void ShowVerification(const DEVICERESULT& read);
     // Posts a command to the operation thread: the transfer's sections and
@@ -353,6 +359,7 @@ private:
     // The link and the one thread that talks to the device.
     CDeviceSession m_session;
     bool m_bOperationRunning = false;
+    bool m_bCancelRequested = false;
     int m_nState = kStateBuilt;
     bool m_bConnect = false;
     bool m_bOutputFixed = false;

@@ -188,9 +188,36 @@ bool CNVXDlg::SameModelAsDevice(const char* refusalKey) const
     return false;
 }
 
+void CNVXDlg::OnCancelOperation()
+{
+    if (!m_bOperationRunning || m_bCancelRequested)
+        return;
+    // The command under way is answered (or times out) first.
+    m_bCancelRequested = true;
+    m_session.CancelOperation();
+    SetStatusText(LangMessage(QStringLiteral("IDS_MSG_CANCELLING")));
+    UpdateControls(-1);
+}
+
+QString CNVXDlg::CancelledText(EDownloadStep step) const
+{
+    switch (step) {
+    case EDownloadStep::Verify:
+        return LangMessage(QStringLiteral("IDS_MSG_VERIFY_CANCELLED"));
+    case EDownloadStep::Preview:
+    case EDownloadStep::Write:
+        return LangText(QStringLiteral("IDS_DLPREVIEW_CANCELLED"));
+    case EDownloadStep::None:
+        break;
+    }
+    return LangMessage(m_bCompare ? QStringLiteral("IDS_MSG_COMPARE_CANCELLED")
+                                  : QStringLiteral("IDS_MSG_UPLOAD_CANCELLED"));
+}
+
 void CNVXDlg::StartTransfer(const QString& status)
 {
     m_nTransferFlags = kAllChannels;
+    m_bCancelRequested = false;
     SetFeedback(QString());
     m_bOperationRunning = true;
     SetStatusText(status);
@@ -297,6 +324,9 @@ void CNVXDlg::OnOperationEnded(DEVICERESULT& result)
         NoteIncompleteDownload(backup);
         if (!m_nStopSignal)
             ShowMessageBox(m_incompleteDownload.FailureText(failure), MessageIcon::Error);
+    } else if (result.bCancelled) {
+        // Asked for: said on the feedback line, nothing to acknowledge.
+        SetDeviceFeedback(CancelledText(step));
     } else if (result.bFailed) {
         // The writing went through; only its read-back failed.
         if (step == EDownloadStep::Verify)
@@ -356,6 +386,7 @@ void CNVXDlg::OnOperationEnded(DEVICERESULT& result)
         }
     }
     m_bOperationRunning = false;
+    m_bCancelRequested = false;
     m_pDownloadSet.reset();
     // The pane shows the last poll's values again, or (after a write) is
     // empty until the next poll: never the lists of one and the meters of

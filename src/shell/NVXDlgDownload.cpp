@@ -114,6 +114,8 @@ QString CNVXDlg::DownloadStatusText() const
 
 QString CNVXDlg::OperationFailureText(const DEVICERESULT& result, EDownloadStep step) const
 {
+    if (result.bCancelled)
+        return LangMessage(QStringLiteral("IDS_MSG_OPERATION_CANCELLED"));
     // A port that went away is not a setting the port refused.
     QString text = result.bPortLost ? FormatMessageText(LangMessage(QStringLiteral("IDS_MSG_PORT_GONE")),
                                                         {QDir::toNativeSeparators(m_strPortInTitle)})

@@ -147,27 +147,47 @@ TEST(DeviceThread, QueuedAdjustmentRequestsSendOnlyTheNewest)
         worker.thread.RequestAdjustment(request);
     }
     ASSERT_TRUE(worker.notifications.WaitFor(1));
-    // Command 2 never notifies; a poll after it shows the queue is done.
+    // Only the newest send tells its result; a poll after it shows the queue
+    // is done.
     worker.thread.PostCommand(EDeviceCommand::Poll);
-    ASSERT_TRUE(worker.notifications.WaitFor(2));
+    ASSERT_TRUE(worker.notifications.WaitFor(3));
     EXPECT_EQ(worker.thread.SendCount(), 1);
     EXPECT_EQ(link.Sim().Value(1, 91), QByteArray("300"));
+    EXPECT_EQ(worker.notifications.Commands(), (std::vector<int>{1, 2, 1}));
 }
 
-TEST(DeviceThread, RequestStampedWithTheLastSendTimeIsSentAgain)
+// A request made after a send is sent in its turn; a send that fails says
+// why, and leaves the device in normal operation.
+TEST(DeviceThread, EachSendTellsItsResult)
 {
-    CSimLink link('V');
+    CSimOptions options;
+    options.m_nNoAnswerAfter = 0;
+    CSimLink link(options);
+    link.Sim().SetFaults(false);
     Worker worker(&link.Comm());
-    worker.thread.PostCommand(EDeviceCommand::Poll);
+    CAdjustInfo request;
+    request.m_anOutputZero[0] = 1234;
+    worker.thread.RequestAdjustment(request);
     ASSERT_TRUE(worker.notifications.WaitFor(1));
-    {
-        QMutexLocker lock(&worker.thread.m_requestMutex);
-        worker.thread.m_dwRequestTime = worker.thread.m_dwSendTime;
-    }
+    DEVICERESULT sent = worker.Result();
+    EXPECT_EQ(sent.eCommand, EDeviceCommand::SendAdjustment);
+    EXPECT_FALSE(sent.bFailed);
+    EXPECT_EQ(link.Sim().Value(1, 91), QByteArray("1234"));
+
+    link.Sim().SetFaults(true);
+    request.m_anOutputZero[0] = 4321;
+    worker.thread.RequestAdjustment(request);
+    ASSERT_TRUE(worker.notifications.WaitFor(2));
+    const DEVICERESULT failed = worker.Result();
+    EXPECT_EQ(failed.eCommand, EDeviceCommand::SendAdjustment);
+    EXPECT_TRUE(failed.bFailed);
+    EXPECT_EQ(failed.strFailure, TestSupport::Message("IDS_MSG_GICOMMAND_NOT_RESPONDING"));
+    EXPECT_EQ(worker.thread.SendCount(), 2);
+    // A request without values sends nothing.
     worker.thread.PostCommand(EDeviceCommand::SendAdjustment);
     worker.thread.PostCommand(EDeviceCommand::Poll);
-    ASSERT_TRUE(worker.notifications.WaitFor(2));
-    EXPECT_EQ(worker.thread.SendCount(), 1);
+    ASSERT_TRUE(worker.notifications.WaitFor(3));
+    EXPECT_EQ(worker.thread.SendCount(), 2);
 }
 
 TEST(DeviceThread, PollsFindTheDeviceAgainAfterTheAdapterReturns)

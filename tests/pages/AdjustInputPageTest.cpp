@@ -124,9 +124,12 @@ protected:
             ++m_nRequests;
             return;
         }
+        std::optional<DEVICERESULT> result = m_thread.TakeResult();
+        // A send's result is no poll's.
+        if (!result || result->eCommand != EDeviceCommand::Poll)
+            return;
         ++m_nPolls;
-        if (std::optional<DEVICERESULT> result = m_thread.TakeResult())
-            m_page.ShowAdjust(result->adjust);
+        m_page.ShowAdjust(result->adjust);
     }
 
 private:
