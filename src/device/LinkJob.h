@@ -9,10 +9,12 @@ class QObject;
 // A sequence of device commands that a window part hands to the status
 // thread, which runs it between two polls, instead of running it on the
 // window's own thread (where a poll of a silent device would hold it up).
+// A command sequence: runs with the link's mutex held; throws on failure.
+using LinkWork = std::function<void(CCommInterface& comm)>;
+
 struct LINKJOB
 {
-    // Runs with the link's mutex held; throws on failure.
-    std::function<void(CCommInterface& comm)> work;
+    LinkWork work;
     // Runs afterwards on the requester's thread with the failure (null on
     // success). Not run when the requester is gone by then.
     std::function<void(std::exception_ptr failure)> done;

@@ -7,7 +7,6 @@
 #include <exception>
 #include <functional>
 
-class CCommInterface;
 class CParBase;
 class QLineEdit;
 
@@ -81,9 +80,7 @@ private:
     void ApplyStates();
     void KeepNoteReadable();
     void ApplyButtonStates();
-    void RunJob(std::function<void(CCommInterface&)> work, std::function<void(std::exception_ptr)> done);
-    static QString ReadHeldOutput(CCommInterface& comm, int channel);
-    static void SendNormal(CCommInterface& comm);
+    void RunJob(LinkWork work, std::function<void(std::exception_ptr)> done);
 
     bool m_bOutputFixed = false;
     // The status word of the last set shown, and whether a poll read it.

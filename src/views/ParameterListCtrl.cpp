@@ -1,6 +1,5 @@
 #include "views/ParameterListCtrl.h"
 
-#include "link/CommInterface.h"
 #include "parameters/Catalogue.h"
 #include "parameters/ParBase.h"
 #include "platform/Exception.h"
@@ -17,7 +16,6 @@
 #include <QStyledItemDelegate>
 #include <algorithm>
 #include <memory>
-#include <mutex>
 #include <utility>
 
 namespace
@@ -212,7 +210,7 @@ bool CParameterListCtrl::ApplyAndWrite(int item)
     std::shared_ptr<CParBase> copy = m_pSet->Clone();
     m_bWriting = true;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    m_runJob(this, {[copy, item](CCommInterface& comm) { copy->DownloadItem(comm, item, true); },
+    m_runJob(this, {[copy, item](auto& comm) { copy->DownloadItem(comm, item, true); },
                     [this](std::exception_ptr failure) { WriteDone(failure); }});
     return m_bWriting;
 }

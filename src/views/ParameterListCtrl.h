@@ -7,7 +7,6 @@
 
 #include <QTableWidget>
 
-class CCommInterface;
 class CParBase;
 
 // One section of a parameter set as a three-column list: column 0 is empty
