@@ -1,8 +1,8 @@
 #include "device/DeviceInterfaceThread.h"
 
-#include "language/ResourceDatabase.h"
 #include "link/CommInterface.h"
 #include "platform/EventTypes.h"
+#include "platform/KeyedException.h"
 #include "platform/TickCount.h"
 #include "platform/WaitTimes.h"
 
@@ -137,7 +137,7 @@ void CDeviceInterfaceThread::RunJob(QObject* requester, LINKJOB& job)
     std::exception_ptr failure;
     try {
         if (!m_device.m_pComm)
-            throw CPrivateException(LangMessage(QStringLiteral("IDS_MSG_UNEXPECTED_FAILURE")));
+            throw CKeyedException(QStringLiteral("IDS_MSG_UNEXPECTED_FAILURE"));
         std::scoped_lock lock(m_device.m_pComm->m_mutex);
         job.work(*m_device.m_pComm);
     } catch (...) {
@@ -360,22 +360,17 @@ void CDeviceInterfaceThread::Poll(const DEVICEJOB& job, DEVICERESULT& result)
 
 void CDeviceInterfaceThread::RunStored(DEVICERESULT& result, const std::function<void()>& operation)
 {
-    // Every failure reaches the window as a readable text; nothing ends the
-    // thread silently. Whether the port went away is read under the link's
-    // lock, before another sequence can open it again.
+    // Every failure reaches the window; nothing ends the thread silently. Whether the port went away is read under the
+    // link's lock, before another sequence can open it again.
     std::unique_lock<std::recursive_mutex> lock;
     if (m_device.m_pComm)
         lock = std::unique_lock(m_device.m_pComm->m_mutex);
     try {
         operation();
         return;
-    } catch (const CException& e) {
-        result.strFailure = e.GetErrorText();
-    } catch (const std::exception& e) {
-        result.strFailure = LangMessage(QStringLiteral("IDS_MSG_UNEXPECTED_FAILURE")) + QStringLiteral("\n") +
-                            QString::fromLocal8Bit(e.what());
     } catch (...) {
-        result.strFailure = LangMessage(QStringLiteral("IDS_MSG_UNEXPECTED_FAILURE"));
+        // Worded where it is shown, in that thread's language.
+        result.pFailure = std::current_exception();
     }
     result.bFailed = true;
     result.bPortLost = m_device.m_pComm && m_device.m_pComm->m_serial.PortLost();
@@ -385,14 +380,14 @@ void CDeviceInterfaceThread::Download(DEVICEJOB& job)
 {
     // Nothing to write is a failure of the caller, not a finished download.
     if (!job.pSet)
-        throw CPrivateException(LangMessage(QStringLiteral("IDS_MSG_UNEXPECTED_FAILURE")));
+        throw CKeyedException(QStringLiteral("IDS_MSG_UNEXPECTED_FAILURE"));
     m_device.DownloadSettings(*job.pSet, job.nSelection, job.pBackup.get());
 }
 
 void CDeviceInterfaceThread::ReadAsFound(DEVICEJOB& job)
 {
     if (!job.pSet || !job.pBackup)
-        throw CPrivateException(LangMessage(QStringLiteral("IDS_MSG_UNEXPECTED_FAILURE")));
+        throw CKeyedException(QStringLiteral("IDS_MSG_UNEXPECTED_FAILURE"));
     m_device.ReadSettingsAsFound(job.pSet->m_nType, *job.pBackup, job.bSaveBackup);
 }
 

@@ -5,6 +5,7 @@
 #include "parameters/ParBase.h"
 
 #include <QString>
+#include <exception>
 #include <memory>
 
 // What a command to a device thread does.
@@ -56,11 +57,14 @@ struct DEVICEJOB
 struct DEVICERESULT
 {
     EDeviceCommand eCommand = EDeviceCommand::None;
-    // The failure, worded; an empty text when the command went through.
+    // The failure as thrown (a keyed one is worded only where it is shown,
+    // by FailureText); null when the command went through.
     bool bFailed = false;
+    std::exception_ptr pFailure;
     // A transfer that was cancelled (bFailed is set too).
     bool bCancelled = false;
-    QString strFailure;
+    // The failure in the language of the calling thread; empty when none.
+    QString FailureText() const;
 
     // Poll: whether the device answered as a known model, else whether it
     // answered with another identity; the identity it gave (empty when none

@@ -480,7 +480,7 @@ void CNVXDlg::OnSessionResult()
         // reason; the page's values stay, and the next change sends again.
         if (taken->bFailed && !m_bClosing && !m_nStopSignal)
             ShowMessageBox(FormatMessageText(LangMessage(QStringLiteral("IDS_MSG_ADJUST_NOT_SENT")),
-                                             {taken->strFailure}),
+                                             {taken->FailureText()}),
                            MessageIcon::Warning);
         break;
     default:

@@ -119,7 +119,7 @@ QString CNVXDlg::OperationFailureText(const DEVICERESULT& result, EDownloadStep 
     // A port that went away is not a setting the port refused.
     QString text = result.bPortLost ? FormatMessageText(LangMessage(QStringLiteral("IDS_MSG_PORT_GONE")),
                                                         {QDir::toNativeSeparators(m_strPortInTitle)})
-                                    : result.strFailure;
+                                    : result.FailureText();
     const bool upload = result.eCommand == EDeviceCommand::ReadParameters && !m_bCompare && step == EDownloadStep::None;
     if (upload)
         text += QLatin1Char('\n') + LangMessage(QStringLiteral("IDS_MSG_UPLOAD_NOT_DONE"));

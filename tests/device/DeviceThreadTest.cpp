@@ -1,4 +1,6 @@
 #include "device/DeviceInterfaceThread.h"
+#include "language/LanguageModule.h"
+#include "language/ResourceDatabase.h"
 #include "link/CommInterface.h"
 #include "parameters/ParTypeV.h"
 #include "support/SimLink.h"
@@ -94,8 +96,25 @@ TEST(DeviceThread, FailedUploadStoresItsTextAndNotifies)
     ASSERT_TRUE(worker.notifications.WaitFor(1));
     const DEVICERESULT result = worker.Result();
     ASSERT_TRUE(result.bFailed);
-    EXPECT_EQ(result.strFailure, TestSupport::Message("IDS_MSG_GICOMMAND_NOT_RESPONDING"));
+    EXPECT_EQ(result.FailureText(), TestSupport::Message("IDS_MSG_GICOMMAND_NOT_RESPONDING"));
     EXPECT_EQ(worker.notifications.Commands(), std::vector<int>{3});
+
+    // The failure comes back as it was thrown and is worded where it is
+    // shown, in the language of that moment: the worker reads no texts.
+    const QString english = result.FailureText();
+    CResourceDatabase* const saved = g_pResourceDatabase;
+    const int language = g_nLanguage;
+    LoadLanguageModule(1);
+    CResourceDatabase japanese;
+    japanese.Create();
+    japanese.Load(QString::fromLatin1(LanguageFileName()));
+    g_pResourceDatabase = &japanese;
+    const QString shown = result.FailureText();
+    const QString expected = TestSupport::Message("IDS_MSG_GICOMMAND_NOT_RESPONDING");
+    g_pResourceDatabase = saved;
+    LoadLanguageModule(language);
+    EXPECT_EQ(shown, expected);
+    EXPECT_NE(shown, english);
 }
 
 TEST(DeviceThread, DownloadWritesTheHandedOverCopy)
@@ -111,7 +130,7 @@ TEST(DeviceThread, DownloadWritesTheHandedOverCopy)
     worker.thread.Post(std::move(download));
     ASSERT_TRUE(worker.notifications.WaitFor(1));
     const DEVICERESULT result = worker.Result();
-    EXPECT_FALSE(result.bFailed) << result.strFailure.toStdString();
+    EXPECT_FALSE(result.bFailed) << result.FailureText().toStdString();
     EXPECT_EQ(result.nDownloadPhase, 2);
     EXPECT_EQ(link.Sim().Value(1, 71), QByteArray("21"));
 }
@@ -181,7 +200,7 @@ TEST(DeviceThread, EachSendTellsItsResult)
     const DEVICERESULT failed = worker.Result();
     EXPECT_EQ(failed.eCommand, EDeviceCommand::SendAdjustment);
     EXPECT_TRUE(failed.bFailed);
-    EXPECT_EQ(failed.strFailure, TestSupport::Message("IDS_MSG_GICOMMAND_NOT_RESPONDING"));
+    EXPECT_EQ(failed.FailureText(), TestSupport::Message("IDS_MSG_GICOMMAND_NOT_RESPONDING"));
     EXPECT_EQ(worker.thread.SendCount(), 2);
     // A request without values sends nothing.
     worker.thread.PostCommand(EDeviceCommand::SendAdjustment);

@@ -88,7 +88,7 @@ TEST(DownloadSteps, ReadAsFoundWritesNothingAndKeepsWhatItRead)
         const std::shared_ptr<const CParBase> file = EditedFile();
         const DEVICERESULT read =
             worker.Run(Job(EDeviceCommand::ReadAsFound, file, std::make_unique<CAsFoundBackup>(backups.filePath(QString::number(save))), save));
-        ASSERT_FALSE(read.bFailed) << read.strFailure.toStdString();
+        ASSERT_FALSE(read.bFailed) << read.FailureText().toStdString();
         EXPECT_TRUE(link.Sim().ModeHistory().empty());
         ASSERT_NE(read.pBackup, nullptr);
         const CAsFoundBackup& found = *read.pBackup;
@@ -121,7 +121,7 @@ TEST(DownloadSteps, AFailedReadLeavesNothingToPreview)
     const DEVICERESULT read = worker.Run(Job(
         EDeviceCommand::ReadAsFound, EditedFile(), std::make_unique<CAsFoundBackup>(QDir::tempPath() + QStringLiteral("/orv-unused")), false));
     EXPECT_TRUE(read.bFailed);
-    EXPECT_EQ(read.strFailure, TestSupport::Message("IDS_MSG_GICOMMAND_NOT_RESPONDING"));
+    EXPECT_EQ(read.FailureText(), TestSupport::Message("IDS_MSG_GICOMMAND_NOT_RESPONDING"));
     ASSERT_NE(read.pBackup, nullptr);
     EXPECT_EQ(read.pBackup->m_pFoundSet, nullptr);
     EXPECT_TRUE(link.Sim().ModeHistory().empty());

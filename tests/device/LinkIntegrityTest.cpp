@@ -357,7 +357,7 @@ TEST(LinkIntegrity, ADownloadCommandWithoutASetIsAFailure)
     const std::optional<DEVICERESULT> result = thread.TakeResult();
     ASSERT_TRUE(result);
     ASSERT_TRUE(result->bFailed);
-    EXPECT_EQ(result->strFailure, TestSupport::Message("IDS_MSG_UNEXPECTED_FAILURE"));
+    EXPECT_EQ(result->FailureText(), TestSupport::Message("IDS_MSG_UNEXPECTED_FAILURE"));
     EXPECT_TRUE(link.Sim().Commands().empty());
     thread.Stop();
 }

@@ -697,9 +697,16 @@ TEST(MainWindowCommands, ClosingWithTheOutputsFixedAsksToo)
     EXPECT_EQ(window->FileSet(), nullptr);
 }
 
-TEST(MainWindowCommands, AFineAdjustmentIsSentThroughTheStatusThread)
+// A send reaches the device through the session; one that does not is said
+// with the link's reason.
+TEST(MainWindowCommands, AFineAdjustmentIsSentThroughTheSessionAndAFailedSendIsSaid)
 {
-    Device device('V');
+    Boxes boxes;
+    CSimOptions options = Device::Options('V');
+    // Answers until its faults are switched on, then nothing.
+    options.m_nNoAnswerAfter = 0;
+    Device device(options);
+    device.Sim().SetFaults(false);
     Window window(nullptr, 4);
     ASSERT_TRUE(window.ConnectTo(device));
     window->EditingBox()->click();
@@ -711,30 +718,16 @@ TEST(MainWindowCommands, AFineAdjustmentIsSentThroughTheStatusThread)
     // The notification of a poll from before the send may still be queued:
     // wait for the value itself.
     EXPECT_TRUE(WaitFor([&] { return device.Sim().Value(1, 91) == QByteArray("1234"); }));
-}
+    EXPECT_EQ(boxes.Count(), 0u);
 
-// A send that does not reach the device is said with the link's reason.
-TEST(MainWindowCommands, AFineAdjustmentThatDoesNotReachTheDeviceIsSaid)
-{
-    Boxes boxes;
-    CSimOptions options = Device::Options('V');
-    options.m_nNoAnswerAfter = 0;
-    Device device(options);
-    device.Sim().SetFaults(false);
-    Window window(nullptr, 4);
-    ASSERT_TRUE(window.ConnectTo(device));
-    window->EditingBox()->click();
-    ASSERT_TRUE(WaitForPolls(*window, 2));
-    ASSERT_TRUE(window->m_adjustPage.m_info.m_bValid);
     device.Sim().SetFaults(true);
-    window->m_adjustPage.m_info.m_anOutputZero[0] = 1234;
+    window->m_adjustPage.m_info.m_anOutputZero[0] = 4321;
     window->m_adjustPage.NotifyObservers();
     ASSERT_TRUE(WaitFor([&] { return boxes.Count() > 0; }, 20000));
     const std::vector<Box> shown = boxes.Take();
     EXPECT_EQ(shown[0].icon, MessageIcon::Warning);
-    EXPECT_EQ(shown[0].text,
-              FormatMessageText(LangMessage(QStringLiteral("IDS_MSG_ADJUST_NOT_SENT")),
-                                {TestSupport::Message("IDS_MSG_GICOMMAND_NOT_RESPONDING")}));
+    EXPECT_EQ(shown[0].text, FormatMessageText(LangMessage(QStringLiteral("IDS_MSG_ADJUST_NOT_SENT")),
+                                               {TestSupport::Message("IDS_MSG_GICOMMAND_NOT_RESPONDING")}));
 }
 
 // While another sequence holds the link, a device-list write and a loop test
