@@ -7,6 +7,7 @@
 #include "platform/WaitTimes.h"
 
 #include <QCoreApplication>
+#include <QPointer>
 #include <atomic>
 #include <mutex>
 
@@ -19,22 +20,30 @@ public:
     DEVICEJOB m_job;
 };
 
-// A job's failure on its way to the requester's thread.
-class CFailureSlot
+// A job's end on its way to the requester's thread; dropped unrun when the
+// requester has gone.
+class CJobDoneEvent : public QEvent
 {
 public:
-    explicit CFailureSlot(std::exception_ptr failure) : m_pFailure(new std::exception_ptr(std::move(failure))) {}
-    ~CFailureSlot() { delete m_pFailure.exchange(nullptr, std::memory_order_acquire); }
-    CFailureSlot(const CFailureSlot&) = delete;
-    CFailureSlot& operator=(const CFailureSlot&) = delete;
-    std::exception_ptr Take()
+    CJobDoneEvent(QObject* requester, std::function<void(std::exception_ptr)> done, std::exception_ptr failure)
+        : QEvent(Type()), m_pRequester(requester), m_done(std::move(done)), m_failure(std::move(failure))
     {
-        const std::unique_ptr<std::exception_ptr> failure(m_pFailure.exchange(nullptr, std::memory_order_acq_rel));
-        return failure ? std::move(*failure) : std::exception_ptr();
+    }
+    static QEvent::Type Type()
+    {
+        static const QEvent::Type type = RegisteredEventType("wm_device_job_done");
+        return type;
+    }
+    void Run()
+    {
+        if (m_pRequester)
+            m_done(std::exchange(m_failure, nullptr));
     }
 
 private:
-    std::atomic<std::exception_ptr*> m_pFailure;
+    QPointer<QObject> m_pRequester;
+    std::function<void(std::exception_ptr)> m_done;
+    std::exception_ptr m_failure;
 };
 
 class CJobEvent : public QEvent
@@ -48,6 +57,21 @@ public:
     LINKJOB m_job;
 };
 } // namespace
+
+// Lives on the thread that made the worker (the requesters' own): a job's
+// end is posted to it, so everything the job did is seen by its done, and
+// an end still queued when the worker goes is dropped with it.
+class CJobDoneReceiver : public QObject
+{
+protected:
+    bool event(QEvent* e) override
+    {
+        if (e->type() != CJobDoneEvent::Type())
+            return QObject::event(e);
+        static_cast<CJobDoneEvent*>(e)->Run();
+        return true;
+    }
+};
 
 // Lives in the worker thread, so the events posted to it are handled there.
 class CCommandReceiver : public QObject
@@ -73,7 +97,7 @@ private:
 };
 
 CDeviceInterfaceThread::CDeviceInterfaceThread(CCommInterface* comm)
-    : m_pReceiver(std::make_unique<CCommandReceiver>(this))
+    : m_pReceiver(std::make_unique<CCommandReceiver>(this)), m_pDoneReceiver(std::make_unique<CJobDoneReceiver>())
 {
     m_device.m_pComm = comm;
     m_pReceiver->moveToThread(this);
@@ -82,8 +106,9 @@ CDeviceInterfaceThread::CDeviceInterfaceThread(CCommInterface* comm)
 CDeviceInterfaceThread::~CDeviceInterfaceThread()
 {
     Stop();
-    // Events still queued for the receiver are dropped with it.
+    // Events still queued for the receivers are dropped with them.
     m_pReceiver.reset();
+    m_pDoneReceiver.reset();
 }
 
 QEvent::Type CDeviceInterfaceThread::CommandEventType()
@@ -147,14 +172,10 @@ void CDeviceInterfaceThread::RunJob(QObject* requester, LINKJOB& job)
     RunWaitingPoll();
     if (!job.done || !requester)
         return;
-    // Queued to the requester: dropped with it, should it go first. The
-    // call takes the failure out of its slot and releases it on the
-    // requester's thread, where it was read; Qt may destroy the call on this
-    // thread afterwards (its own reference count is invisible to a thread
-    // sanitizer), and the slot then holds nothing but an atomic null.
-    auto slot = std::make_shared<CFailureSlot>(std::move(failure));
-    QMetaObject::invokeMethod(
-        requester, [done = std::move(job.done), slot] { done(slot->Take()); }, Qt::QueuedConnection);
+    // Queued to the requester's thread: dropped should the requester go
+    // first.
+    QCoreApplication::postEvent(m_pDoneReceiver.get(),
+                                new CJobDoneEvent(requester, std::move(job.done), std::move(failure)));
 }
 
 void CDeviceInterfaceThread::RequestAdjustment(const CAdjustInfo& request)
@@ -193,8 +214,6 @@ void CDeviceInterfaceThread::run()
     CSerialIO::SetThreadAbortFlag(&m_bAbortReads);
     exec();
     CSerialIO::SetThreadAbortFlag(nullptr);
-    m_pPollTimer = nullptr;
-    m_waitingPolls.clear();
 }
 
 void CDeviceInterfaceThread::OnCommand(DEVICEJOB& job, bool due)
@@ -207,6 +226,12 @@ void CDeviceInterfaceThread::OnCommand(DEVICEJOB& job, bool due)
     result.eCommand = code;
     switch (code) {
     case kQuit:
+        // The polls waiting are dropped; nothing of the thread is touched
+        // once its event loop is over.
+        m_waitingPolls.clear();
+        if (m_pPollTimer)
+            m_pPollTimer->stop();
+        m_pPollTimer = nullptr;
         quit();
         return;
     case kPoll:

@@ -20,6 +20,7 @@
 #include <optional>
 
 class CCommandReceiver;
+class CJobDoneReceiver;
 
 // A worker thread with its own event loop that runs one device operation
 // per posted command ("wm_device_interface_command") and then tells its
@@ -61,7 +62,8 @@ public:
     // Posts a command that needs no inputs beyond the defaults.
     void PostCommand(ECommand code);
     // Posts a job: it runs after the commands posted before it; its done
-    // runs on requester's thread (requester outlives the thread).
+    // runs on the thread that made this one, which is requester's, unless
+    // requester is gone by then.
     void PostJob(QObject* requester, LINKJOB job);
     // Posts a send of the fine adjustment's values. Requests queued behind
     // a newer one are not sent (the newest holds every change); the one sent
@@ -145,6 +147,8 @@ private:
     CDeviceInterface m_device;
 
     std::unique_ptr<CCommandReceiver> m_pReceiver;
+    // The jobs' ends go there (the thread that made this one), see PostJob.
+    std::unique_ptr<CJobDoneReceiver> m_pDoneReceiver;
     std::atomic<int> m_nSendCount{0};
     std::atomic<long> m_nAdjustmentsPosted{0};
     // Set by Stop when the thread does not end in time: ends its reads.
