@@ -370,6 +370,8 @@ TEST(AdjustInputPage, EveryChangeReachesTheDeviceThroughTheStatusThread)
     EXPECT_EQ(link.Sim().Value(1, 91), QByteArray("0"));
     const auto modes = link.Sim().ModeHistory();
     EXPECT_TRUE(std::any_of(modes.begin(), modes.end(), [](const CModeChange& m) { return m.m_nMode == 1; }));
+    // Each send tells its result: the thread ends before its observer goes.
+    thread.Stop();
 }
 
 TEST(AdjustInputPage, RapidMovesSendTheNewestValuesOncePerPollGap)
