@@ -8,10 +8,12 @@
 #include "platform/MessageBox.h"
 #include "shell/NVXDlg.h"
 #include "shell/StaticBuffer.h"
+#include "shell/Templates.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -155,8 +157,7 @@ int main(int argc, char** argv)
         auto window = ConnectedWindow(device, 0);
         failures += Report("polling (5 s)", Measure([] {}, 5000), kHealthyGoalMs);
         window->EditingBox()->click();
-        failures += Report("a device-list row written", Measure([&] { EditDeviceRow(*window); }, 2000),
-                           kHealthyGoalMs);
+        failures += Report("a device-list row written", Measure([&] { EditDeviceRow(*window); }, 2000), kHealthyGoalMs);
         window->EditingBox()->click();
         window->m_deviceTab.setCurrentIndex(5);
         RunFor(500);
@@ -170,7 +171,22 @@ int main(int argc, char** argv)
                                },
                                2000),
                            kHealthyGoalMs);
-        failures += Report("loop test: Normal.", Measure([&] { window->m_aoTestPage.OnNormal(); }, 2000),
+        failures +=
+            Report("loop test: Normal.", Measure([&] { window->m_aoTestPage.OnNormal(); }, 2000), kHealthyGoalMs);
+        window->m_deviceTab.setCurrentIndex(0);
+        window->Button(MainIds::Upload)->click();
+        RunFor(500);
+        QElapsedTimer cancelled;
+        failures += Report("Cancel during an upload",
+                           Measure(
+                               [&] {
+                                   cancelled.start();
+                                   window->OnCancelOperation();
+                                   WaitFor([&] { return !window->IsOperationRunning(); }, 5000);
+                                   std::printf("  (the upload ended %lld ms after Cancel)\n",
+                                               static_cast<long long>(cancelled.elapsed()));
+                               },
+                               1000),
                            kHealthyGoalMs);
         failures += Report("disconnect", Measure([&] { window->OnConnect(); }, 1000), kHealthyGoalMs);
     }
@@ -181,8 +197,8 @@ int main(int argc, char** argv)
         auto window = ConnectedWindow(device, 0);
         window->EditingBox()->click();
         device.Silence();
-        failures += Report("a device-list row written behind a poll",
-                           Measure([&] { EditDeviceRow(*window); }, 3000), kSilentGoalMs);
+        failures += Report("a device-list row written behind a poll", Measure([&] { EditDeviceRow(*window); }, 3000),
+                           kSilentGoalMs);
     }
     {
         Device device;
@@ -199,6 +215,19 @@ int main(int argc, char** argv)
         failures += Report("connect again (the device stays silent)", Measure([&] { window->OnConnect(); }, 3000),
                            kSilentGoalMs);
         failures += Report("close behind a poll", Measure([&] { window->EndRun(); }, 3000), kSilentGoalMs);
+    }
+    {
+        // Settings -> OK with another port while connected: the window opens
+        // the new port (here the same device under a second name).
+        Device device;
+        auto window = ConnectedWindow(device, 0);
+        device.Silence();
+        RunFor(300);
+        const QString second = device.dir.filePath(QStringLiteral("second"));
+        QFile::link(device.sim->PortPath(), second);
+        window->m_strPortOverride = second;
+        failures += Report("Settings OK (reconnect) while a silent device is polled",
+                           Measure([&] { window->SetConnection(true); }, 3000), kSilentGoalMs);
     }
     return failures == 0 ? 0 : 1;
 }

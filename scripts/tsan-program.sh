@@ -2,7 +2,8 @@
 # Runs the program itself, built with ThreadSanitizer (the bridge that tells
 # it about Qt's event ordering linked in), in a real window on a virtual
 # display against the simulated transmitter, and drives it as a user would:
-# connect, upload, compare, download (preview, write, read-back), a fine
+# connect, an upload cancelled with Escape, upload, compare, download
+# (preview, write, read-back), a fine
 # adjustment, the loop test, disconnect and connect again, close. One run
 # per simulator setting (a healthy device, a noisy line, a port that is
 # pulled and comes back). Prints one line per run and the number of reports;
@@ -129,7 +130,10 @@ for run in "${runs[@]}"; do
   fi
   sleep 6
   shot "run$n-1-connected" "$w"
-  # Upload, then compare (its results window closed with Escape).
+  # An upload cancelled with Escape while it runs; then the upload, and the
+  # compare (its results window closed with Escape).
+  press "$w" alt+u; sleep 1; press "$w" Escape; sleep 3; dismiss "$program" "$w"
+  shot "run$n-2-upload-cancelled" "$w"
   press "$w" alt+u; sleep 12; dismiss "$program" "$w"
   shot "run$n-2-uploaded" "$w"
   press "$w" alt+m

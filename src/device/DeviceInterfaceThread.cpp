@@ -1,11 +1,13 @@
 #include "device/DeviceInterfaceThread.h"
 
-#include "language/ResourceDatabase.h"
 #include "link/CommInterface.h"
 #include "platform/EventTypes.h"
+#include "platform/KeyedException.h"
 #include "platform/TickCount.h"
+#include "platform/WaitTimes.h"
 
 #include <QCoreApplication>
+#include <QPointer>
 #include <atomic>
 #include <mutex>
 
@@ -18,22 +20,30 @@ public:
     DEVICEJOB m_job;
 };
 
-// A job's failure on its way to the requester's thread.
-class CFailureSlot
+// A job's end on its way to the requester's thread; dropped unrun when the
+// requester has gone.
+class CJobDoneEvent : public QEvent
 {
 public:
-    explicit CFailureSlot(std::exception_ptr failure) : m_pFailure(new std::exception_ptr(std::move(failure))) {}
-    ~CFailureSlot() { delete m_pFailure.exchange(nullptr, std::memory_order_acquire); }
-    CFailureSlot(const CFailureSlot&) = delete;
-    CFailureSlot& operator=(const CFailureSlot&) = delete;
-    std::exception_ptr Take()
+    CJobDoneEvent(QObject* requester, std::function<void(std::exception_ptr)> done, std::exception_ptr failure)
+        : QEvent(Type()), m_pRequester(requester), m_done(std::move(done)), m_failure(std::move(failure))
     {
-        const std::unique_ptr<std::exception_ptr> failure(m_pFailure.exchange(nullptr, std::memory_order_acq_rel));
-        return failure ? std::move(*failure) : std::exception_ptr();
+    }
+    static QEvent::Type Type()
+    {
+        static const QEvent::Type type = RegisteredEventType("wm_device_job_done");
+        return type;
+    }
+    void Run()
+    {
+        if (m_pRequester)
+            m_done(std::exchange(m_failure, nullptr));
     }
 
 private:
-    std::atomic<std::exception_ptr*> m_pFailure;
+    QPointer<QObject> m_pRequester;
+    std::function<void(std::exception_ptr)> m_done;
+    std::exception_ptr m_failure;
 };
 
 class CJobEvent : public QEvent
@@ -47,6 +57,21 @@ public:
     LINKJOB m_job;
 };
 } // namespace
+
+// Lives on the thread that made the worker (the requesters' own): a job's
+// end is posted to it, so everything the job did is seen by its done, and
+// an end still queued when the worker goes is dropped with it.
+class CJobDoneReceiver : public QObject
+{
+protected:
+    bool event(QEvent* e) override
+    {
+        if (e->type() != CJobDoneEvent::Type())
+            return QObject::event(e);
+        static_cast<CJobDoneEvent*>(e)->Run();
+        return true;
+    }
+};
 
 // Lives in the worker thread, so the events posted to it are handled there.
 class CCommandReceiver : public QObject
@@ -72,7 +97,7 @@ private:
 };
 
 CDeviceInterfaceThread::CDeviceInterfaceThread(CCommInterface* comm)
-    : m_pReceiver(std::make_unique<CCommandReceiver>(this))
+    : m_pReceiver(std::make_unique<CCommandReceiver>(this)), m_pDoneReceiver(std::make_unique<CJobDoneReceiver>())
 {
     m_device.m_pComm = comm;
     m_pReceiver->moveToThread(this);
@@ -81,8 +106,9 @@ CDeviceInterfaceThread::CDeviceInterfaceThread(CCommInterface* comm)
 CDeviceInterfaceThread::~CDeviceInterfaceThread()
 {
     Stop();
-    // Events still queued for the receiver are dropped with it.
+    // Events still queued for the receivers are dropped with them.
     m_pReceiver.reset();
+    m_pDoneReceiver.reset();
 }
 
 QEvent::Type CDeviceInterfaceThread::CommandEventType()
@@ -93,13 +119,15 @@ QEvent::Type CDeviceInterfaceThread::CommandEventType()
 
 void CDeviceInterfaceThread::Post(DEVICEJOB job)
 {
+    if (job.eCommand == kReadParameters || job.eCommand == kWriteParameters || job.eCommand == kReadAsFound)
+        job.nOperation = ++m_nOperationsPosted;
     QCoreApplication::postEvent(m_pReceiver.get(), new CCommandEvent(std::move(job)));
 }
 
-void CDeviceInterfaceThread::PostCommand(int code)
+void CDeviceInterfaceThread::PostCommand(ECommand code)
 {
     DEVICEJOB job;
-    job.nCommand = code;
+    job.eCommand = code;
     Post(std::move(job));
 }
 
@@ -134,32 +162,29 @@ void CDeviceInterfaceThread::RunJob(QObject* requester, LINKJOB& job)
     std::exception_ptr failure;
     try {
         if (!m_device.m_pComm)
-            throw CPrivateException(LangMessage(QStringLiteral("IDS_MSG_UNEXPECTED_FAILURE")));
+            throw CKeyedException(QStringLiteral("IDS_MSG_UNEXPECTED_FAILURE"));
         std::scoped_lock lock(m_device.m_pComm->m_mutex);
         job.work(*m_device.m_pComm);
     } catch (...) {
         failure = std::current_exception();
     }
+    // A poll that waited for the link may go now (it was opened).
+    RunWaitingPoll();
     if (!job.done || !requester)
         return;
-    // Queued to the requester: dropped with it, should it go first. The
-    // call takes the failure out of its slot and releases it on the
-    // requester's thread, where it was read; Qt may destroy the call on this
-    // thread afterwards (its own reference count is invisible to a thread
-    // sanitizer), and the slot then holds nothing but an atomic null.
-    auto slot = std::make_shared<CFailureSlot>(std::move(failure));
-    QMetaObject::invokeMethod(
-        requester, [done = std::move(job.done), slot] { done(slot->Take()); }, Qt::QueuedConnection);
+    // Queued to the requester's thread: dropped should the requester go
+    // first.
+    QCoreApplication::postEvent(m_pDoneReceiver.get(),
+                                new CJobDoneEvent(requester, std::move(job.done), std::move(failure)));
 }
 
 void CDeviceInterfaceThread::RequestAdjustment(const CAdjustInfo& request)
 {
-    {
-        QMutexLocker lock(&m_requestMutex);
-        m_adjustRequest = request;
-        m_dwRequestTime = GetTickCount();
-    }
-    PostCommand(kSendAdjustment);
+    DEVICEJOB job;
+    job.eCommand = kSendAdjustment;
+    job.adjust = request;
+    job.nOperation = ++m_nAdjustmentsPosted;
+    QCoreApplication::postEvent(m_pReceiver.get(), new CCommandEvent(std::move(job)));
 }
 
 void CDeviceInterfaceThread::Stop(int waitMs)
@@ -182,31 +207,66 @@ void CDeviceInterfaceThread::Stop(int waitMs)
 
 void CDeviceInterfaceThread::run()
 {
-    {
-        QMutexLocker lock(&m_requestMutex);
-        m_dwRequestTime = m_dwSendTime = GetTickCount();
-    }
+    QTimer pollTimer;
+    pollTimer.setSingleShot(true);
+    QObject::connect(&pollTimer, &QTimer::timeout, [this] { RunWaitingPoll(); });
+    m_pPollTimer = &pollTimer;
     CSerialIO::SetThreadAbortFlag(&m_bAbortReads);
     exec();
     CSerialIO::SetThreadAbortFlag(nullptr);
 }
 
-void CDeviceInterfaceThread::OnCommand(DEVICEJOB& job)
+void CDeviceInterfaceThread::OnCommand(DEVICEJOB& job, bool due)
 {
-    const int code = job.nCommand;
-    m_nCommand = code;
+    const ECommand code = job.eCommand;
+    if (code == kPoll && !due && !PollDue(job, false))
+        return;
+    m_eCommand = code;
     DEVICERESULT result;
-    result.nCommand = code;
+    result.eCommand = code;
     switch (code) {
     case kQuit:
+        // The polls waiting are dropped; nothing of the thread is touched
+        // once its event loop is over.
+        m_waitingPolls.clear();
+        if (m_pPollTimer)
+            m_pPollTimer->stop();
+        m_pPollTimer = nullptr;
         quit();
         return;
     case kPoll:
         Poll(job, result);
         break;
     case kSendAdjustment:
-        SendIfDue();
+        if (!SendIfNewest(job, result))
+            return;
+        break;
+    case kReadParameters:
+    case kWriteParameters:
+    case kReadAsFound:
+        RunOperation(job, result);
+        break;
+    default:
         return;
+    }
+    Deliver(std::move(result));
+}
+
+void CDeviceInterfaceThread::RunOperation(DEVICEJOB& job, DEVICERESULT& result)
+{
+    {
+        std::scoped_lock lock(m_operationMutex);
+        if (job.nOperation != 0 && job.nOperation <= m_nCancelledUpTo) {
+            // Cancelled before it began: nothing was sent.
+            result.bFailed = result.bCancelled = true;
+            result.pBackup = std::move(job.pBackup);
+            return;
+        }
+        m_nRunningOperation = job.nOperation;
+    }
+    // Where this download is; not where the step before it ended.
+    m_device.m_nDownloadPhase = 0;
+    switch (job.eCommand) {
     case kReadParameters:
         RunStored(result, [&] {
             m_device.UploadSettings(job.nSelection);
@@ -214,21 +274,84 @@ void CDeviceInterfaceThread::OnCommand(DEVICEJOB& job)
         });
         break;
     case kWriteParameters:
-        // Where this download is; not where the step before it ended.
-        m_device.m_nDownloadPhase = 0;
         RunStored(result, [&] { Download(job); });
         result.nDownloadPhase = m_device.m_nDownloadPhase;
-        result.pBackup = std::move(job.pBackup);
-        break;
-    case kReadAsFound:
-        m_device.m_nDownloadPhase = 0;
-        RunStored(result, [&] { ReadAsFound(job); });
-        result.pBackup = std::move(job.pBackup);
         break;
     default:
-        return;
+        RunStored(result, [&] { ReadAsFound(job); });
+        break;
     }
-    Deliver(std::move(result));
+    result.pBackup = std::move(job.pBackup);
+    bool cancelled = false;
+    {
+        std::scoped_lock lock(m_operationMutex);
+        m_nRunningOperation = 0;
+        cancelled = job.nOperation != 0 && job.nOperation <= m_nCancelledUpTo;
+        if (cancelled && !m_bCutShort)
+            m_bAbortReads = false;
+    }
+    if (!cancelled || !result.bFailed)
+        return;
+    result.bCancelled = true;
+    if (!m_device.m_pComm || m_bCutShort)
+        return;
+    CCommInterface& comm = *m_device.m_pComm;
+    std::scoped_lock lock(comm.m_mutex);
+    if (result.nDownloadPhase == 2) {
+        // A download cancelled while writing leaves the setting mode (past
+        // the answer of the command it was cut at).
+        comm.RestoreNormalMode();
+    } else {
+        // The answer of the command it was cut at is let pass, so the next
+        // job's first command gets its own.
+        comm.m_serial.WaitForQuietLine(CWaitTimes::Current().nLateAnswerQuietMs, comm.m_serial.m_nReadTimeout);
+    }
+}
+
+void CDeviceInterfaceThread::CancelOperation()
+{
+    std::scoped_lock lock(m_operationMutex);
+    m_nCancelledUpTo = m_nOperationsPosted;
+    if (m_nRunningOperation != 0 && m_nRunningOperation <= m_nCancelledUpTo)
+        m_bAbortReads = true;
+}
+
+bool CDeviceInterfaceThread::PollDue(DEVICEJOB& job, bool waited)
+{
+    // Polls go out in the order they were posted.
+    if (!waited && !m_waitingPolls.empty()) {
+        m_waitingPolls.push_back(std::move(job));
+        return false;
+    }
+    // A thread without a link polls as ever (and finds nothing).
+    const bool open = !m_device.m_pComm || m_device.m_pComm->IsOpen();
+    const auto now = std::chrono::steady_clock::now();
+    const auto due = m_lastPollStart + std::chrono::milliseconds(kPollSpacingMs);
+    if (open && (!m_bPolledBefore || now >= due)) {
+        m_lastPollStart = now;
+        m_bPolledBefore = true;
+        return true;
+    }
+    if (waited)
+        m_waitingPolls.push_front(std::move(job));
+    else
+        m_waitingPolls.push_back(std::move(job));
+    if (open && m_pPollTimer)
+        m_pPollTimer->start(int(std::chrono::ceil<std::chrono::milliseconds>(due - now).count()));
+    return false;
+}
+
+void CDeviceInterfaceThread::RunWaitingPoll()
+{
+    if (m_waitingPolls.empty() || (m_pPollTimer && m_pPollTimer->isActive()))
+        return;
+    DEVICEJOB job = std::move(m_waitingPolls.front());
+    m_waitingPolls.pop_front();
+    if (!PollDue(job, true))
+        return;
+    OnCommand(job, true);
+    // The next one waits for its time.
+    RunWaitingPoll();
 }
 
 void CDeviceInterfaceThread::Poll(const DEVICEJOB& job, DEVICERESULT& result)
@@ -253,6 +376,7 @@ void CDeviceInterfaceThread::Poll(const DEVICEJOB& job, DEVICERESULT& result)
     result.nLiveRead = m_device.m_nPollLive;
     result.nPage = job.nPage;
     result.nPolledChannel = job.nChannel;
+    result.nLink = m_nLinksOpened;
     if (result.bOnline) {
         result.pSet = m_device.m_pParSet->Clone();
         result.adjust = m_device.m_adjust;
@@ -261,22 +385,17 @@ void CDeviceInterfaceThread::Poll(const DEVICEJOB& job, DEVICERESULT& result)
 
 void CDeviceInterfaceThread::RunStored(DEVICERESULT& result, const std::function<void()>& operation)
 {
-    // Every failure reaches the window as a readable text; nothing ends the
-    // thread silently. Whether the port went away is read under the link's
-    // lock, before another sequence can open it again.
+    // Every failure reaches the window; nothing ends the thread silently. Whether the port went away is read under the
+    // link's lock, before another sequence can open it again.
     std::unique_lock<std::recursive_mutex> lock;
     if (m_device.m_pComm)
         lock = std::unique_lock(m_device.m_pComm->m_mutex);
     try {
         operation();
         return;
-    } catch (const CException& e) {
-        result.strFailure = e.GetErrorText();
-    } catch (const std::exception& e) {
-        result.strFailure = LangMessage(QStringLiteral("IDS_MSG_UNEXPECTED_FAILURE")) + QStringLiteral("\n") +
-                            QString::fromLocal8Bit(e.what());
     } catch (...) {
-        result.strFailure = LangMessage(QStringLiteral("IDS_MSG_UNEXPECTED_FAILURE"));
+        // Worded where it is shown, in that thread's language.
+        result.pFailure = std::current_exception();
     }
     result.bFailed = true;
     result.bPortLost = m_device.m_pComm && m_device.m_pComm->m_serial.PortLost();
@@ -286,32 +405,24 @@ void CDeviceInterfaceThread::Download(DEVICEJOB& job)
 {
     // Nothing to write is a failure of the caller, not a finished download.
     if (!job.pSet)
-        throw CPrivateException(LangMessage(QStringLiteral("IDS_MSG_UNEXPECTED_FAILURE")));
+        throw CKeyedException(QStringLiteral("IDS_MSG_UNEXPECTED_FAILURE"));
     m_device.DownloadSettings(*job.pSet, job.nSelection, job.pBackup.get());
 }
 
 void CDeviceInterfaceThread::ReadAsFound(DEVICEJOB& job)
 {
     if (!job.pSet || !job.pBackup)
-        throw CPrivateException(LangMessage(QStringLiteral("IDS_MSG_UNEXPECTED_FAILURE")));
+        throw CKeyedException(QStringLiteral("IDS_MSG_UNEXPECTED_FAILURE"));
     m_device.ReadSettingsAsFound(job.pSet->m_nType, *job.pBackup, job.bSaveBackup);
 }
 
-void CDeviceInterfaceThread::SendIfDue()
+bool CDeviceInterfaceThread::SendIfNewest(const DEVICEJOB& job, DEVICERESULT& result)
 {
-    CAdjustInfo request;
-    {
-        QMutexLocker lock(&m_requestMutex);
-        // Nothing asked for since the last send began.
-        if (m_dwSendTime > m_dwRequestTime)
-            return;
-        m_dwSendTime = GetTickCount();
-        request = m_adjustRequest;
-    }
+    // Nothing asked for, or a newer request follows: that one is sent.
+    if (job.nOperation == 0 || job.nOperation < m_nAdjustmentsPosted)
+        return false;
     ++m_nSendCount;
-    try {
-        m_device.SendAdjustment(request);
-    } catch (...) {
-        // A failed send is not repeated; the next change sends again.
-    }
+    // A failed send is not repeated; the next change sends again.
+    RunStored(result, [&] { m_device.SendAdjustment(job.adjust); });
+    return true;
 }

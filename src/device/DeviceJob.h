@@ -5,14 +5,27 @@
 #include "parameters/ParBase.h"
 
 #include <QString>
+#include <exception>
 #include <memory>
+
+// What a command to a device thread does.
+enum class EDeviceCommand : int {
+    None = -1,
+    Quit = 0,
+    Poll = 1,
+    SendAdjustment = 2,
+    ReadParameters = 3,
+    WriteParameters = 4,
+    // Reads the device's settings as found before a download (the
+    // preview's read).
+    ReadAsFound = 5,
+};
 
 // Everything one command to a device thread works on, handed over whole
 // with the command: the thread reads nothing the window keeps changing.
 struct DEVICEJOB
 {
-    // CDeviceInterfaceThread::ECommand.
-    int nCommand = 0;
+    EDeviceCommand eCommand = EDeviceCommand::Quit;
 
     // Upload and download: the sections to transfer.
     int nSelection = 0;
@@ -32,15 +45,26 @@ struct DEVICEJOB
     int nChannel = 0;
     bool bAllOutputs = false;
     bool bFullRead = false;
+
+    // Set by the thread when a transfer is posted: its number, which a
+    // cancel names; for a fine adjustment's send, the request's number.
+    long nOperation = 0;
+    // Fine adjustment: the values to send.
+    CAdjustInfo adjust;
 };
 
 // What a command's run hands back with its notification.
 struct DEVICERESULT
 {
-    int nCommand = -1;
-    // The failure, worded; an empty text when the command went through.
+    EDeviceCommand eCommand = EDeviceCommand::None;
+    // The failure as thrown (a keyed one is worded only where it is shown,
+    // by FailureText); null when the command went through.
     bool bFailed = false;
-    QString strFailure;
+    std::exception_ptr pFailure;
+    // A transfer that was cancelled (bFailed is set too).
+    bool bCancelled = false;
+    // The failure in the language of the calling thread; empty when none.
+    QString FailureText() const;
 
     // Poll: whether the device answered as a known model, else whether it
     // answered with another identity; the identity it gave (empty when none
@@ -55,6 +79,9 @@ struct DEVICERESULT
     int nPage = 0;
     int nPolledChannel = 0;
     CAdjustInfo adjust;
+    // Poll: the ports opened on the thread before it ran
+    // (CDeviceInterfaceThread::NoteLinkOpened).
+    int nLink = 0;
 
     // A copy of the device set: what an online poll or an upload read.
     std::unique_ptr<CParBase> pSet;

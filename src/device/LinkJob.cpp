@@ -16,11 +16,3 @@ void RunLinkJobNow(CCommInterface& comm, LINKJOB job)
     if (job.done)
         job.done(failure);
 }
-
-void RunLinkJob(const LinkJobRunner& runner, CCommInterface& comm, QObject* requester, LINKJOB job)
-{
-    if (runner)
-        runner(requester, std::move(job));
-    else
-        RunLinkJobNow(comm, std::move(job));
-}

@@ -1,7 +1,7 @@
 #include "pages/AOTestPage.h"
 
+#include "device/LoopTestCommands.h"
 #include "language/ResourceDatabase.h"
-#include "link/CommInterface.h"
 #include "pages/Templates.h"
 #include "parameters/ParBase.h"
 #include "parameters/ValueConversion.h"
@@ -21,7 +21,6 @@
 #include <algorithm>
 #include <array>
 #include <memory>
-#include <mutex>
 
 using namespace LoopTestIds;
 
@@ -181,25 +180,17 @@ void CAOTestPage::ApplyButtonStates()
         DlgItem(this, preset[0])->setEnabled(idle);
 }
 
-void CAOTestPage::RunJob(std::function<void(CCommInterface&)> work, std::function<void(std::exception_ptr)> done)
+void CAOTestPage::RunJob(LinkWork work, std::function<void(std::exception_ptr)> done)
 {
     if (m_nJobs++ == 0)
         QApplication::setOverrideCursor(Qt::WaitCursor);
     ApplyButtonStates();
-    RunLinkJob(m_runJob, *m_pComm, this, {std::move(work), [this, done = std::move(done)](std::exception_ptr failure) {
-                                              if (--m_nJobs == 0)
-                                                  QApplication::restoreOverrideCursor();
-                                              ApplyButtonStates();
-                                              done(failure);
-                                          }});
-}
-
-QString CAOTestPage::ReadHeldOutput(CCommInterface& comm, int channel)
-{
-    comm.SelectGroup(channel + 1);
-    int32_t value = 0;
-    ScanIntegers(comm.ReadItem(5), 1, &value);
-    return FormatScaled(value, 2);
+    m_runJob(this, {std::move(work), [this, done = std::move(done)](std::exception_ptr failure) {
+                        if (--m_nJobs == 0)
+                            QApplication::restoreOverrideCursor();
+                        ApplyButtonStates();
+                        done(failure);
+                    }});
 }
 
 void CAOTestPage::WritePending(const CParBase& set)
@@ -219,7 +210,7 @@ void CAOTestPage::WritePending(const CParBase& set)
             break;
         }
     }
-    if (!m_pComm) {
+    if (!m_runJob) {
         if (!refusal.isEmpty()) {
             ShowMessageBox(refusal, MessageIcon::Warning);
             Edit(channels)->setText(FormatScaled(0, 2));
@@ -228,110 +219,63 @@ void CAOTestPage::WritePending(const CParBase& set)
         }
         return;
     }
-    struct RESULT
-    {
-        int nFailed = -1;   // the channel that was refused or not written
-        QString strFailure; // why
-        QString strHeld;    // what the device holds there, when read
-        QString strReadFailure;
-    };
-    auto result = std::make_shared<RESULT>();
+    auto result = std::make_shared<LoopTestCommands::HELDWRITE>();
     const std::array<int, 4> values = {m_anValue[0], m_anValue[1], m_anValue[2], m_anValue[3]};
     const int total = m_nChannels;
-    RunJob(
-        [=](CCommInterface& comm) {
-            int failed = channels < total ? channels : -1;
-            result->strFailure = refusal;
-            for (int ch = 0; ch < channels; ++ch) {
-                try {
-                    comm.SelectGroup(ch + 1);
-                    comm.WriteItem(5, QString::number(values[ch]));
-                } catch (const std::exception& e) {
-                    failed = ch;
-                    result->strFailure = FailureText(e);
-                    break;
-                }
-            }
-            result->nFailed = failed;
-            if (failed < 0)
-                return;
-            // The channel takes what the device holds. When the device does
-            // not answer either, the channel keeps its text and value.
-            try {
-                result->strHeld = ReadHeldOutput(comm, failed);
-            } catch (const std::exception& e) {
-                result->strReadFailure = FailureText(e);
-            }
-        },
-        [this, result](std::exception_ptr failure) {
-            ShowFailure(failure, MessageIcon::Warning);
-            if (result->nFailed < 0)
-                return;
-            ShowMessageBox(result->strFailure, MessageIcon::Warning);
-            if (result->strReadFailure.isEmpty()) {
-                m_anValue[result->nFailed] = ParseFixedTimes(result->strHeld, 2, 100, false);
-                Edit(result->nFailed)->setText(result->strHeld);
-            } else {
-                ShowMessageBox(result->strReadFailure, MessageIcon::Warning);
-            }
-            // The next poll in fixed-output mode writes every channel again.
-            m_bPending = true;
-        });
-}
-
-QString CAOTestPage::ReadFixedOutput(int channel)
-{
-    if (!m_pComm)
-        return FormatScaled(0, 2);
-    CWaitCursor wait;
-    std::scoped_lock lock(m_pComm->m_mutex);
-    return ReadHeldOutput(*m_pComm, channel);
+    RunJob([=](auto& comm) { *result = LoopTestCommands::WriteHeldOutputs(comm, values, channels, total); },
+           [this, result, refusal](std::exception_ptr failure) {
+               ShowFailure(failure, MessageIcon::Warning);
+               if (result->nFailed < 0)
+                   return;
+               // Worded here: a refused value, or the link's failure.
+               if (result->pFailure)
+                   ShowFailure(result->pFailure, MessageIcon::Warning);
+               else
+                   ShowMessageBox(refusal, MessageIcon::Warning);
+               if (!result->pReadFailure) {
+                   m_anValue[result->nFailed] = ParseFixedTimes(result->strHeld, 2, 100, false);
+                   Edit(result->nFailed)->setText(result->strHeld);
+               } else {
+                   // The channel keeps its text and value.
+                   ShowFailure(result->pReadFailure, MessageIcon::Warning);
+               }
+               // The next poll in fixed-output mode writes every channel again.
+               m_bPending = true;
+           });
 }
 
 void CAOTestPage::OnFixedOutput()
 {
-    if (!m_pComm)
+    if (!m_runJob)
         return;
     // Held fixed from the moment the command may have reached the device,
     // even when its answer is lost.
     m_bOutputFixed = true;
     auto held = std::make_shared<QStringList>();
     const int channels = m_nChannels;
-    RunJob(
-        [held, channels](CCommInterface& comm) {
-            comm.SelectGroup(0);
-            comm.WriteItem(0, QStringLiteral("2"));
-            for (int ch = 0; ch < channels; ++ch)
-                held->append(ReadHeldOutput(comm, ch));
-        },
-        [this, held](std::exception_ptr failure) {
-            for (int ch = 0; ch < held->size(); ++ch)
-                Edit(ch)->setText(held->at(ch));
-            ShowFailure(failure, MessageIcon::Error);
-        });
+    RunJob([held, channels](auto& comm) { LoopTestCommands::FixOutputs(comm, channels, held.get()); },
+           [this, held](std::exception_ptr failure) {
+               for (int ch = 0; ch < held->size(); ++ch)
+                   Edit(ch)->setText(held->at(ch));
+               ShowFailure(failure, MessageIcon::Error);
+           });
 }
 
 void CAOTestPage::ReturnToNormal()
 {
-    if (!m_pComm)
+    if (!m_runJob)
         return;
-    if (!m_runJob) {
-        CWaitCursor wait;
-        std::scoped_lock lock(m_pComm->m_mutex);
-        SendNormal(*m_pComm);
-        m_bOutputFixed = false;
-        return;
-    }
     // After the page's jobs on their way (a "Fixed I/O." among them), so
     // the device ends in normal operation; the window goes on meanwhile.
     std::exception_ptr result;
     bool finished = false;
     QEventLoop loop;
-    RunJob(SendNormal, [&](std::exception_ptr failure) {
-        result = failure;
-        finished = true;
-        loop.quit();
-    });
+    RunJob([](auto& comm) { LoopTestCommands::ReturnToNormal(comm); },
+           [&](std::exception_ptr failure) {
+               result = failure;
+               finished = true;
+               loop.quit();
+           });
     if (!finished)
         loop.exec();
     if (result)
@@ -339,21 +283,16 @@ void CAOTestPage::ReturnToNormal()
     m_bOutputFixed = false;
 }
 
-void CAOTestPage::SendNormal(CCommInterface& comm)
-{
-    comm.SelectGroup(0);
-    comm.WriteItem(0, QStringLiteral("0"));
-}
-
 void CAOTestPage::OnNormal()
 {
-    if (!m_pComm)
+    if (!m_runJob)
         return;
-    RunJob(SendNormal, [this](std::exception_ptr failure) {
-        if (!failure)
-            m_bOutputFixed = false;
-        ShowFailure(failure, MessageIcon::Error);
-    });
+    RunJob([](auto& comm) { LoopTestCommands::ReturnToNormal(comm); },
+           [this](std::exception_ptr failure) {
+               if (!failure)
+                   m_bOutputFixed = false;
+               ShowFailure(failure, MessageIcon::Error);
+           });
 }
 
 void CAOTestPage::OnPreset(int value)
@@ -393,7 +332,7 @@ void CAOTestPage::OnSet()
         m_bPending = true;
     if (unreadable.empty())
         return;
-    if (!m_pComm) {
+    if (!m_runJob) {
         for (int ch : unreadable) {
             Edit(ch)->setText(FormatScaled(0, 2));
             m_anValue[ch] = 0;
@@ -402,9 +341,9 @@ void CAOTestPage::OnSet()
     }
     auto held = std::make_shared<QStringList>();
     RunJob(
-        [held, unreadable](CCommInterface& comm) {
+        [held, unreadable](auto& comm) {
             for (int ch : unreadable)
-                held->append(ReadHeldOutput(comm, ch));
+                held->append(LoopTestCommands::ReadHeldOutput(comm, ch));
         },
         [this, held, unreadable](std::exception_ptr failure) {
             for (int i = 0; i < held->size(); ++i) {

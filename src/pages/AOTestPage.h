@@ -7,7 +7,6 @@
 #include <exception>
 #include <functional>
 
-class CCommInterface;
 class CParBase;
 class QLineEdit;
 
@@ -17,11 +16,11 @@ class QLineEdit;
 // the next online poll that shows the outputs fixed (ShowDevice).
 //
 // Every device command sequence of the buttons and of the pending values is
-// a job (m_runJob: the host's status thread runs it between two polls; unset,
-// at once under the link's mutex). While one is on its way the page's
-// buttons are disabled and the wait cursor shows; its result is shown when
-// it arrives. ReadFixedOutput runs on the calling thread under the link's
-// mutex; ReturnToNormal waits for its job, for a host that must know.
+// a job (m_runJob: the host's device session runs it between two polls;
+// unset, the page has no device and sends nothing). While one is on its way
+// the page's buttons are disabled and the wait cursor shows; its result is
+// shown when it arrives. ReturnToNormal waits for its job, for a host that
+// must know.
 class CAOTestPage : public QWidget
 {
     Q_OBJECT
@@ -34,10 +33,6 @@ public:
     // (settings locked) and the page's own enable, and writes the pending
     // values while the outputs are fixed. Failures are shown here.
     void ShowDevice(const CParBase& set);
-
-    // The output value that channel 0..3 holds, as a percentage text with two
-    // decimals. Throws when the device does not answer.
-    QString ReadFixedOutput(int channel);
 
     // What the host knows of the link, the Editing box and the device: the
     // page's note says from it why the loop test is not available (the
@@ -71,7 +66,6 @@ public:
     // Whether a command sequence of the page is on its way.
     bool IsBusy() const { return m_nJobs > 0; }
 
-    CCommInterface* m_pComm = nullptr;
     LinkJobRunner m_runJob;
     bool m_bPending = false;
     int m_anValue[4] = {0, 0, 0, 0};
@@ -86,9 +80,7 @@ private:
     void ApplyStates();
     void KeepNoteReadable();
     void ApplyButtonStates();
-    void RunJob(std::function<void(CCommInterface&)> work, std::function<void(std::exception_ptr)> done);
-    static QString ReadHeldOutput(CCommInterface& comm, int channel);
-    static void SendNormal(CCommInterface& comm);
+    void RunJob(LinkWork work, std::function<void(std::exception_ptr)> done);
 
     bool m_bOutputFixed = false;
     // The status word of the last set shown, and whether a poll read it.

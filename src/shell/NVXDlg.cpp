@@ -71,11 +71,11 @@ CNVXDlg::CNVXDlg(QWidget* parent) : CObserverDialog(parent)
     m_runMenu = [](QMenu& menu, const QPoint& pos) { return menu.exec(pos); };
 
     const std::pair<int, void (CNVXDlg::*)()> buttons[] = {
-        {MainIds::Connect, &CNVXDlg::OnConnect},   {MainIds::Settings, &CNVXDlg::OnSettings},
-        {MainIds::Upload, &CNVXDlg::OnUpload},     {MainIds::Download, &CNVXDlg::OnDownload},
-        {MainIds::Compare, &CNVXDlg::OnCompare},   {MainIds::OpenFile, &CNVXDlg::OnOpenFile},
-        {MainIds::SaveFile, &CNVXDlg::OnSaveFile}, {MainIds::SelectModel, &CNVXDlg::OnSelectModel},
-        {MainIds::Language, &CNVXDlg::OnLanguage},
+        {MainIds::Connect, &CNVXDlg::OnConnect},         {MainIds::Settings, &CNVXDlg::OnSettings},
+        {MainIds::Upload, &CNVXDlg::OnUpload},           {MainIds::Download, &CNVXDlg::OnDownload},
+        {MainIds::Compare, &CNVXDlg::OnCompare},         {MainIds::OpenFile, &CNVXDlg::OnOpenFile},
+        {MainIds::Cancel, &CNVXDlg::OnCancelOperation},  {MainIds::SaveFile, &CNVXDlg::OnSaveFile},
+        {MainIds::SelectModel, &CNVXDlg::OnSelectModel}, {MainIds::Language, &CNVXDlg::OnLanguage},
     };
     for (const auto& [id, handler] : buttons) {
         connect(Button(id), &QPushButton::clicked, this,
@@ -95,8 +95,7 @@ CNVXDlg::~CNVXDlg()
 {
     if (m_nTimerId)
         killTimer(m_nTimerId);
-    StopThread(m_pOperationThread);
-    StopThread(m_pStatusThread);
+    m_session.Stop();
     // The lists must not keep pointers to sets that go before them.
     for (auto& page : m_aDevicePages)
         page.m_list.m_pSet = nullptr;
@@ -193,7 +192,6 @@ void CNVXDlg::OnInitDialog()
     m_adjustPage.AddObserver(this);
 
     m_aoTestPage.setParent(this);
-    m_aoTestPage.m_pComm = &m_CommInterface;
     PlacePageInTab(m_deviceTab, m_aoTestPage);
 
     m_trendPage.setParent(this);
@@ -217,15 +215,10 @@ void CNVXDlg::OnInitDialog()
     }
 
     m_pEmptySet = CreateParameterSet(0);
-    m_pStatusThread = std::make_unique<CDeviceInterfaceThread>(&m_CommInterface);
-    m_pStatusThread->AddObserver(this);
-    {
-        // A stop signal is this thread's to handle: one that interrupted a
-        // worker's read would end it like a silent device.
-        const CStopSignals::CBlocked blocked;
-        m_pStatusThread->start(QThread::NormalPriority);
-    }
-    m_polls.Start();
+    // The polls begin with the first connect: nothing is asked of a port
+    // that is not open.
+    m_session.AddObserver(this);
+    m_session.Start();
     // A download that an earlier run left incomplete is still remembered.
     m_incompleteDownload.Load();
     if (const int stops = CStopSignals::NotifyDescriptor(); stops >= 0) {
@@ -234,28 +227,21 @@ void CNVXDlg::OnInitDialog()
     }
 
     ProgressBar()->setRange(0, 100);
-    m_pOperationThread.reset();
 
     m_brushConnected = QColor(180, 180, 255);
     m_brushUnconnected = QColor(255, 255, 180);
     m_brushNoAnswer = QColor(255, 200, 150);
     EditingBox()->setChecked(false);
 
-    UpdateControls(-1);
+    // Offline until a connect: no poll is made of a port that is not open.
+    SetStatusText(LangMessage(QStringLiteral("IDS_MSG_OFFLINE")));
+    UpdateControls(kStateOffline);
 
-    // The device pane's writes and loop test commands run on the status
-    // thread between its polls: the window never waits for the link.
-    m_runStatusJob = [this](QObject* requester, LINKJOB job) {
-        if (m_pStatusThread)
-            m_pStatusThread->PostJob(requester, std::move(job));
-        else
-            RunLinkJobNow(m_CommInterface, std::move(job));
-    };
-    for (auto& page : m_aDevicePages) {
-        page.m_list.m_pLink = &m_CommInterface;
-        page.m_list.m_runJob = m_runStatusJob;
-    }
-    m_aoTestPage.m_runJob = m_runStatusJob;
+    // The device pane's writes and loop test commands are jobs of the
+    // session, between its polls: the window never waits for the link.
+    for (auto& page : m_aDevicePages)
+        page.m_list.m_runJob = m_session.Runner();
+    m_aoTestPage.m_runJob = m_session.Runner();
 
     StatusLine()->setWordWrap(true);
     QFont stateFont(QStringLiteral("Arial"));
@@ -314,6 +300,7 @@ void CNVXDlg::LoadLanguageTexts()
                          .toLocal8Bit()
                          .constData());
     ApplyDialogTexts(102, this);
+    Button(MainIds::Cancel)->setText(LangText(QStringLiteral("IDS_CANCEL_OPERATION")));
     // The service pages were built with the window, before its language
     // file was read.
     ApplyDialogTexts(130, &m_adjustPage);
@@ -394,12 +381,14 @@ void CNVXDlg::UpdateControls(int state)
     ChannelBox()->setVisible(online);
     m_messagePage.raise();
 
+    Button(MainIds::Cancel)->setVisible(busy && m_bOperationRunning);
+    Button(MainIds::Cancel)->setEnabled(!m_bCancelRequested);
     Button(MainIds::Upload)->setEnabled(online);
     Button(MainIds::Compare)->setEnabled(online);
     Button(MainIds::Download)->setEnabled(online && editing);
     // A language switch rebuilds the window: only with the port closed
     // (after a disconnect the status thread closes it after its poll).
-    Button(MainIds::Language)->setEnabled(m_nState == kStateOffline && !m_bConnect && !m_CommInterface.IsOpen());
+    Button(MainIds::Language)->setEnabled(m_nState == kStateOffline && !m_bConnect && !m_session.IsOpen());
     for (int id : {MainIds::OpenFile, MainIds::SaveFile, MainIds::Settings, MainIds::Connect, MainIds::SelectModel})
         Button(id)->setEnabled(!busy);
     EditingBox()->setEnabled(!busy);
@@ -462,12 +451,8 @@ void CNVXDlg::OnObserverUpdate(CObservable* subject)
 {
     // Subjects are told apart by address; a notification of a thread that
     // is gone matches nothing and is dropped.
-    if (m_pStatusThread && subject == static_cast<CObservable*>(m_pStatusThread.get())) {
-        OnStatusPolled();
-        return;
-    }
-    if (m_pOperationThread && subject == static_cast<CObservable*>(m_pOperationThread.get())) {
-        Guard([this] { OnOperationEnded(); });
+    if (subject == m_session.Subject()) {
+        OnSessionResult();
         return;
     }
     for (auto& page : m_aDevicePages) {
@@ -482,18 +467,37 @@ void CNVXDlg::OnObserverUpdate(CObservable* subject)
         UpdateCaption();
 }
 
-void CNVXDlg::OnStatusPolled()
+void CNVXDlg::OnSessionResult()
 {
-    std::optional<DEVICERESULT> taken = m_pStatusThread->TakeResult();
+    std::optional<DEVICERESULT> taken = m_session.TakeResult();
     if (!taken)
         return;
-    DEVICERESULT& result = *taken;
+    switch (taken->eCommand) {
+    case EDeviceCommand::Poll:
+        OnStatusPolled(*taken);
+        break;
+    case EDeviceCommand::SendAdjustment:
+        // A send that did not reach the device is said, with the link's
+        // reason; the page's values stay, and the next change sends again.
+        if (taken->bFailed && !m_bClosing && !m_nStopSignal)
+            ShowMessageBox(FormatMessageText(LangMessage(QStringLiteral("IDS_MSG_ADJUST_NOT_SENT")),
+                                             {taken->FailureText()}),
+                           MessageIcon::Warning);
+        break;
+    default:
+        Guard([&] { OnOperationEnded(*taken); });
+        break;
+    }
+}
+
+void CNVXDlg::OnStatusPolled(DEVICERESULT& result)
+{
     ++m_nPollCount;
     if (!m_polls.Arrived(m_nState == kStateBusy, m_bClosing))
         return;
-    // The first poll after a connect may have begun before the port was
-    // open: its silence proves nothing.
-    const bool stale = std::exchange(m_bPollBeforeConnect, false);
+    // A poll that ran on the port before the last connect's: its silence
+    // proves nothing.
+    const bool stale = !m_bLinkOpen || result.nLink != m_nLinksOpened;
 
     // A poll that ran before the port was closed for a disconnect found a
     // device the window no longer follows.
@@ -605,16 +609,14 @@ void CNVXDlg::OnStatusPolled()
 
 void CNVXDlg::PostPoll(bool fullRead)
 {
-    if (!m_pStatusThread)
-        return;
     DEVICEJOB job;
-    job.nCommand = CDeviceInterfaceThread::kPoll;
+    job.eCommand = EDeviceCommand::Poll;
     job.nPage = SelectedDeviceTab();
     job.nChannel = m_nDisplayChannel;
     // A recording's rows hold every output as read by that poll.
     job.bAllOutputs = m_trendPage.IsRecording();
     job.bFullRead = fullRead;
-    m_pStatusThread->Post(std::move(job));
+    m_session.Post(std::move(job));
 }
 
 void CNVXDlg::ShowSnapshot()
@@ -670,17 +672,16 @@ void CNVXDlg::OnDeviceListEdited()
 
 void CNVXDlg::OnAdjustRequested()
 {
-    if (m_pStatusThread)
-        m_pStatusThread->RequestAdjustment(m_adjustPage.m_info);
+    m_session.RequestAdjustment(m_adjustPage.m_info);
 }
 
 bool CNVXDlg::SetAnswering(bool answering, bool unknownIdentity, const QString& identity, bool answered)
 {
-    const int state = answering ? 1 : 0;
+    const EAnswering state = answering ? EAnswering::Answering : EAnswering::Silent;
     const bool incomplete = !answering && answered;
-    const bool changed = state != m_nAnswering || unknownIdentity != m_bUnknownIdentity ||
+    const bool changed = state != m_eAnswering || unknownIdentity != m_bUnknownIdentity ||
                          identity != m_strUnknownIdentity || incomplete != m_bReadIncomplete;
-    m_nAnswering = state;
+    m_eAnswering = state;
     m_bUnknownIdentity = unknownIdentity;
     m_strUnknownIdentity = unknownIdentity ? identity : QString();
     m_bReadIncomplete = incomplete;
@@ -693,10 +694,10 @@ QString CNVXDlg::LinkStateText() const
 {
     if (!m_bConnect)
         return LangText(QStringLiteral("IDS_COM_STATE1"));
-    if (m_nAnswering == 1)
+    if (m_eAnswering == EAnswering::Answering)
         return LangText(QStringLiteral("IDS_COM_STATE2"));
     // Something answers: not silent, not yet online.
-    if (m_nAnswering < 0 || m_bReading || m_bReadIncomplete)
+    if (m_eAnswering == EAnswering::NotPolled || m_bReading || m_bReadIncomplete)
         return LangText(QStringLiteral("IDS_COM_STATE_CHECKING"));
     return LangText(m_bUnknownIdentity ? QStringLiteral("IDS_COM_STATE_UNKNOWN")
                                        : QStringLiteral("IDS_COM_STATE_NO_ANSWER"));
@@ -706,7 +707,7 @@ void CNVXDlg::SetLinkStateLook()
 {
     QLabel* label = LinkState();
     QPalette palette = label->palette();
-    const bool silent = m_nAnswering == 0 && !m_bReading && !m_bReadIncomplete;
+    const bool silent = m_eAnswering == EAnswering::Silent && !m_bReading && !m_bReadIncomplete;
     const QColor colour = !m_bConnect ? m_brushUnconnected : silent ? m_brushNoAnswer : m_brushConnected;
     if (palette.color(QPalette::Window) != colour) {
         palette.setColor(QPalette::Window, colour);
@@ -755,8 +756,8 @@ void CNVXDlg::FollowFirstRead()
     // poll begun before the last connect is not this link's.
     bool reading = false;
     CDeviceInterface::POLLPROGRESS progress;
-    if (m_bConnect && m_pStatusThread && !m_bPollBeforeConnect && m_nState != kStateBusy && !IsPaneShown()) {
-        progress = m_pStatusThread->PollProgress();
+    if (m_bConnect && m_bLinkOpen && m_nState != kStateBusy && !IsPaneShown()) {
+        progress = m_session.PollProgress();
         reading = progress.bRunning && progress.nAnswers > 0 && (progress.bIdentified || !m_bUnknownIdentity);
     }
     if (reading)
@@ -805,8 +806,8 @@ void CNVXDlg::OnTimer()
         LinkState()->setText(text);
     SetLinkStateLook();
 
-    if (m_nState == kStateBusy && m_pOperationThread) {
-        ProgressBar()->setValue(m_pOperationThread->ProgressPercent());
+    if (m_nState == kStateBusy && m_bOperationRunning) {
+        ProgressBar()->setValue(m_session.ProgressPercent());
         // A download first reads what the device holds (for its preview and
         // backup), then writes.
         if (m_bDownloadRunning)
@@ -847,6 +848,7 @@ void CNVXDlg::SetUpWindowFit()
         {MainIds::Upload, F::kMiddle, {}},
         {MainIds::Download, F::kMiddle, {}},
         {MainIds::Compare, F::kMiddle, {}},
+        {MainIds::Cancel, F::kMiddle, {}},
         {MainIds::Language, F::kMiddle | F::kMoveDown, {}},
         {MainIds::FilePane, F::kRightPane | F::kGrowWidth | F::kGrowHeight, {}},
         {MainIds::OpenFile, F::kRightPane, {}},
@@ -970,23 +972,6 @@ void CNVXDlg::ShowSteadyLinkState()
     SetLinkStateLook();
 }
 
-void CNVXDlg::StartOperationThread()
-{
-    m_pOperationThread = std::make_unique<CDeviceInterfaceThread>(&m_CommInterface);
-    m_pOperationThread->AddObserver(this);
-    const CStopSignals::CBlocked blocked;
-    m_pOperationThread->start(QThread::NormalPriority);
-}
-
-void CNVXDlg::StopThread(std::unique_ptr<CDeviceInterfaceThread>& thread)
-{
-    if (!thread)
-        return;
-    // Never deleted under a running command: Stop waits for its end.
-    thread->Stop(3000);
-    thread.reset();
-}
-
 bool CNVXDlg::ConfirmOutputsLeftFixed()
 {
     if (!m_bConnect || !m_aoTestPage.IsOutputFixed())
@@ -1019,10 +1004,14 @@ bool CNVXDlg::RequestClose(bool ask)
     // After a stop signal the window closes once the device is safe.
     if (m_nStopSignal)
         return false;
-    if (m_pOperationThread) {
+    if (m_bOperationRunning) {
         // The device is never left half-written: the window closes when the
-        // operation has ended.
-        m_bClosePending = true;
+        // operation has ended, cancelled first if the user says so.
+        const bool first = !std::exchange(m_bClosePending, true);
+        if (ask && first &&
+            ShowMessageBox(FormatMessageText(LangMessage(QStringLiteral("IDS_MSG_CLOSE_WHILE_BUSY")), {}),
+                           MessageIcon::Question, MessageButtons::YesNo) == IDYES)
+            OnCancelOperation();
         return false;
     }
     if (ask && !ConfirmDiscardFileChanges())
@@ -1050,10 +1039,9 @@ void CNVXDlg::CloseWindow(int code)
         m_nTimerId = 0;
     }
     done(code);
-    // The status thread ends after the poll it may be in; the window,
+    // The session's worker ends after the job it may be in; the window,
     // already hidden, waits for that only when it is destroyed.
-    if (m_pStatusThread)
-        m_pStatusThread->PostCommand(CDeviceInterfaceThread::kQuit);
+    m_session.PostQuit();
     SaveFileType();
     m_fileSettingPage.ShowSection(nullptr, m_nFileTab);
     m_pFileSet.reset();
@@ -1091,6 +1079,10 @@ void CNVXDlg::keyPressEvent(QKeyEvent* e)
         e->accept();
         return;
     case Qt::Key_Escape:
+        // Escape cancels an operation under way, and does nothing else.
+        Guard([this] { OnCancelOperation(); });
+        e->accept();
+        return;
     case Qt::Key_F1:
         e->accept();
         return;

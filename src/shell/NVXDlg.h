@@ -1,9 +1,8 @@
 #pragma once
 
 #include "device/AdjustInfo.h"
-#include "device/DeviceInterfaceThread.h"
+#include "device/DeviceSession.h"
 #include "language/ResourceDatabase.h"
-#include "link/CommInterface.h"
 #include "pages/AOTestPage.h"
 #include "pages/AdjustInputPage.h"
 #include "pages/MessagePage.h"
@@ -39,11 +38,11 @@ class QSocketNotifier;
 // holds, live), the file pane on the right (a parameter set chosen by model
 // or loaded from a file) and the transfers between them.
 //
-// It follows the device through the status thread's polls: every finished
-// poll is answered with the next one, so exactly one is queued or running;
-// while an Upload, Download or Compare runs on an operation thread, the poll
-// is owed and posted when the operation has ended. The pages never read the
-// status thread's set: each poll's result is copied (a snapshot) on this
+// It follows the device through the polls of its device session: every
+// finished poll is answered with the next one, so exactly one is queued or
+// running; while an Upload, Download or Compare runs in the session, the
+// poll is owed and posted when the operation has ended. The pages never read
+// the session's set: each poll's result is copied (a snapshot) on this
 // thread and handed to them.
 //
 // States (EState): just built, offline, no answer, online, busy.
@@ -72,7 +71,7 @@ public:
     void RefreshFileView();
     void UpdateConnectCaption();
     void SetConnection(bool on);
-    // Closes the port: on the status thread after the poll it may be in.
+    // Closes the port: in the session, after the poll it may be in.
     void CloseLink();
     void ResetFileTabs();
 
@@ -83,6 +82,10 @@ public:
     void OnUpload();
     void OnDownload();
     void OnCompare();
+    // Cancel (or Escape) while an Upload, Compare or Download runs: it ends
+    // at the next answer; a download that has begun writing is returned to
+    // normal operation and told as one that failed.
+    void OnCancelOperation();
     void OnOpenFile();
     void OnSaveFile();
     void OnSelectModel();
@@ -147,8 +150,10 @@ public:
     bool IsReturningToNormal() const { return m_bReturningToNormal; }
     const CParBase* FileSet() const { return m_pFileSet.get(); }
     const CParBase* DeviceSnapshot() const { return m_pDeviceSet.get(); }
-    CDeviceInterfaceThread* StatusThread() const { return m_pStatusThread.get(); }
-    CDeviceInterfaceThread* OperationThread() const { return m_pOperationThread.get(); }
+    // The connection to the device: every command to it is a job there.
+    CDeviceSession& Session() { return m_session; }
+    // An Upload, Compare or Download (one of its steps) runs.
+    bool IsOperationRunning() const { return m_bOperationRunning; }
     // The settings the download under way writes (its own copy).
     const CParBase* DownloadSet() const { return m_pDownloadSet.get(); }
     // The device page and channel-box output the last poll shown read.
@@ -206,7 +211,6 @@ public:
     // that return is sent).
     std::function<void()> m_onPolled;
 
-    CCommInterface m_CommInterface;
     CDeviceSummaryPage m_aDevicePages[4];
     CAdjustInputPage m_adjustPage;
     CAOTestPage m_aoTestPage;
@@ -231,26 +235,31 @@ private:
     void SetCaptionFromVersion();
     void PlacePageInTab(CTabCtrl& tab, QWidget& page);
     void PlaceBanner();
-    void StartOperationThread();
-    void StopThread(std::unique_ptr<CDeviceInterfaceThread>& thread);
+    // A result of the session: a poll's or an operation's.
+    void OnSessionResult();
+    // The port of a connect is open, or failed to open.
+    void OnLinkOpened(std::exception_ptr failure);
     void StartTransfer(const QString& status);
     bool SameModelAsDevice(const char* refusalKey) const;
 
-    void OnStatusPolled();
+    void OnStatusPolled(DEVICERESULT& result);
     // Posts a status poll of what the window shows now.
     void PostPoll(bool fullRead);
-    void OnOperationEnded();
+    void OnOperationEnded(DEVICERESULT& result);
     // A download goes in steps on one operation thread: the device is read
     // (its backup saved) and the changes previewed, written, then read back.
     // Called when a step's notification arrives without a failure; returns
     // whether the next step was posted (the thread stays).
     enum class EDownloadStep { None, Preview, Write, Verify };
     bool ContinueDownload(DEVICERESULT& result, EDownloadStep step);
+    // What the feedback line says of an operation cancelled in step.
+    QString CancelledText(EDownloadStep step) const;
     bool PreviewDownload(DEVICERESULT& result);
     void ShowVerification(const DEVICERESULT& read);
     // Posts a command to the operation thread: the transfer's sections and
     // the download's settings (if any) go with it.
-    void PostOperation(int command, std::unique_ptr<CAsFoundBackup> backup = nullptr, bool saveBackup = true);
+    void PostOperation(EDeviceCommand command, std::unique_ptr<CAsFoundBackup> backup = nullptr,
+                       bool saveBackup = true);
     // The as-found backup this connection's download took of the device,
     // loaded, for a report of the file pane's set; null when there is none.
     std::unique_ptr<CParBase> AsFoundForReport(QString* path) const;
@@ -349,11 +358,10 @@ private:
     CResourceDatabase m_database;
     CResourceDatabase* m_pPreviousDatabase = nullptr;
 
-    std::unique_ptr<CDeviceInterfaceThread> m_pStatusThread;
-    std::unique_ptr<CDeviceInterfaceThread> m_pOperationThread;
-    // Runs a job on the status thread between its polls (here, when there
-    // is none).
-    LinkJobRunner m_runStatusJob;
+    // The link and the one thread that talks to the device.
+    CDeviceSession m_session;
+    bool m_bOperationRunning = false;
+    bool m_bCancelRequested = false;
     int m_nState = kStateBuilt;
     bool m_bConnect = false;
     bool m_bOutputFixed = false;
@@ -400,10 +408,10 @@ private:
     QColor m_brushConnected;
     QColor m_brushUnconnected;
     QColor m_brushNoAnswer;
-    // Whether the device answered the last poll of this connection: -1 no
-    // poll yet, 0 silent (or an unknown model, or a reading that did not
-    // go through), 1 answering.
-    int m_nAnswering = -1;
+    // Whether the device answered the last poll of this connection: silent
+    // also stands for an unknown model or a reading that did not go through.
+    enum class EAnswering { NotPolled, Silent, Answering };
+    EAnswering m_eAnswering = EAnswering::NotPolled;
     // The last poll got answers but did not read the device through.
     bool m_bReadIncomplete = false;
     // A poll is reading a device that answers (FollowFirstRead).
@@ -432,7 +440,11 @@ private:
     bool m_bDownloadBackup = false;
     // The as-found backup of the download under way (taken before its preview).
     QString m_strDownloadBackup;
-    bool m_bPollBeforeConnect = false;
+    // Ports opened by this window's connects (a poll's result names the
+    // opening it ran after).
+    int m_nLinksOpened = 0;
+    // The port of the last connect is open (its polls are this link's).
+    bool m_bLinkOpen = false;
     CWindowFit* m_pFit = nullptr;
     QMenu m_modelMenu;
     QAction* m_pAboutAction = nullptr;
@@ -464,8 +476,8 @@ private:
     QString m_strStopReport;
     QSocketNotifier* m_pStopNotifier = nullptr;
     int m_nPollCount = 0;
-    // Counts connects and disconnects: a close job closes only the link it
-    // was meant for.
-    std::atomic<int> m_nLinkGeneration{0};
+    // Counts connects and disconnects: what a job tells of a connection
+    // that is over is not shown.
+    int m_nConnection = 0;
     int m_nOnlineRun = 0;
 };

@@ -65,7 +65,7 @@ void CNVXDlg::SetConnection(bool on)
     if (m_bConnect && on)
         m_trendPage.Disconnected(TrendClockMs());
     m_bConnect = on;
-    m_nAnswering = -1;
+    m_eAnswering = EAnswering::NotPolled;
     m_bUnknownIdentity = false;
     m_strUnknownIdentity.clear();
     m_bReadIncomplete = false;
@@ -80,45 +80,41 @@ void CNVXDlg::SetConnection(bool on)
     m_pDeviceSet.reset();
     if (m_bDeviceFeedback)
         SetFeedback(QString());
+    ++m_nConnection;
+    m_bLinkOpen = false;
     if (on) {
-        try {
-            CComSettings settings;
-            settings.Load();
-            if (!m_strPortOverride.isEmpty()) {
-                settings.m_strCOMPortName = m_strPortOverride;
-                settings.m_strCOMPortDisplayName = m_strPortOverride;
-            }
-            if (settings.m_strCOMPortDisplayName.isEmpty())
-                settings.m_strCOMPortDisplayName = settings.m_strCOMPortName;
-            // A close still on its way to the status thread is for the link
-            // before this one.
-            ++m_nLinkGeneration;
-            m_CommInterface.Close();
-            m_CommInterface.Connect(settings);
-            // The trend's time axis shows the time of day of its samples.
-            m_trendPage.Plot().SetClock(TrendClockMs(), QDateTime::currentDateTime());
-            // A download that failed part-way: the device is returned to
-            // normal operation at the first online poll, and the reminder
-            // says so.
-            m_bReminderOwed = true;
-            m_bNormalOwed = m_incompleteDownload.IsOutstanding();
-            m_bPollBeforeConnect = true;
-            // A new connection: nothing is known of the outputs yet.
-            m_aoTestPage.ResetOutputState();
-            // The port in use stays in sight while the link is open.
-            m_strPortInTitle = settings.m_strCOMPortDisplayName;
-            UpdateCaption();
-            SetStatusText(
-                FormatMessageText(LangMessage(QStringLiteral("IDS_MSG_WAITING_FOR_ANSWER")), {m_strPortInTitle}));
-        } catch (const CException& e) {
-            m_bConnect = false;
-            SetCaptionFromVersion();
-            m_bOutputFixed = false;
-            SetEditingBox(false);
-            m_CommInterface.Close();
-            SetStatusText(LangMessage(QStringLiteral("IDS_MSG_OFFLINE")));
-            ShowMessageBox(e.GetErrorText(), MessageIcon::Error);
+        CComSettings settings;
+        settings.Load();
+        if (!m_strPortOverride.isEmpty()) {
+            settings.m_strCOMPortName = m_strPortOverride;
+            settings.m_strCOMPortDisplayName = m_strPortOverride;
         }
+        if (settings.m_strCOMPortDisplayName.isEmpty())
+            settings.m_strCOMPortDisplayName = settings.m_strCOMPortName;
+        // Opened in the session once the job under way (a poll of a silent
+        // device, say) has ended; the window goes on at once.
+        m_session.Open(settings, this, [this, connection = m_nConnection](std::exception_ptr failure) {
+            // Counted whatever came since: the polls after it name it.
+            if (!failure)
+                ++m_nLinksOpened;
+            if (connection == m_nConnection && !m_bClosing)
+                Guard([&] { OnLinkOpened(failure); });
+        });
+        // The first poll goes out as soon as the port is open.
+        m_polls.Start();
+        // The trend's time axis shows the time of day of its samples.
+        m_trendPage.Plot().SetClock(TrendClockMs(), QDateTime::currentDateTime());
+        // A download that failed part-way: the device is returned to
+        // normal operation at the first online poll, and the reminder
+        // says so.
+        m_bReminderOwed = true;
+        m_bNormalOwed = m_incompleteDownload.IsOutstanding();
+        // A new connection: nothing is known of the outputs yet.
+        m_aoTestPage.ResetOutputState();
+        // The port in use stays in sight while the link is open.
+        m_strPortInTitle = settings.m_strCOMPortDisplayName;
+        UpdateCaption();
+        SetStatusText(FormatMessageText(LangMessage(QStringLiteral("IDS_MSG_WAITING_FOR_ANSWER")), {m_strPortInTitle}));
     } else {
         m_bOutputFixed = false;
         m_bNormalOwed = false;
@@ -135,24 +131,32 @@ void CNVXDlg::SetConnection(bool on)
     ShowSteadyLinkState();
 }
 
-void CNVXDlg::CloseLink()
+void CNVXDlg::OnLinkOpened(std::exception_ptr failure)
 {
-    // A poll of a silent device may hold the link for a second: the status
-    // thread closes it after that poll, and the window goes on at once.
-    const int generation = ++m_nLinkGeneration;
-    if (!m_pStatusThread) {
-        m_CommInterface.Close();
+    if (!failure) {
+        m_bLinkOpen = true;
         return;
     }
-    // Once it is closed, the language can be switched.
-    m_pStatusThread->PostJob(this, {[this, generation](CCommInterface& comm) {
-                                        if (m_nLinkGeneration == generation)
-                                            comm.Close();
-                                    },
-                                    [this](std::exception_ptr) {
-                                        if (!m_bClosing)
-                                            UpdateControls(-1);
-                                    }});
+    m_bConnect = false;
+    SetCaptionFromVersion();
+    m_bOutputFixed = false;
+    SetEditingBox(false);
+    SetStatusText(LangMessage(QStringLiteral("IDS_MSG_OFFLINE")));
+    UpdateConnectCaption();
+    UpdateControls(m_nState == kStateBusy ? -1 : kStateOffline);
+    ShowSteadyLinkState();
+    ShowFailure(failure, MessageIcon::Error);
+}
+
+void CNVXDlg::CloseLink()
+{
+    // A poll of a silent device may hold the link for a second: the session
+    // closes it after that poll, and the window goes on at once. Once it is
+    // closed, the language can be switched.
+    m_session.Close(this, [this](std::exception_ptr) {
+        if (!m_bClosing)
+            UpdateControls(-1);
+    });
 }
 
 void CNVXDlg::OnSettings()
@@ -184,11 +188,38 @@ bool CNVXDlg::SameModelAsDevice(const char* refusalKey) const
     return false;
 }
 
+void CNVXDlg::OnCancelOperation()
+{
+    if (!m_bOperationRunning || m_bCancelRequested)
+        return;
+    // The command under way is answered (or times out) first.
+    m_bCancelRequested = true;
+    m_session.CancelOperation();
+    SetStatusText(LangMessage(QStringLiteral("IDS_MSG_CANCELLING")));
+    UpdateControls(-1);
+}
+
+QString CNVXDlg::CancelledText(EDownloadStep step) const
+{
+    switch (step) {
+    case EDownloadStep::Verify:
+        return LangMessage(QStringLiteral("IDS_MSG_VERIFY_CANCELLED"));
+    case EDownloadStep::Preview:
+    case EDownloadStep::Write:
+        return LangText(QStringLiteral("IDS_DLPREVIEW_CANCELLED"));
+    case EDownloadStep::None:
+        break;
+    }
+    return LangMessage(m_bCompare ? QStringLiteral("IDS_MSG_COMPARE_CANCELLED")
+                                  : QStringLiteral("IDS_MSG_UPLOAD_CANCELLED"));
+}
+
 void CNVXDlg::StartTransfer(const QString& status)
 {
     m_nTransferFlags = CParBase::kAllChannels;
+    m_bCancelRequested = false;
     SetFeedback(QString());
-    StartOperationThread();
+    m_bOperationRunning = true;
     SetStatusText(status);
     ProgressBar()->setValue(0);
     UpdateControls(kStateBusy);
@@ -196,7 +227,7 @@ void CNVXDlg::StartTransfer(const QString& status)
 
 void CNVXDlg::OnUpload()
 {
-    if (m_nState != kStateOnline || m_pOperationThread)
+    if (m_nState != kStateOnline || m_bOperationRunning)
         return;
     // The upload replaces the file pane.
     if (!ConfirmDiscardFileChanges())
@@ -204,24 +235,24 @@ void CNVXDlg::OnUpload()
     m_pDownloadSet.reset();
     StartTransfer(LangMessage(QStringLiteral("IDS_MSG_UPLOAD")));
     m_bCompare = false;
-    PostOperation(CDeviceInterfaceThread::kReadParameters);
+    PostOperation(EDeviceCommand::ReadParameters);
 }
 
 void CNVXDlg::OnCompare()
 {
-    if (m_nState != kStateOnline || m_pOperationThread)
+    if (m_nState != kStateOnline || m_bOperationRunning)
         return;
     if (!SameModelAsDevice("IDS_MSG_DIF_DEVIE_COMPARE_ERROR"))
         return;
     m_pDownloadSet.reset();
     StartTransfer(LangMessage(QStringLiteral("IDS_MSG_UPLOAD")));
     m_bCompare = true;
-    PostOperation(CDeviceInterfaceThread::kReadParameters);
+    PostOperation(EDeviceCommand::ReadParameters);
 }
 
 void CNVXDlg::OnDownload()
 {
-    if (m_nState != kStateOnline || !EditingBox()->isChecked() || m_pOperationThread)
+    if (m_nState != kStateOnline || !EditingBox()->isChecked() || m_bOperationRunning)
         return;
     // Whatever checked the box: a device that reports its settings locked
     // or its outputs held fixed (any type whose live reads give the status
@@ -252,38 +283,32 @@ void CNVXDlg::OnDownload()
         // decides whether anything is written.
         m_eDownloadStep = EDownloadStep::Preview;
         StartTransfer(DownloadStatusText());
-        PostOperation(CDeviceInterfaceThread::kReadAsFound, std::make_unique<CAsFoundBackup>(), m_bDownloadBackup);
+        PostOperation(EDeviceCommand::ReadAsFound, std::make_unique<CAsFoundBackup>(), m_bDownloadBackup);
         return;
     }
     m_eDownloadStep = EDownloadStep::Write;
     StartTransfer(DownloadStatusText());
-    PostOperation(CDeviceInterfaceThread::kWriteParameters,
-                  m_bDownloadBackup ? std::make_unique<CAsFoundBackup>() : nullptr);
+    PostOperation(EDeviceCommand::WriteParameters, m_bDownloadBackup ? std::make_unique<CAsFoundBackup>() : nullptr);
 }
 
-void CNVXDlg::PostOperation(int command, std::unique_ptr<CAsFoundBackup> backup, bool saveBackup)
+void CNVXDlg::PostOperation(EDeviceCommand command, std::unique_ptr<CAsFoundBackup> backup, bool saveBackup)
 {
     DEVICEJOB job;
-    job.nCommand = command;
+    job.eCommand = command;
     job.nSelection = m_nTransferFlags;
     job.pSet = m_pDownloadSet;
     job.pBackup = std::move(backup);
     job.bSaveBackup = saveBackup;
-    m_pOperationThread->Post(std::move(job));
+    m_session.Post(std::move(job));
 }
 
-void CNVXDlg::OnOperationEnded()
+void CNVXDlg::OnOperationEnded(DEVICERESULT& result)
 {
-    std::optional<DEVICERESULT> taken = m_pOperationThread->TakeResult();
-    if (!taken)
-        return;
-    DEVICERESULT& result = *taken;
     const EDownloadStep step = std::exchange(m_eDownloadStep, EDownloadStep::None);
     const bool download = std::exchange(m_bDownloadRunning, false);
     // The backup taken before this download's writing, if any.
     const QString backup = result.pBackup ? result.pBackup->m_strLastPath : m_strDownloadBackup;
-    if (result.nCommand == CDeviceInterfaceThread::kWriteParameters &&
-        (!result.bFailed || result.nDownloadPhase == 2)) {
+    if (result.eCommand == EDeviceCommand::WriteParameters && (!result.bFailed || result.nDownloadPhase == 2)) {
         m_bDownloadWrote = true;
         // What the last poll read is not what the device holds now: the
         // pane stays empty until the next poll has read it.
@@ -299,6 +324,9 @@ void CNVXDlg::OnOperationEnded()
         NoteIncompleteDownload(backup);
         if (!m_nStopSignal)
             ShowMessageBox(m_incompleteDownload.FailureText(failure), MessageIcon::Error);
+    } else if (result.bCancelled) {
+        // Asked for: said on the feedback line, nothing to acknowledge.
+        SetDeviceFeedback(CancelledText(step));
     } else if (result.bFailed) {
         // The writing went through; only its read-back failed.
         if (step == EDownloadStep::Verify)
@@ -336,7 +364,7 @@ void CNVXDlg::OnOperationEnded()
             m_bDownloadRunning = m_eDownloadStep == EDownloadStep::Write;
             return;
         }
-    } else if (result.nCommand == CDeviceInterfaceThread::kReadParameters && result.pSet) {
+    } else if (result.eCommand == EDeviceCommand::ReadParameters && result.pSet) {
         if (!m_bCompare)
             m_incompleteDownload.Resolved(result.pSet->m_strModel);
         SetDeviceFeedback(
@@ -357,7 +385,8 @@ void CNVXDlg::OnOperationEnded()
             m_runModal(dialog);
         }
     }
-    StopThread(m_pOperationThread);
+    m_bOperationRunning = false;
+    m_bCancelRequested = false;
     m_pDownloadSet.reset();
     // The pane shows the last poll's values again, or (after a write) is
     // empty until the next poll: never the lists of one and the meters of
@@ -644,14 +673,14 @@ void CNVXDlg::OnChooseModel(int type)
 void CNVXDlg::OnLanguage()
 {
     // Only with the port closed: the window is rebuilt.
-    if (m_bClosing || m_nState != kStateOffline || m_bConnect || m_pOperationThread || m_CommInterface.IsOpen())
+    if (m_bClosing || m_nState != kStateOffline || m_bConnect || m_bOperationRunning || m_session.IsOpen())
         return;
     m_bClosing = true;
     if (m_nTimerId) {
         killTimer(m_nTimerId);
         m_nTimerId = 0;
     }
-    StopThread(m_pStatusThread);
+    m_session.Stop();
     SaveFileType();
     SavePlacement();
     m_fileSettingPage.ShowSection(nullptr, m_nFileTab);

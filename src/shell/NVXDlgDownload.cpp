@@ -39,7 +39,7 @@ bool CNVXDlg::ContinueDownload(DEVICERESULT& result, EDownloadStep step)
         m_eDownloadStep = EDownloadStep::Verify;
         SetStatusText(DownloadStatusText());
         ProgressBar()->setValue(0);
-        PostOperation(CDeviceInterfaceThread::kReadParameters);
+        PostOperation(EDeviceCommand::ReadParameters);
         return true;
     case EDownloadStep::Verify:
         ShowVerification(result);
@@ -87,7 +87,7 @@ bool CNVXDlg::PreviewDownload(DEVICERESULT& result)
     m_eDownloadStep = EDownloadStep::Write;
     SetStatusText(DownloadStatusText());
     ProgressBar()->setValue(0);
-    PostOperation(CDeviceInterfaceThread::kWriteParameters);
+    PostOperation(EDeviceCommand::WriteParameters);
     return true;
 }
 
@@ -100,7 +100,7 @@ QString CNVXDlg::DownloadStatusText() const
     case EDownloadStep::Write: {
         // With a backup and no preview, the writing begins once the device
         // has been read.
-        const int phase = m_pOperationThread ? m_pOperationThread->DownloadPhase() : 0;
+        const int phase = m_bOperationRunning ? m_session.DownloadPhase() : 0;
         return LangMessage(phase != 2 && m_bDownloadBackup ? QStringLiteral("IDS_MSG_READ_AS_FOUND")
                                                            : QStringLiteral("IDS_MSG_DOWNLOAD"));
     }
@@ -114,12 +114,13 @@ QString CNVXDlg::DownloadStatusText() const
 
 QString CNVXDlg::OperationFailureText(const DEVICERESULT& result, EDownloadStep step) const
 {
+    if (result.bCancelled)
+        return LangMessage(QStringLiteral("IDS_MSG_OPERATION_CANCELLED"));
     // A port that went away is not a setting the port refused.
     QString text = result.bPortLost ? FormatMessageText(LangMessage(QStringLiteral("IDS_MSG_PORT_GONE")),
                                                         {QDir::toNativeSeparators(m_strPortInTitle)})
-                                    : result.strFailure;
-    const bool upload =
-        result.nCommand == CDeviceInterfaceThread::kReadParameters && !m_bCompare && step == EDownloadStep::None;
+                                    : result.FailureText();
+    const bool upload = result.eCommand == EDeviceCommand::ReadParameters && !m_bCompare && step == EDownloadStep::None;
     if (upload)
         text += QLatin1Char('\n') + LangMessage(QStringLiteral("IDS_MSG_UPLOAD_NOT_DONE"));
     return text;

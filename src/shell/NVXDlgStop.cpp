@@ -4,7 +4,6 @@
 #include "shell/NVXDlg.h"
 
 #include "language/ResourceDatabase.h"
-#include "link/CommInterface.h"
 #include "platform/MessageBox.h"
 #include "platform/MessageFormat.h"
 #include "platform/SerialPort.h"
@@ -15,24 +14,9 @@
 #include <cstdio>
 #include <unistd.h>
 
-namespace
-{
-// One attempt at operating mode 0 as a job: state becomes 1 when the device
-// answered, 0 when it did not, and stays -1 when the attempt was cut short.
-LINKJOB NormalModeJob(std::shared_ptr<std::atomic<int>> state, std::function<void(int)> done)
-{
-    return {[state](CCommInterface& comm) {
-                const bool returned = comm.RestoreNormalMode();
-                if (returned || !CSerialIO::AbortRequested())
-                    *state = returned ? 1 : 0;
-            },
-            [state, done = std::move(done)](std::exception_ptr) { done(state->load()); }};
-}
-} // namespace
-
 QString CNVXDlg::PortPath() const
 {
-    return SerialDevicePath(m_CommInterface.m_serial.m_strPortName);
+    return m_session.PortPath();
 }
 
 void CNVXDlg::NoteIncompleteDownload(const QString& backup)
@@ -57,11 +41,10 @@ bool CNVXDlg::ReturnToNormalFirst(const CParBase& polled)
     // The poll was taken in, though not shown.
     if (m_onPolled)
         m_onPolled();
-    const int generation = m_nLinkGeneration;
+    const int generation = m_nConnection;
     auto state = std::make_shared<std::atomic<int>>(-1);
-    m_runStatusJob(this, NormalModeJob(state, [this, generation](int returned) {
-                       OnReturnedToNormal(generation, returned == 1);
-                   }));
+    m_session.PostReturnToNormal(this, state,
+                                 [this, generation](int returned) { OnReturnedToNormal(generation, returned == 1); });
     return true;
 }
 
@@ -70,9 +53,9 @@ void CNVXDlg::OnReturnedToNormal(int generation, bool returned)
     m_bReturningToNormal = false;
     if (m_bClosing)
         return;
-    if (generation == m_nLinkGeneration)
+    if (generation == m_nConnection)
         m_bNormalUncertain = !returned;
-    if (!m_nStopSignal && generation == m_nLinkGeneration && m_bConnect) {
+    if (!m_nStopSignal && generation == m_nConnection && m_bConnect) {
         const QString text = m_incompleteDownload.ReminderText(returned, PortPath());
         if (std::exchange(m_bReminderOwed, false))
             ShowMessageBox(text, MessageIcon::Warning);
@@ -131,10 +114,10 @@ void CNVXDlg::OnStopSignal(int signal)
     m_bClosePending = true;
     m_bStopInDownload = m_pDownloadSet != nullptr;
     CloseModalWindows();
-    if (m_pOperationThread) {
+    if (m_bOperationRunning) {
         // Ends at the next answer; the rest follows the operation's end.
         m_eStop = EStop::CuttingShort;
-        m_pOperationThread->CutShort();
+        m_session.CancelOperation();
         return;
     }
     ContinueStop();
@@ -151,10 +134,10 @@ void CNVXDlg::ContinueStop()
     // After the poll or job under way, if any; the window goes on meanwhile.
     m_eStop = EStop::ReturningToNormal;
     m_pStopAttempt = std::make_shared<std::atomic<int>>(-1);
-    m_runStatusJob(this, NormalModeJob(m_pStopAttempt, [this](int returned) {
-                       if (m_eStop == EStop::ReturningToNormal)
-                           FinishStop(returned == 1 ? EReturn::Returned : EReturn::Failed);
-                   }));
+    m_session.PostReturnToNormal(this, m_pStopAttempt, [this](int returned) {
+        if (m_eStop == EStop::ReturningToNormal)
+            FinishStop(returned == 1 ? EReturn::Returned : EReturn::Failed);
+    });
 }
 
 void CNVXDlg::StopAtOnce()
@@ -162,31 +145,25 @@ void CNVXDlg::StopAtOnce()
     if (m_eStop == EStop::Ended)
         return;
     // Every command under way ends at its next answer, and the threads end.
-    if (m_pOperationThread) {
-        m_pOperationThread->CutShort();
-        m_pOperationThread->Stop(0);
-        // The download's end is not shown any more, but what it left is
-        // known.
-        if (std::optional<DEVICERESULT> result = m_pOperationThread->TakeResult();
-            result && result->nCommand == CDeviceInterfaceThread::kWriteParameters) {
-            if (!result->bFailed || result->nDownloadPhase == 2)
-                m_bDownloadWrote = true;
-            if (result->bFailed && result->nDownloadPhase == 2)
-                NoteIncompleteDownload(result->pBackup ? result->pBackup->m_strLastPath : m_strDownloadBackup);
-        }
-        StopThread(m_pOperationThread);
+    m_session.CutShort();
+    m_session.Stop(0);
+    // The download's end is not shown any more, but what it left is known.
+    while (std::optional<DEVICERESULT> result = m_session.TakeResult()) {
+        if (result->eCommand != EDeviceCommand::WriteParameters)
+            continue;
+        if (!result->bFailed || result->nDownloadPhase == 2)
+            m_bDownloadWrote = true;
+        if (result->bFailed && result->nDownloadPhase == 2)
+            NoteIncompleteDownload(result->pBackup ? result->pBackup->m_strLastPath : m_strDownloadBackup);
     }
-    if (m_pStatusThread) {
-        m_pStatusThread->CutShort();
-        StopThread(m_pStatusThread);
-    }
+    m_bOperationRunning = false;
     // One attempt at normal operation, unless one was answered or refused.
     const int attempt = m_pStopAttempt ? m_pStopAttempt->load() : -1;
     EReturn returned = attempt == 1 ? EReturn::Returned : attempt == 0 ? EReturn::Failed : EReturn::NotTried;
     if (attempt < 0 && DeviceNeedsNormalMode()) {
         // Here, on this thread: a further signal must not cut its reads.
         const CStopSignals::CBlocked blocked;
-        returned = m_CommInterface.RestoreNormalMode() ? EReturn::Returned : EReturn::Failed;
+        returned = m_session.RestoreNormalModeAfterStop() ? EReturn::Returned : EReturn::Failed;
     }
     m_bReturningToNormal = false;
     FinishStop(returned);

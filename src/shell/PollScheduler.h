@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <utility>
 
 // Keeps exactly one status poll on its way while the window follows the
 // device. The next poll is posted once the last one's result has been taken
@@ -15,8 +16,12 @@ public:
     using PostPoll = std::function<void(bool fullRead)>;
     explicit CPollScheduler(PostPoll post) : m_post(std::move(post)) {}
 
-    // The first poll of the thread.
-    void Start() { Post(false); }
+    // The first poll of the session; nothing once polls have begun.
+    void Start()
+    {
+        if (!std::exchange(m_bStarted, true))
+            Post(false);
+    }
 
     // A poll's result came in. Returns whether it is to be shown now; when
     // not, the next poll is owed to the end of what is under way (an
@@ -48,6 +53,7 @@ private:
     void Post(bool fullRead);
 
     PostPoll m_post;
+    bool m_bStarted = false;
     int m_nInFlight = 0;
     bool m_bShowing = false;
     bool m_bPostedDuringShow = false;

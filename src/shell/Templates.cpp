@@ -28,6 +28,8 @@ const DIALOGTEMPLATE g_dlgMain = {102,
                                       {1005, DlgClass::TabControl, "", DLGS_NONE, 12, 156, 255, 190},
                                       {1045, DlgClass::PushButton, "Upload. >", DLGS_NONE, 278, 80, 50, 14},
                                       {1046, DlgClass::PushButton, "< Download.", DLGS_NONE, 278, 100, 50, 14},
+                                      // Shown while an Upload, Compare or Download runs.
+                                      {1049, DlgClass::PushButton, "Cancel", DLGS_HIDDEN, 278, 140, 50, 14},
                                       {1044, DlgClass::PushButton, "Compare.", DLGS_NONE, 278, 179, 50, 14},
                                       {1055, DlgClass::PushButton, "Japanese.", DLGS_NONE, 278, 317, 50, 14},
                                       {1070, DlgClass::GroupBox, "File Configuration.", DLGS_NONE, 333, 3, 267, 352},

@@ -21,6 +21,7 @@ enum : int {
     Download = 1046,
     Settings = 1047,
     Connect = 1048,
+    Cancel = 1049,
     Editing = 1050,
     Progress = 1051,
     Language = 1055,

@@ -1,6 +1,5 @@
 #include "views/ParameterListCtrl.h"
 
-#include "link/CommInterface.h"
 #include "parameters/Catalogue.h"
 #include "parameters/ParBase.h"
 #include "platform/Exception.h"
@@ -17,7 +16,6 @@
 #include <QStyledItemDelegate>
 #include <algorithm>
 #include <memory>
-#include <mutex>
 #include <utility>
 
 namespace
@@ -205,23 +203,15 @@ bool CParameterListCtrl::ApplyAndWrite(int item)
     if (!m_pSet)
         return false;
     m_pSet->ApplyEdit(item, &m_Edit);
-    if (!m_pLink)
+    if (!m_runJob)
         return false;
-    if (!m_runJob) {
-        // A status poll may hold the link; the write waits for its end.
-        CWaitCursor wait;
-        std::scoped_lock lock(m_pLink->m_mutex);
-        m_pSet->DownloadItem(*m_pLink, item, true);
-        return false;
-    }
     // The write goes from a copy: a poll may replace the shown set before
     // the job runs.
     std::shared_ptr<CParBase> copy = m_pSet->Clone();
     m_bWriting = true;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    RunLinkJob(m_runJob, *m_pLink, this,
-               {[copy, item](CCommInterface& comm) { copy->DownloadItem(comm, item, true); },
-                [this](std::exception_ptr failure) { WriteDone(failure); }});
+    m_runJob(this, {[copy, item](auto& comm) { copy->DownloadItem(comm, item, true); },
+                    [this](std::exception_ptr failure) { WriteDone(failure); }});
     return m_bWriting;
 }
 

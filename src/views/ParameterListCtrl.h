@@ -7,7 +7,6 @@
 
 #include <QTableWidget>
 
-class CCommInterface;
 class CParBase;
 
 // One section of a parameter set as a three-column list: column 0 is empty
@@ -17,9 +16,9 @@ class CParBase;
 // Clicking a value, typing on the selected row or pressing Enter opens the
 // row's in-place editor (the set decides which, through m_Edit). When the
 // editor ends, the list hands the result to the set; with a link it writes
-// the item to the device at once: as a job of m_runJob when that is set
-// (the list takes no edit and shows the wait cursor until the job's result
-// arrives), else on this thread under the link's lock. Then it refreshes
+// the item to the device at once, as a job of m_runJob (the list takes no
+// edit and shows the wait cursor until the job's result arrives); without a
+// runner the list has no device and writes nothing. Then it refreshes
 // and tells its observers. Down and Up in the text editor go on editing the
 // next or previous row (after the write).
 class CParameterListCtrl : public QTableWidget, public CObserver, public CObservable
@@ -59,7 +58,6 @@ public:
     int m_nSection = 0;
     int m_nEditItem = -1;
     CParEdit m_Edit;
-    CCommInterface* m_pLink = nullptr;
     LinkJobRunner m_runJob;
     bool m_bReadOnly = true;
     bool m_bRewriteAll = false;

@@ -265,7 +265,7 @@ TEST(AsFoundBackup, ThreadCommandFourTakesTheBackupItIsHanded)
     QTemporaryDir root;
     CDeviceInterfaceThread thread(&link.Comm());
     DEVICEJOB job;
-    job.nCommand = 4;
+    job.eCommand = EDeviceCommand::WriteParameters;
     job.pSet = EditedSet();
     job.nSelection = 0x0F00;
     job.pBackup = std::make_unique<CAsFoundBackup>(root.path());
@@ -282,7 +282,7 @@ TEST(AsFoundBackup, ThreadCommandFourTakesTheBackupItIsHanded)
     ASSERT_EQ(notified.get_future().wait_for(std::chrono::seconds(30)), std::future_status::ready);
     std::optional<DEVICERESULT> result = thread.TakeResult();
     ASSERT_TRUE(result);
-    EXPECT_FALSE(result->bFailed) << result->strFailure.toStdString();
+    EXPECT_FALSE(result->bFailed) << result->FailureText().toStdString();
     ASSERT_NE(result->pBackup, nullptr);
     EXPECT_TRUE(QFile::exists(result->pBackup->m_strLastPath));
     EXPECT_EQ(link.Sim().Value(1, 71), QByteArray("9"));

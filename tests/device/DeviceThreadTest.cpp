@@ -1,4 +1,6 @@
 #include "device/DeviceInterfaceThread.h"
+#include "language/LanguageModule.h"
+#include "language/ResourceDatabase.h"
 #include "link/CommInterface.h"
 #include "parameters/ParTypeV.h"
 #include "support/SimLink.h"
@@ -23,7 +25,7 @@ public:
     {
         std::lock_guard lock(m_mutex);
         auto* thread = static_cast<CDeviceInterfaceThread*>(subject);
-        m_commands.push_back(thread->m_nCommand);
+        m_commands.push_back(int(thread->m_eCommand));
         m_cv.notify_all();
     }
     // Waits until n notifications came (false after the time-out).
@@ -69,11 +71,11 @@ TEST(DeviceThread, StatusPollNotifiesAndFailedPollStoresNothing)
     options.m_nNoAnswerAfter = 0;
     CSimLink link(options);
     Worker worker(&link.Comm());
-    worker.thread.PostCommand(1);
+    worker.thread.PostCommand(EDeviceCommand::Poll);
     ASSERT_TRUE(worker.notifications.WaitFor(1));
-    EXPECT_EQ(worker.thread.m_nCommand, 1);
+    EXPECT_EQ(worker.thread.m_eCommand, EDeviceCommand::Poll);
     const DEVICERESULT result = worker.Result();
-    EXPECT_EQ(result.nCommand, 1);
+    EXPECT_EQ(result.eCommand, EDeviceCommand::Poll);
     EXPECT_FALSE(result.bOnline);
     EXPECT_FALSE(result.bFailed);
     EXPECT_EQ(result.pSet, nullptr);
@@ -88,14 +90,31 @@ TEST(DeviceThread, FailedUploadStoresItsTextAndNotifies)
     CSimLink link(options);
     Worker worker(&link.Comm());
     DEVICEJOB upload;
-    upload.nCommand = 3;
+    upload.eCommand = EDeviceCommand::ReadParameters;
     upload.nSelection = 0x0F00;
     worker.thread.Post(std::move(upload));
     ASSERT_TRUE(worker.notifications.WaitFor(1));
     const DEVICERESULT result = worker.Result();
     ASSERT_TRUE(result.bFailed);
-    EXPECT_EQ(result.strFailure, TestSupport::Message("IDS_MSG_GICOMMAND_NOT_RESPONDING"));
+    EXPECT_EQ(result.FailureText(), TestSupport::Message("IDS_MSG_GICOMMAND_NOT_RESPONDING"));
     EXPECT_EQ(worker.notifications.Commands(), std::vector<int>{3});
+
+    // The failure comes back as it was thrown and is worded where it is
+    // shown, in the language of that moment: the worker reads no texts.
+    const QString english = result.FailureText();
+    CResourceDatabase* const saved = g_pResourceDatabase;
+    const int language = g_nLanguage;
+    LoadLanguageModule(1);
+    CResourceDatabase japanese;
+    japanese.Create();
+    japanese.Load(QString::fromLatin1(LanguageFileName()));
+    g_pResourceDatabase = &japanese;
+    const QString shown = result.FailureText();
+    const QString expected = TestSupport::Message("IDS_MSG_GICOMMAND_NOT_RESPONDING");
+    g_pResourceDatabase = saved;
+    LoadLanguageModule(language);
+    EXPECT_EQ(shown, expected);
+    EXPECT_NE(shown, english);
 }
 
 TEST(DeviceThread, DownloadWritesTheHandedOverCopy)
@@ -105,13 +124,13 @@ TEST(DeviceThread, DownloadWritesTheHandedOverCopy)
     auto set = std::make_unique<CParTypeV>();
     set->SetItemString(58, QStringLiteral("21"), true);
     DEVICEJOB download;
-    download.nCommand = 4;
+    download.eCommand = EDeviceCommand::WriteParameters;
     download.pSet = std::move(set);
     download.nSelection = 0x0100;
     worker.thread.Post(std::move(download));
     ASSERT_TRUE(worker.notifications.WaitFor(1));
     const DEVICERESULT result = worker.Result();
-    EXPECT_FALSE(result.bFailed) << result.strFailure.toStdString();
+    EXPECT_FALSE(result.bFailed) << result.FailureText().toStdString();
     EXPECT_EQ(result.nDownloadPhase, 2);
     EXPECT_EQ(link.Sim().Value(1, 71), QByteArray("21"));
 }
@@ -120,15 +139,15 @@ TEST(DeviceThread, UnknownCommandIsOnlyRecordedAndQuitEndsSilently)
 {
     CSimLink link('V');
     Worker worker(&link.Comm());
-    worker.thread.PostCommand(7);
-    worker.thread.PostCommand(1);
+    worker.thread.PostCommand(static_cast<EDeviceCommand>(7));
+    worker.thread.PostCommand(EDeviceCommand::Poll);
     ASSERT_TRUE(worker.notifications.WaitFor(1));
     EXPECT_EQ(worker.notifications.Commands(), std::vector<int>{1});
     link.TakeCommands();
-    worker.thread.PostCommand(7);
-    worker.thread.PostCommand(0);
+    worker.thread.PostCommand(static_cast<EDeviceCommand>(7));
+    worker.thread.PostCommand(EDeviceCommand::Quit);
     EXPECT_TRUE(worker.thread.wait(QDeadlineTimer(3000)));
-    EXPECT_EQ(worker.thread.m_nCommand, 0);
+    EXPECT_EQ(worker.thread.m_eCommand, EDeviceCommand::Quit);
     EXPECT_EQ(worker.notifications.Commands(), std::vector<int>{1});
     EXPECT_TRUE(link.TakeCommands().empty());
 }
@@ -139,7 +158,7 @@ TEST(DeviceThread, QueuedAdjustmentRequestsSendOnlyTheNewest)
     options.m_nTurnaroundMs = 15; // a poll takes a while
     CSimLink link(options);
     Worker worker(&link.Comm());
-    worker.thread.PostCommand(1);
+    worker.thread.PostCommand(EDeviceCommand::Poll);
     for (int i = 1; i <= 3; ++i) {
         std::this_thread::sleep_for(5ms);
         CAdjustInfo request;
@@ -147,27 +166,47 @@ TEST(DeviceThread, QueuedAdjustmentRequestsSendOnlyTheNewest)
         worker.thread.RequestAdjustment(request);
     }
     ASSERT_TRUE(worker.notifications.WaitFor(1));
-    // Command 2 never notifies; a poll after it shows the queue is done.
-    worker.thread.PostCommand(1);
-    ASSERT_TRUE(worker.notifications.WaitFor(2));
+    // Only the newest send tells its result; a poll after it shows the queue
+    // is done.
+    worker.thread.PostCommand(EDeviceCommand::Poll);
+    ASSERT_TRUE(worker.notifications.WaitFor(3));
     EXPECT_EQ(worker.thread.SendCount(), 1);
     EXPECT_EQ(link.Sim().Value(1, 91), QByteArray("300"));
+    EXPECT_EQ(worker.notifications.Commands(), (std::vector<int>{1, 2, 1}));
 }
 
-TEST(DeviceThread, RequestStampedWithTheLastSendTimeIsSentAgain)
+// A request made after a send is sent in its turn; a send that fails says
+// why, and leaves the device in normal operation.
+TEST(DeviceThread, EachSendTellsItsResult)
 {
-    CSimLink link('V');
+    CSimOptions options;
+    options.m_nNoAnswerAfter = 0;
+    CSimLink link(options);
+    link.Sim().SetFaults(false);
     Worker worker(&link.Comm());
-    worker.thread.PostCommand(1);
+    CAdjustInfo request;
+    request.m_anOutputZero[0] = 1234;
+    worker.thread.RequestAdjustment(request);
     ASSERT_TRUE(worker.notifications.WaitFor(1));
-    {
-        QMutexLocker lock(&worker.thread.m_requestMutex);
-        worker.thread.m_dwRequestTime = worker.thread.m_dwSendTime;
-    }
-    worker.thread.PostCommand(2);
-    worker.thread.PostCommand(1);
+    DEVICERESULT sent = worker.Result();
+    EXPECT_EQ(sent.eCommand, EDeviceCommand::SendAdjustment);
+    EXPECT_FALSE(sent.bFailed);
+    EXPECT_EQ(link.Sim().Value(1, 91), QByteArray("1234"));
+
+    link.Sim().SetFaults(true);
+    request.m_anOutputZero[0] = 4321;
+    worker.thread.RequestAdjustment(request);
     ASSERT_TRUE(worker.notifications.WaitFor(2));
-    EXPECT_EQ(worker.thread.SendCount(), 1);
+    const DEVICERESULT failed = worker.Result();
+    EXPECT_EQ(failed.eCommand, EDeviceCommand::SendAdjustment);
+    EXPECT_TRUE(failed.bFailed);
+    EXPECT_EQ(failed.FailureText(), TestSupport::Message("IDS_MSG_GICOMMAND_NOT_RESPONDING"));
+    EXPECT_EQ(worker.thread.SendCount(), 2);
+    // A request without values sends nothing.
+    worker.thread.PostCommand(EDeviceCommand::SendAdjustment);
+    worker.thread.PostCommand(EDeviceCommand::Poll);
+    ASSERT_TRUE(worker.notifications.WaitFor(3));
+    EXPECT_EQ(worker.thread.SendCount(), 2);
 }
 
 TEST(DeviceThread, PollsFindTheDeviceAgainAfterTheAdapterReturns)
@@ -176,7 +215,7 @@ TEST(DeviceThread, PollsFindTheDeviceAgainAfterTheAdapterReturns)
     Worker worker(&link.Comm());
     size_t expected = 0;
     auto poll = [&] {
-        worker.thread.PostCommand(1);
+        worker.thread.PostCommand(EDeviceCommand::Poll);
         EXPECT_TRUE(worker.notifications.WaitFor(++expected));
         return worker.Result().bOnline;
     };
@@ -198,7 +237,7 @@ TEST(DeviceThread, StopEndsAPollStuckOnATricklingDevice)
     options.m_nSplitBytesMs = TestTimes::ReadTimeouts(0.4);
     CSimLink link(options);
     auto worker = std::make_unique<Worker>(&link.Comm());
-    worker->thread.PostCommand(1);
+    worker->thread.PostCommand(EDeviceCommand::Poll);
     std::this_thread::sleep_for(300ms);
     QElapsedTimer clock;
     clock.start();
@@ -219,7 +258,7 @@ TEST(DeviceThread, APollTellsItsAnswersAndProgressWhileItRuns)
     Worker worker(&link.Comm());
     EXPECT_FALSE(worker.thread.PollProgress().bRunning);
     const unsigned long before = link.Comm().AnswerCount();
-    worker.thread.PostCommand(1);
+    worker.thread.PostCommand(EDeviceCommand::Poll);
     bool sawAnswers = false;
     bool sawIdentified = false;
     int lastPercent = 0;
@@ -250,7 +289,7 @@ TEST(DeviceThread, APollTellsItsAnswersAndProgressWhileItRuns)
     // A later poll of page 1 reads output 1 only: its result marks that,
     // while the set still shows what the first read gave.
     DEVICEJOB poll;
-    poll.nCommand = 1;
+    poll.eCommand = EDeviceCommand::Poll;
     poll.nPage = 1;
     poll.nChannel = 1;
     worker.thread.Post(std::move(poll));
@@ -274,7 +313,7 @@ TEST(DeviceThread, AFailedPollSaysWhetherAnythingAnswered)
         options.m_nNoAnswerAfter = answered;
         CSimLink link(options);
         Worker worker(&link.Comm());
-        worker.thread.PostCommand(1);
+        worker.thread.PostCommand(EDeviceCommand::Poll);
         ASSERT_TRUE(worker.notifications.WaitFor(1));
         const DEVICERESULT result = worker.Result();
         EXPECT_FALSE(result.bOnline) << answered;

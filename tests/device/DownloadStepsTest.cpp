@@ -40,11 +40,11 @@ struct Worker
 };
 
 // A job over every section of a type V device.
-DEVICEJOB Job(int command, std::shared_ptr<const CParBase> set = nullptr,
+DEVICEJOB Job(EDeviceCommand command, std::shared_ptr<const CParBase> set = nullptr,
               std::unique_ptr<CAsFoundBackup> backup = nullptr, bool saveBackup = true)
 {
     DEVICEJOB job;
-    job.nCommand = command;
+    job.eCommand = command;
     job.nSelection = 0x0F00;
     job.pSet = std::move(set);
     job.pBackup = std::move(backup);
@@ -87,8 +87,8 @@ TEST(DownloadSteps, ReadAsFoundWritesNothingAndKeepsWhatItRead)
         Worker worker(&link.Comm());
         const std::shared_ptr<const CParBase> file = EditedFile();
         const DEVICERESULT read =
-            worker.Run(Job(5, file, std::make_unique<CAsFoundBackup>(backups.filePath(QString::number(save))), save));
-        ASSERT_FALSE(read.bFailed) << read.strFailure.toStdString();
+            worker.Run(Job(EDeviceCommand::ReadAsFound, file, std::make_unique<CAsFoundBackup>(backups.filePath(QString::number(save))), save));
+        ASSERT_FALSE(read.bFailed) << read.FailureText().toStdString();
         EXPECT_TRUE(link.Sim().ModeHistory().empty());
         ASSERT_NE(read.pBackup, nullptr);
         const CAsFoundBackup& found = *read.pBackup;
@@ -100,7 +100,7 @@ TEST(DownloadSteps, ReadAsFoundWritesNothingAndKeepsWhatItRead)
         EXPECT_EQ(QDir(backups.filePath(QString::number(save))).exists(), save);
         // What a preview lists: the rows an upload and compare would.
         const COMPARERESULT preview = CompareParameterSets(*found.m_pFoundSet, *file, 0x0F00);
-        const DEVICERESULT upload = worker.Run(Job(3));
+        const DEVICERESULT upload = worker.Run(Job(EDeviceCommand::ReadParameters));
         ASSERT_FALSE(upload.bFailed);
         ASSERT_NE(upload.pSet, nullptr);
         const COMPARERESULT compare = CompareParameterSets(*upload.pSet, *file, 0x0F00);
@@ -119,9 +119,9 @@ TEST(DownloadSteps, AFailedReadLeavesNothingToPreview)
     CSimLink link(options);
     Worker worker(&link.Comm());
     const DEVICERESULT read = worker.Run(Job(
-        5, EditedFile(), std::make_unique<CAsFoundBackup>(QDir::tempPath() + QStringLiteral("/orv-unused")), false));
+        EDeviceCommand::ReadAsFound, EditedFile(), std::make_unique<CAsFoundBackup>(QDir::tempPath() + QStringLiteral("/orv-unused")), false));
     EXPECT_TRUE(read.bFailed);
-    EXPECT_EQ(read.strFailure, TestSupport::Message("IDS_MSG_GICOMMAND_NOT_RESPONDING"));
+    EXPECT_EQ(read.FailureText(), TestSupport::Message("IDS_MSG_GICOMMAND_NOT_RESPONDING"));
     ASSERT_NE(read.pBackup, nullptr);
     EXPECT_EQ(read.pBackup->m_pFoundSet, nullptr);
     EXPECT_TRUE(link.Sim().ModeHistory().empty());
@@ -136,20 +136,20 @@ TEST(DownloadSteps, ThePreviewCostsNoCommandBeyondTheAsFoundRead)
     const WireCost previewed = Measure([&](Worker& worker, CSimLink&) {
         const std::shared_ptr<const CParBase> file = EditedFile();
         ASSERT_FALSE(
-            worker.Run(Job(5, file, std::make_unique<CAsFoundBackup>(backups.filePath(QStringLiteral("a"))))).bFailed);
-        ASSERT_FALSE(worker.Run(Job(4, file)).bFailed);
+            worker.Run(Job(EDeviceCommand::ReadAsFound, file, std::make_unique<CAsFoundBackup>(backups.filePath(QStringLiteral("a"))))).bFailed);
+        ASSERT_FALSE(worker.Run(Job(EDeviceCommand::WriteParameters, file)).bFailed);
     });
     const WireCost backedUp = Measure([&](Worker& worker, CSimLink&) {
         ASSERT_FALSE(
-            worker.Run(Job(4, EditedFile(), std::make_unique<CAsFoundBackup>(backups.filePath(QStringLiteral("b")))))
+            worker.Run(Job(EDeviceCommand::WriteParameters, EditedFile(), std::make_unique<CAsFoundBackup>(backups.filePath(QStringLiteral("b")))))
                 .bFailed);
     });
     WireCost upload;
     const WireCost uploadThenDownload = Measure([&](Worker& worker, CSimLink& link) {
         const double start = link.Sim().WireSeconds();
-        ASSERT_FALSE(worker.Run(Job(3)).bFailed);
+        ASSERT_FALSE(worker.Run(Job(EDeviceCommand::ReadParameters)).bFailed);
         upload = {link.TakeCommands().size(), link.Sim().WireSeconds() - start};
-        ASSERT_FALSE(worker.Run(Job(4, EditedFile())).bFailed);
+        ASSERT_FALSE(worker.Run(Job(EDeviceCommand::WriteParameters, EditedFile())).bFailed);
     });
     const size_t uploadAndDownload = uploadThenDownload.commands + upload.commands;
     EXPECT_EQ(previewed.commands, uploadAndDownload);

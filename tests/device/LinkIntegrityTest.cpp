@@ -321,14 +321,14 @@ TEST(LinkIntegrity, StoppingAWorkerEndsOnlyItsOwnReads)
     CDeviceInterfaceThread status(&link.Comm());
     status.AddObserver(&statusDone);
     status.start();
-    status.PostCommand(1);
+    status.PostCommand(EDeviceCommand::Poll);
     std::this_thread::sleep_for(200ms);
     // An upload thread waits for the link the poll holds, and is stopped
     // before it ever gets it.
     auto operation = std::make_unique<CDeviceInterfaceThread>(&link.Comm());
     operation->start();
     DEVICEJOB upload;
-    upload.nCommand = 3;
+    upload.eCommand = EDeviceCommand::ReadParameters;
     upload.nSelection = kAllChannels;
     operation->Post(std::move(upload));
     std::this_thread::sleep_for(100ms);
@@ -350,14 +350,14 @@ TEST(LinkIntegrity, ADownloadCommandWithoutASetIsAFailure)
     thread.AddObserver(&done);
     thread.start();
     DEVICEJOB download;
-    download.nCommand = 4;
+    download.eCommand = EDeviceCommand::WriteParameters;
     download.nSelection = kAllChannels;
     thread.Post(std::move(download));
     ASSERT_TRUE(done.WaitFor(1, 20s));
     const std::optional<DEVICERESULT> result = thread.TakeResult();
     ASSERT_TRUE(result);
     ASSERT_TRUE(result->bFailed);
-    EXPECT_EQ(result->strFailure, TestSupport::Message("IDS_MSG_UNEXPECTED_FAILURE"));
+    EXPECT_EQ(result->FailureText(), TestSupport::Message("IDS_MSG_UNEXPECTED_FAILURE"));
     EXPECT_TRUE(link.Sim().Commands().empty());
     thread.Stop();
 }

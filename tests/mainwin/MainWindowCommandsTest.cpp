@@ -127,7 +127,7 @@ TEST(MainWindowCommands, CompareAndDownloadRefuseAFilePaneOfAnotherModel)
     for (const Case& c :
          {Case{1044, "IDS_MSG_DIF_DEVIE_COMPARE_ERROR"}, Case{1046, "IDS_MSG_DIF_DEVIE_DOWNLOAD_ERROR"}}) {
         window->Button(c.button)->click();
-        EXPECT_EQ(window->OperationThread(), nullptr) << c.key;
+        EXPECT_EQ(window->IsOperationRunning(), false) << c.key;
         EXPECT_EQ(window->State(), 2) << c.key;
         const std::vector<Box> shown = boxes.Take();
         ASSERT_EQ(shown.size(), 1u) << c.key;
@@ -178,7 +178,7 @@ TEST(MainWindowCommands, DownloadWritesACopyOfTheFilePane)
     ASSERT_TRUE(window.ConnectTo(device));
     window->EditingBox()->click();
     window->Button(1046)->click();
-    ASSERT_NE(window->OperationThread(), nullptr);
+    ASSERT_TRUE(window->IsOperationRunning());
     // The thread writes its own copy, not the file pane's set.
     ASSERT_NE(window->DownloadSet(), nullptr);
     EXPECT_NE(window->DownloadSet(), window->FileSet());
@@ -191,11 +191,11 @@ TEST(MainWindowCommands, DownloadWritesACopyOfTheFilePane)
     int progress = 0;
     ASSERT_TRUE(WaitFor(
         [&] {
-            if (window->OperationThread()) {
+            if (window->IsOperationRunning()) {
                 window->OnTimer();
                 progress = std::max(progress, window->ProgressBar()->value());
             }
-            return !window->OperationThread() && window->State() != 3;
+            return !window->IsOperationRunning() && window->State() != 3;
         },
         60000));
     EXPECT_GT(progress, 0);
@@ -273,7 +273,7 @@ TEST(MainWindowCommands, DownloadAsksBeforeWritingATableWhoseXDoesNotRise)
         EXPECT_TRUE(asked[0].text.contains(LangText(QStringLiteral("IDS_SEC7")))) << asked[0].text.toStdString();
         EXPECT_TRUE(asked[0].text.contains(QStringLiteral("30.00"))) << asked[0].text.toStdString();
         if (answer == IDNO) {
-            EXPECT_EQ(window->OperationThread(), nullptr);
+            EXPECT_EQ(window->IsOperationRunning(), false);
             EXPECT_EQ(window->State(), 2);
             EXPECT_TRUE(device.Sim().ModeHistory().empty());
             continue;
@@ -316,18 +316,20 @@ TEST(MainWindowCommands, ACloseRequestDuringADownloadWaitsForItsEnd)
     ASSERT_TRUE(window.ConnectTo(device));
     window->EditingBox()->click();
     window->Button(1046)->click();
-    ASSERT_NE(window->OperationThread(), nullptr);
+    ASSERT_TRUE(window->IsOperationRunning());
+    // Asked whether to cancel it: no.
+    boxes.Answer(IDNO);
     EXPECT_FALSE(window->close());
     EXPECT_TRUE(window->IsClosePending());
     EXPECT_TRUE(window->isVisible());
     ASSERT_TRUE(WaitFor([&] { return !window->isVisible(); }, 60000));
-    EXPECT_EQ(window->OperationThread(), nullptr);
+    EXPECT_EQ(window->IsOperationRunning(), false);
     // The device was written to the end and is back in normal operation.
     const std::vector<CModeChange> modes = device.Sim().ModeHistory();
     ASSERT_FALSE(modes.empty());
     EXPECT_EQ(modes.back().m_nMode, 0);
     EXPECT_EQ(device.Sim().OperatingMode(), 0);
-    EXPECT_EQ(boxes.Count(), 0u);
+    EXPECT_EQ(boxes.Count(), 1u);
 }
 
 TEST(MainWindowCommands, CompareShowsTheDifferencesAndChangesNothing)
@@ -532,17 +534,17 @@ TEST(MainWindowCommands, TheLanguageButtonWaitsForThePortToClose)
     ASSERT_TRUE(window.ConnectTo(device));
     // The close waits for the poll the status thread may be in: the language
     // cannot be switched before, though the window is offline at once.
-    window->m_CommInterface.m_mutex.lock();
+    SessionHeld held(window->Session());
     window->OnConnect();
     EXPECT_EQ(window->State(), 0);
-    EXPECT_TRUE(window->m_CommInterface.IsOpen());
+    EXPECT_TRUE(window->Session().IsOpen());
     EXPECT_FALSE(window->Button(1055)->isEnabled());
     window->OnLanguage();
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(g_nLanguage, 0);
-    window->m_CommInterface.m_mutex.unlock();
+    held.Release();
     ASSERT_TRUE(WaitFor([&] { return window->Button(1055)->isEnabled(); }));
-    EXPECT_FALSE(window->m_CommInterface.IsOpen());
+    EXPECT_FALSE(window->Session().IsOpen());
 }
 
 TEST(MainWindowCommands, AnEditInADeviceListReachesTheDeviceAndTheNextPollReadsEverything)
@@ -566,7 +568,7 @@ TEST(MainWindowCommands, AnEditInADeviceListReachesTheDeviceAndTheNextPollReadsE
     // job posted just before it, with no poll between the two.
     CParameterListCtrl& list = window->m_aDevicePages[0].m_list;
     mark = device.Sim().Commands().size();
-    window->StatusThread()->PostJob(&list, {[](CCommInterface& comm) { comm.SelectGroup(1); }, {}});
+    window->Session().PostJob(&list, {[](CCommInterface& comm) { comm.SelectGroup(1); }, {}});
     list.m_nEditItem = 52;
     list.m_Edit.m_nResult = 2;
     list.m_Edit.m_strText = QStringLiteral("12");
@@ -695,9 +697,16 @@ TEST(MainWindowCommands, ClosingWithTheOutputsFixedAsksToo)
     EXPECT_EQ(window->FileSet(), nullptr);
 }
 
-TEST(MainWindowCommands, AFineAdjustmentIsSentThroughTheStatusThread)
+// A send reaches the device through the session; one that does not is said
+// with the link's reason.
+TEST(MainWindowCommands, AFineAdjustmentIsSentThroughTheSessionAndAFailedSendIsSaid)
 {
-    Device device('V');
+    Boxes boxes;
+    CSimOptions options = Device::Options('V');
+    // Answers until its faults are switched on, then nothing.
+    options.m_nNoAnswerAfter = 0;
+    Device device(options);
+    device.Sim().SetFaults(false);
     Window window(nullptr, 4);
     ASSERT_TRUE(window.ConnectTo(device));
     window->EditingBox()->click();
@@ -705,46 +714,21 @@ TEST(MainWindowCommands, AFineAdjustmentIsSentThroughTheStatusThread)
     ASSERT_TRUE(window->m_adjustPage.m_info.m_bValid);
     window->m_adjustPage.m_info.m_anOutputZero[0] = 1234;
     window->m_adjustPage.NotifyObservers();
-    ASSERT_TRUE(WaitFor([&] { return window->StatusThread()->SendCount() >= 1; }));
+    ASSERT_TRUE(WaitFor([&] { return window->Session().SendCount() >= 1; }));
     // The notification of a poll from before the send may still be queued:
     // wait for the value itself.
     EXPECT_TRUE(WaitFor([&] { return device.Sim().Value(1, 91) == QByteArray("1234"); }));
+    EXPECT_EQ(boxes.Count(), 0u);
+
+    device.Sim().SetFaults(true);
+    window->m_adjustPage.m_info.m_anOutputZero[0] = 4321;
+    window->m_adjustPage.NotifyObservers();
+    ASSERT_TRUE(WaitFor([&] { return boxes.Count() > 0; }, 20000));
+    const std::vector<Box> shown = boxes.Take();
+    EXPECT_EQ(shown[0].icon, MessageIcon::Warning);
+    EXPECT_EQ(shown[0].text, FormatMessageText(LangMessage(QStringLiteral("IDS_MSG_ADJUST_NOT_SENT")),
+                                               {TestSupport::Message("IDS_MSG_GICOMMAND_NOT_RESPONDING")}));
 }
-
-namespace
-{
-// Holds the link's lock on a thread of its own, as a long poll of a silent
-// device does, until released.
-class LinkHeld
-{
-public:
-    // With ms, it lets go on its own after that time.
-    explicit LinkHeld(CCommInterface& comm, int ms = -1)
-        : m_thread([this, &comm, ms] {
-              std::unique_lock lock(comm.m_mutex);
-              m_bHeld = true;
-              const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-              while (!m_bRelease && (ms < 0 || std::chrono::steady_clock::now() < end))
-                  std::this_thread::sleep_for(std::chrono::milliseconds(5));
-          })
-    {
-        while (!m_bHeld)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    ~LinkHeld() { Release(); }
-    void Release()
-    {
-        m_bRelease = true;
-        if (m_thread.joinable())
-            m_thread.join();
-    }
-
-private:
-    std::atomic<bool> m_bHeld{false};
-    std::atomic<bool> m_bRelease{false};
-    std::thread m_thread;
-};
-} // namespace
 
 // While another sequence holds the link, a device-list write and a loop test
 // command return at once: the window goes on, the control takes nothing
@@ -760,9 +744,9 @@ TEST(MainWindowCommands, WritesAndLoopTestCommandsNeverWaitForTheLinkOnTheWindow
     CParameterListCtrl& list = window->m_aDevicePages[0].m_list;
     const QByteArray before = device.Sim().Value(1, 12);
     {
-        LinkHeld held(window->m_CommInterface);
+        SessionHeld held(window->Session());
         // The row is written to the group the link has selected.
-        window->StatusThread()->PostJob(&list, {[](CCommInterface& comm) { comm.SelectGroup(1); }, {}});
+        window->Session().PostJob(&list, {[](CCommInterface& comm) { comm.SelectGroup(1); }, {}});
         list.m_nEditItem = 52;
         list.m_Edit.m_nResult = 2;
         list.m_Edit.m_strText = QStringLiteral("13");
@@ -784,7 +768,7 @@ TEST(MainWindowCommands, WritesAndLoopTestCommandsNeverWaitForTheLinkOnTheWindow
     ASSERT_TRUE(WaitForPolls(*window, 2));
     CAOTestPage& page = window->m_aoTestPage;
     {
-        LinkHeld held(window->m_CommInterface);
+        SessionHeld held(window->Session());
         DlgItem<QPushButton>(&page, 1065)->click();
         EXPECT_TRUE(page.IsBusy());
         EXPECT_FALSE(DlgItem(&page, 1065)->isEnabled());
@@ -800,23 +784,23 @@ TEST(MainWindowCommands, WritesAndLoopTestCommandsNeverWaitForTheLinkOnTheWindow
 
     // A disconnect returns at once too; the port closes after the poll.
     {
-        LinkHeld held(window->m_CommInterface);
+        SessionHeld held(window->Session());
         window->Button(1048)->click();
         EXPECT_FALSE(window->IsConnected());
-        EXPECT_TRUE(window->m_CommInterface.IsOpen());
+        EXPECT_TRUE(window->Session().IsOpen());
     }
-    ASSERT_TRUE(WaitFor([&] { return !window->m_CommInterface.IsOpen(); }));
+    ASSERT_TRUE(WaitFor([&] { return !window->Session().IsOpen(); }));
 
     // Connecting again before that close has run keeps the new link.
     ASSERT_TRUE(window.ConnectTo(device));
     {
-        LinkHeld held(window->m_CommInterface, 300);
+        SessionHeld held(window->Session(), 300);
         window->Button(1048)->click();
         window->Button(1048)->click();
         EXPECT_TRUE(window->IsConnected());
     }
     ASSERT_TRUE(WaitForPolls(*window, 3));
-    EXPECT_TRUE(window->m_CommInterface.IsOpen());
+    EXPECT_TRUE(window->Session().IsOpen());
     EXPECT_EQ(window->State(), 2);
     EXPECT_EQ(boxes.Count(), 0u);
 }

@@ -602,7 +602,7 @@ TEST(MainWindowDownload, EachStatusTellsTheStepThatRuns)
             [&] {
                 if (window->StatusLine()->text() == LangText(QStringLiteral("IDS_VERIFYING")))
                     feedbackWhileVerifying = window->FeedbackLine()->text();
-                return !window->OperationThread() && window->State() != 3;
+                return !window->IsOperationRunning() && window->State() != 3;
             },
             60000));
         EXPECT_EQ(behindPreview, LangMessage(QStringLiteral("IDS_MSG_PREVIEW_WAITING"))) << backup;

@@ -217,7 +217,7 @@ TEST(UnsavedChangesOfAnUpload, AreAskedForAndCancelLeavesTheDeviceUnread)
     boxes.Answer(IDCANCEL);
     window->Button(1045)->click();
     EXPECT_EQ(boxes.Take().size(), 1u);
-    EXPECT_EQ(window->OperationThread(), nullptr);
+    EXPECT_FALSE(window->IsOperationRunning());
     EXPECT_EQ(window->FileSet()->GetItemString(52), QStringLiteral("12.000"));
     boxes.Answer(IDNO);
     window->Button(1045)->click();

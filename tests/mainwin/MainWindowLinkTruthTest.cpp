@@ -101,7 +101,7 @@ bool DownloadUntilTheDeviceFallsSilent(Window& window, Device& device)
     window->EditingBox()->click();
     window->Button(1046)->click();
     const bool writing =
-        window->OperationThread() && WaitFor([&] { return !device.Sim().ModeHistory().empty(); }, 60000);
+        window->IsOperationRunning() && WaitFor([&] { return !device.Sim().ModeHistory().empty(); }, 60000);
     device.Sim().SetFaults(true);
     device.Sim().SetTurnaround(0);
     window.m_onModal = [](QDialog&) { return static_cast<int>(QDialog::Accepted); };
@@ -294,12 +294,12 @@ TEST_P(LinkTruth, TheAsFoundReadHasItsOwnProgressText)
     QStringList seen;
     ASSERT_TRUE(WaitFor(
         [&] {
-            if (window->OperationThread()) {
+            if (window->IsOperationRunning()) {
                 window->OnTimer();
                 if (seen.isEmpty() || seen.last() != window->StatusLine()->text())
                     seen << window->StatusLine()->text();
             }
-            return !window->OperationThread() && window->State() != 3;
+            return !window->IsOperationRunning() && window->State() != 3;
         },
         60000));
     // Reading first, then writing, then reading back; never another order.
@@ -373,7 +373,7 @@ TEST_P(LinkTruth, APortThatCannotBeOpenedIsNamedWithTheSystemsReason)
         Window window;
         window->m_strPortOverride = c.port;
         window->OnConnect();
-        EXPECT_FALSE(window->IsConnected());
+        ASSERT_TRUE(WaitFor([&] { return !window->IsConnected(); })) << c.port.toStdString();
         const std::vector<Box> shown = boxes.Take();
         ASSERT_EQ(shown.size(), 1u) << c.port.toStdString();
         // A path is its own device file.

@@ -70,7 +70,7 @@ TEST_P(Refusal, NoEditNoDownload)
     window->EditingBox()->setChecked(true);
     window->UpdateControls(-1);
     window->OnDownload();
-    EXPECT_EQ(window->OperationThread(), nullptr);
+    EXPECT_FALSE(window->IsOperationRunning());
     ASSERT_TRUE(WaitForPolls(*window, 1));
     EXPECT_EQ(device.Sim().OperatingMode(), mode);
     EXPECT_FALSE(window->EditingBox()->isChecked());

@@ -103,9 +103,8 @@ INSTANTIATE_TEST_SUITE_P(Table, MainWindowStates, ::testing::ValuesIn(kStates));
 TEST(MainWindow, StartsOfflineWithTheLanguageButtonAndTheFilePane)
 {
     Window window;
-    EXPECT_EQ(window->State(), -1);
-    EXPECT_FALSE(window->Button(1055)->isEnabled());
-    ASSERT_TRUE(WaitFor([&] { return window->State() == 0; }));
+    // Offline at once: nothing is asked of a port that is not open.
+    EXPECT_EQ(window->State(), 0);
     EXPECT_EQ(window->StatusLine()->text(), TestSupport::Message("IDS_MSG_OFFLINE"));
     EXPECT_TRUE(window->Button(1055)->isEnabled());
     EXPECT_EQ(window->Button(1048)->text(), LangText(QStringLiteral("IDS_CONNECT1")));
@@ -169,7 +168,8 @@ TEST(MainWindow, APortThatCannotBeOpenedLeavesTheWindowDisconnected)
     window->EditingBox()->setChecked(true);
     window->m_strPortOverride = dir.filePath(QStringLiteral("no-such-port"));
     window->OnConnect();
-    EXPECT_FALSE(window->IsConnected());
+    // The port is opened in the session: its failure comes back.
+    ASSERT_TRUE(WaitFor([&] { return !window->IsConnected(); }));
     EXPECT_FALSE(window->EditingBox()->isChecked());
     const std::vector<Box> shown = boxes.Take();
     ASSERT_EQ(shown.size(), 1u);

@@ -262,7 +262,7 @@ namespace
 // The download reads the device for its backup.
 bool Reading(Window& window, Device& device)
 {
-    return window->OperationThread() && window->OperationThread()->DownloadPhase() == 1 &&
+    return window->IsOperationRunning() && window->Session().DownloadPhase() == 1 &&
            device.Sim().CommandCount() > 0;
 }
 
@@ -337,7 +337,8 @@ TEST_F(StopSignalIn, ADeviceThatDoesNotAnswerIsNamedWithTheCommandThatReturnsIt)
     Window window(nullptr, 5);
     ASSERT_TRUE(window.ConnectTo(*device));
     window->m_aoTestPage.OnFixedOutput();
-    ASSERT_TRUE(WaitFor([&] { return device->Sim().OperatingMode() == 2; }));
+    // Silent once the page has read the held outputs.
+    ASSERT_TRUE(WaitFor([&] { return device->Sim().OperatingMode() == 2 && !window->m_aoTestPage.IsBusy(); }));
     device->Sim().SetFaults(true);
     CStopSignals::Raise(SIGINT);
     ASSERT_TRUE(WaitFor([&] { return !window->isVisible(); }, 20000));

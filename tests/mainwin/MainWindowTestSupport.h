@@ -20,12 +20,15 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
+#include <atomic>
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <mutex>
 #include <ostream>
+#include <thread>
 #include <vector>
 
 namespace MainWindowTest
@@ -146,6 +149,38 @@ private:
 };
 
 // Lets the event loop run until pred holds, at most ms.
+// Keeps the session's worker in a job of its own, as a long poll of a silent
+// device does, until released (with ms, it lets go on its own after that
+// time). Returns once the job runs.
+class SessionHeld
+{
+public:
+    explicit SessionHeld(CDeviceSession& session, int ms = -1) : m_pState(std::make_shared<STATE>())
+    {
+        session.PostJob(nullptr, {[state = m_pState, ms](CCommInterface&) {
+                                      state->bHeld = true;
+                                      const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+                                      while (!state->bRelease && (ms < 0 || std::chrono::steady_clock::now() < end))
+                                          std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                                  },
+                                  {}});
+        while (!m_pState->bHeld)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ~SessionHeld() { Release(); }
+    SessionHeld(const SessionHeld&) = delete;
+    SessionHeld& operator=(const SessionHeld&) = delete;
+    void Release() { m_pState->bRelease = true; }
+
+private:
+    struct STATE
+    {
+        std::atomic<bool> bHeld{false};
+        std::atomic<bool> bRelease{false};
+    };
+    std::shared_ptr<STATE> m_pState;
+};
+
 inline bool WaitFor(const std::function<bool()>& pred, int ms = 10000)
 {
     return QTest::qWaitFor(pred, ms);
@@ -213,19 +248,19 @@ public:
         return WaitFor([&] { return m_window->State() == 2 && m_window->OnlineRun() >= 2; });
     }
 
-    // Disconnects and waits until the port is closed (the status thread
-    // closes it after the poll it may be in): another program may open it.
+    // Disconnects and waits until the port is closed (the session closes it
+    // after the poll it may be in): another program may open it.
     bool Disconnect()
     {
         if (m_window->IsConnected())
             m_window->OnConnect();
-        return WaitFor([&] { return !m_window->IsConnected() && !m_window->m_CommInterface.IsOpen(); });
+        return WaitFor([&] { return !m_window->IsConnected() && !m_window->Session().IsOpen(); });
     }
 
-    // Waits for the operation thread to be gone and the state to be 2.
+    // Waits for the operation to have ended and the state to be 2.
     bool WaitForOperationEnd(int ms = 20000)
     {
-        return WaitFor([&] { return !m_window->OperationThread() && m_window->State() != 3; }, ms);
+        return WaitFor([&] { return !m_window->IsOperationRunning() && m_window->State() != 3; }, ms);
     }
 
     std::function<int(QDialog&)> m_onModal;

@@ -280,7 +280,7 @@ TEST(MainWindowTypes, FineAdjustmentOfATwoOutputDeviceEndToEnd)
     EXPECT_EQ(window->m_adjustPage.m_info.m_nDeviceType, 3);
     window->m_adjustPage.m_info.m_anOutputZero[1] = -2500;
     window->m_adjustPage.NotifyObservers();
-    ASSERT_TRUE(WaitFor([&] { return window->StatusThread()->SendCount() >= 1; }));
+    ASSERT_TRUE(WaitFor([&] { return window->Session().SendCount() >= 1; }));
     // The notification of a poll from before the send may still be queued:
     // the send is over once the device is back in normal operation.
     ASSERT_TRUE(WaitFor([&] { return device.Sim().Value(2, 91) == QByteArray("-2500"); }));

@@ -75,7 +75,7 @@ class FixedOutput : public ::testing::Test
 protected:
     void SetUp() override
     {
-        m_page.m_pComm = &m_dev.Comm();
+        m_page.m_runJob = m_dev.RunJobsNow();
         m_page.ShowDevice(*m_dev.Poll());
         Button(m_page, 1065)->click();
         m_page.ShowDevice(*m_dev.Poll());
@@ -115,7 +115,7 @@ TEST(AOTestPage, FixedOutputSwitchesTheModeAndFillsTheValuesFromTheDevice)
 {
     PolledDevice dev;
     CAOTestPage page;
-    page.m_pComm = &dev.Comm();
+    page.m_runJob = dev.RunJobsNow();
     page.ShowDevice(*dev.Poll());
     EXPECT_TRUE(Available(page, 1065));
     EXPECT_FALSE(Available(page, 1064));
@@ -312,7 +312,7 @@ TEST(AOTestPage, ADeviceThatStopsAnsweringDuringTheRecoveryKeepsTheValuesPending
     dev.Sim().SetFaults(false);
     BoxRecorder boxes;
     CAOTestPage page;
-    page.m_pComm = &dev.Comm();
+    page.m_runJob = dev.RunJobsNow();
     page.ShowDevice(*dev.Poll());
     Button(page, 1065)->click();
     const auto fixedSet = dev.Poll();
@@ -402,7 +402,7 @@ TEST(AOTestPage, LockedSettingsOfferNeitherFixedOutputNorTheValues)
     options.m_bLocked = true;
     PolledDevice dev(options);
     CAOTestPage page;
-    page.m_pComm = &dev.Comm();
+    page.m_runJob = dev.RunJobsNow();
     page.ShowDevice(*dev.Poll());
     EXPECT_FALSE(Available(page, 1065));
     EXPECT_FALSE(Available(page, 1064));
@@ -422,7 +422,7 @@ TEST(AOTestPage, ADisabledPageOffersNoFixedOutputAndNoValues)
 {
     PolledDevice dev;
     CAOTestPage page;
-    page.m_pComm = &dev.Comm();
+    page.m_runJob = dev.RunJobsNow();
     page.setEnabled(false);
     page.ShowDevice(*dev.Poll());
     EXPECT_FALSE(DlgItem(&page, 1065)->isEnabledTo(&page));
@@ -439,7 +439,7 @@ TEST(AOTestPage, WithoutAPolledStatusWordNormalOperationStaysAvailable)
     PolledDevice dev('T');
     dev.Sim().SetEmptyAnswer(0, 1, true);
     CAOTestPage page;
-    page.m_pComm = &dev.Comm();
+    page.m_runJob = dev.RunJobsNow();
     const auto set = dev.Poll();
     ASSERT_EQ(set->m_nType, 1);
     ASSERT_FALSE(set->HasLive(CParBase::kLiveStatus));
@@ -472,7 +472,7 @@ TEST(AOTestPage, TheTwoOutputTypesFollowTheirPolledStatusWord)
         SCOPED_TRACE(std::string(1, type));
         PolledDevice dev(type);
         CAOTestPage page;
-        page.m_pComm = &dev.Comm();
+        page.m_runJob = dev.RunJobsNow();
         page.ShowDevice(*dev.Poll());
         EXPECT_TRUE(Available(page, 1065));
         EXPECT_FALSE(Available(page, 1064));
@@ -494,7 +494,7 @@ TEST(AOTestPage, OutputsKnownFixedUntilNormalSucceedsOrANewConnection)
 {
     PolledDevice dev;
     CAOTestPage page;
-    page.m_pComm = &dev.Comm();
+    page.m_runJob = dev.RunJobsNow();
     page.ShowDevice(*dev.Poll());
     Button(page, 1065)->click();
     page.ShowDevice(*dev.Poll());
@@ -532,7 +532,7 @@ TEST(AOTestPage, AFailedModeSwitchIsShownWithTheErrorIcon)
     PolledDevice dev(options);
     dev.Sim().SetFaults(false);
     CAOTestPage page;
-    page.m_pComm = &dev.Comm();
+    page.m_runJob = dev.RunJobsNow();
     page.ShowDevice(*dev.Poll());
     dev.Sim().SetFaults(true);
     BoxRecorder boxes;
@@ -549,7 +549,7 @@ TEST(AOTestPage, EveryCommandSequenceWaitsForTheLink)
 {
     PolledDevice dev;
     CAOTestPage page;
-    page.m_pComm = &dev.Comm();
+    page.m_runJob = dev.RunJobsNow();
     page.ShowDevice(*dev.Poll());
     dev.Link().TakeCommands();
     // Another thread holds the link: nothing of the page's sequence reaches
@@ -595,7 +595,7 @@ TEST(AOTestPage, SaysWhyTheLoopTestIsNotAvailable)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         CAOTestPage page;
-        page.m_pComm = &dev.Comm();
+        page.m_runJob = dev.RunJobsNow();
         dev.Sim().SetLocked((c.status & 8) != 0);
         dev.Sim().SetStatusBits(c.status < 0 ? 0 : c.status & 4);
         // As the host does it: the enable, then the state, then the set.
@@ -617,7 +617,7 @@ TEST(AOTestPage, TheNoteFollowsTheEditingBoxAtOnce)
 {
     PolledDevice dev;
     CAOTestPage page;
-    page.m_pComm = &dev.Comm();
+    page.m_runJob = dev.RunJobsNow();
     page.SetAccess({true, false, false, false, false});
     page.ShowDevice(*dev.Poll());
     EXPECT_TRUE(page.NoteText().isEmpty());

@@ -91,7 +91,7 @@ public:
     void PostPoll()
     {
         DEVICEJOB poll;
-        poll.nCommand = 1;
+        poll.eCommand = EDeviceCommand::Poll;
         poll.nPage = 4;
         m_thread.Post(std::move(poll));
         ++m_nPosted;
@@ -124,9 +124,12 @@ protected:
             ++m_nRequests;
             return;
         }
+        std::optional<DEVICERESULT> result = m_thread.TakeResult();
+        // A send's result is no poll's.
+        if (!result || result->eCommand != EDeviceCommand::Poll)
+            return;
         ++m_nPolls;
-        if (std::optional<DEVICERESULT> result = m_thread.TakeResult())
-            m_page.ShowAdjust(result->adjust);
+        m_page.ShowAdjust(result->adjust);
     }
 
 private:
@@ -367,6 +370,8 @@ TEST(AdjustInputPage, EveryChangeReachesTheDeviceThroughTheStatusThread)
     EXPECT_EQ(link.Sim().Value(1, 91), QByteArray("0"));
     const auto modes = link.Sim().ModeHistory();
     EXPECT_TRUE(std::any_of(modes.begin(), modes.end(), [](const CModeChange& m) { return m.m_nMode == 1; }));
+    // Each send tells its result: the thread ends before its observer goes.
+    thread.Stop();
 }
 
 TEST(AdjustInputPage, RapidMovesSendTheNewestValuesOncePerPollGap)

@@ -62,6 +62,7 @@ public:
     CDeviceSimulator& Sim() { return m_link.Sim(); }
     CCommInterface& Comm() { return m_link.Comm(); }
     CSimLink& Link() { return m_link; }
+    LinkJobRunner RunJobsNow() { return m_link.RunJobsNow(); }
     CDeviceInterface& Device() { return m_device; }
 
 private:

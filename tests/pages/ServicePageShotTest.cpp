@@ -59,7 +59,7 @@ TEST_P(ServicePageShots, LoopTestWithTheOutputsFixed)
     Language language(GetParam());
     PolledDevice dev('V');
     CAOTestPage page;
-    page.m_pComm = &dev.Comm();
+    page.m_runJob = dev.RunJobsNow();
     page.ShowDevice(*dev.Poll());
     DlgItem<QPushButton>(&page, 1065)->click();
     page.ShowDevice(*dev.Poll());

@@ -101,3 +101,8 @@ std::string Lines(const std::vector<QByteArray>& lines)
         text += line + '\n';
     return text.toStdString();
 }
+
+LinkJobRunner CSimLink::RunJobsNow()
+{
+    return [this](QObject*, LINKJOB job) { RunLinkJobNow(m_comm, std::move(job)); };
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "device/LinkJob.h"
 #include "devsim/DeviceSimulator.h"
 #include "link/CommInterface.h"
 
@@ -26,6 +27,9 @@ public:
     bool HasSimulator() const { return m_pSim != nullptr; }
     CDeviceSimulator& Sim();
     CCommInterface& Comm() { return m_comm; }
+    // A runner for a window part that runs its jobs at once on the calling
+    // thread, on this link (a test without a device session).
+    LinkJobRunner RunJobsNow();
 
     // Commands the device received since the last call, without CR.
     std::vector<QByteArray> TakeCommands();

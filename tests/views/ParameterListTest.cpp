@@ -304,7 +304,7 @@ TEST_F(ParameterList, ARefusedValueLeavesTheCellShowingTheValueTheSetHolds)
         std::unique_ptr<CSimLink> link;
         if (c.deviceList) {
             link = std::make_unique<CSimLink>('V');
-            m_list->m_pLink = &link->Comm();
+            m_list->m_runJob = link->RunJobsNow();
         }
         QApplication::setActiveWindow(&m_host);
         ASSERT_TRUE(QTest::qWaitForWindowActive(&m_host));
@@ -324,7 +324,7 @@ TEST_F(ParameterList, ARefusedValueLeavesTheCellShowingTheValueTheSetHolds)
             EXPECT_FALSE(Text()->geometry().intersects(m_list->visualRect(m_list->model()->index(RowOf(52), 2))));
             m_list->HideEditors();
         }
-        m_list->m_pLink = nullptr;
+        m_list->m_runJob = nullptr;
     }
     SetMessageBoxHandler(previous);
     TestSupport::InstallMessageBoxRecorder();
@@ -626,7 +626,7 @@ TEST_F(ParameterList, ADeviceSideEditReachesTheDeviceUnderTheLinksLock)
 {
     CSimLink link('V');
     m_set.m_bDeviceSide = true;
-    m_list->m_pLink = &link.Comm();
+    m_list->m_runJob = link.RunJobsNow();
     link.Comm().SelectGroup(1); // as a status poll may leave it
     link.TakeCommands();
 
@@ -652,7 +652,7 @@ TEST_F(ParameterList, ADeviceSideEditReachesTheDeviceUnderTheLinksLock)
     EXPECT_TRUE(link.Sim().Value(1, 12).endsWith(" 50000")) << link.Sim().Value(1, 12).constData();
     EXPECT_TRUE(TestSupport::RecordedMessageBoxes().isEmpty());
     EXPECT_EQ(m_observer.calls, 1);
-    m_list->m_pLink = nullptr;
+    m_list->m_runJob = nullptr;
 }
 
 TEST_F(ParameterList, AFailedDeviceWriteShowsItsText)
@@ -660,7 +660,7 @@ TEST_F(ParameterList, AFailedDeviceWriteShowsItsText)
     CSimOptions options;
     options.m_nNoAnswerAfter = 0;
     CSimLink link(options);
-    m_list->m_pLink = &link.Comm();
+    m_list->m_runJob = link.RunJobsNow();
     QStringList texts;
     std::vector<MessageIcon> icons;
     const MessageBoxHandler previous =
@@ -678,7 +678,7 @@ TEST_F(ParameterList, AFailedDeviceWriteShowsItsText)
     // The set holds the new value; the next poll shows the device's again.
     EXPECT_EQ(m_set.GetItemValue(52), 50000);
     EXPECT_FALSE(QApplication::overrideCursor());
-    m_list->m_pLink = nullptr;
+    m_list->m_runJob = nullptr;
 }
 
 // The device pane shows what a reading gave: the settings a two-output
