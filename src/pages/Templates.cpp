@@ -115,3 +115,44 @@ const DIALOGTEMPLATE g_dlgTrendPage = {145,
                                            {1205, DlgClass::Label, "", DLGS_NONE, 6, 151, 238, 8},
                                            {1206, DlgClass::Label, "", DLGS_NONE, 6, 161, 238, 8},
                                        }};
+
+// A page of the device tab control, the size of the others: what the check
+// is to do (points, tolerance, outputs) and whom it is for (tag, technician,
+// reference instrument) on top; the run, Read and the run's result; the
+// table of points; the way to the fine adjustment and the certificate; at
+// the foot why the check cannot go on when it cannot.
+const DIALOGTEMPLATE g_dlgCheckPage = {
+    147,
+    "CCheckPage",
+    "",
+    DLGF_CHILD,
+    248,
+    172,
+    {
+        {1301, DlgClass::Label, "Points", DLGS_NONE, 4, 6, 34, 8},
+        {1302, DlgClass::Edit, "", DLGS_NONE, 40, 4, 82, 12},
+        {1303, DlgClass::CheckBox, "Down", DLGS_NONE, 126, 5, 40, 10},
+        {1304, DlgClass::Label, "Tolerance", DLGS_NONE, 168, 6, 36, 8},
+        {1305, DlgClass::Edit, "", DLGS_NONE, 206, 4, 28, 12},
+        {1306, DlgClass::Label, "%", DLGS_NONE, 236, 6, 8, 8},
+        {1307, DlgClass::Label, "Outputs", DLGS_NONE, 4, 20, 34, 8},
+        {1308, DlgClass::Edit, "", DLGS_NONE, 40, 18, 30, 12},
+        {1309, DlgClass::Label, "Tag", DLGS_NONE, 74, 20, 18, 8},
+        {1310, DlgClass::Edit, "", DLGS_NONE, 94, 18, 50, 12},
+        {1311, DlgClass::Label, "Technician", DLGS_NONE, 148, 20, 40, 8},
+        {1312, DlgClass::Edit, "", DLGS_NONE, 190, 18, 54, 12},
+        {1313, DlgClass::Label, "Reference", DLGS_NONE, 4, 34, 34, 8},
+        {1314, DlgClass::Edit, "", DLGS_NONE, 40, 32, 76, 12},
+        {1315, DlgClass::Label, "S/N", DLGS_NONE, 120, 34, 22, 8},
+        {1316, DlgClass::Edit, "", DLGS_NONE, 144, 32, 44, 12},
+        {1317, DlgClass::Label, "Due", DLGS_NONE, 192, 34, 18, 8},
+        {1318, DlgClass::Edit, "", DLGS_NONE, 212, 32, 32, 12},
+        {1319, DlgClass::RadioButton, "As found", DLGS_NONE, 4, 49, 46, 10},
+        {1320, DlgClass::RadioButton, "As left", DLGS_NONE, 52, 49, 42, 10},
+        {1321, DlgClass::PushButton, "Read", DLGS_DEFAULT, 96, 47, 36, 14},
+        {1322, DlgClass::Label, "", DLGS_NONE, 136, 50, 108, 8},
+        {1323, DlgClass::ListView, "", DLGS_NONE, 4, 64, 240, 66},
+        {1324, DlgClass::PushButton, "Fine adjustment", DLGS_NONE, 4, 133, 80, 14},
+        {1325, DlgClass::PushButton, "Save certificate...", DLGS_NONE, 164, 133, 80, 14},
+        {1326, DlgClass::Label, "", DLGS_HIDDEN, 4, 149, 240, 23},
+    }};

@@ -45,7 +45,7 @@
 
 namespace
 {
-constexpr int kDeviceTabs = 7;
+constexpr int kDeviceTabs = 8;
 
 // The main controls that every state shows.
 const int kMainControls[] = {MainIds::DevicePane, MainIds::LinkState,   MainIds::Connect,    MainIds::Settings,
@@ -199,6 +199,11 @@ void CNVXDlg::OnInitDialog()
     m_trendPage.setParent(this);
     PlacePageInTab(m_deviceTab, m_trendPage);
 
+    m_checkPage.setParent(this);
+    m_checkPage.m_pComm = &m_CommInterface;
+    PlacePageInTab(m_deviceTab, m_checkPage);
+    connect(&m_checkPage, &CCheckPage::FineAdjustmentWanted, this, [this] { m_deviceTab.setCurrentIndex(4); });
+
     m_messagePage.setParent(this);
     PlaceBanner();
     m_messagePage.hide();
@@ -256,6 +261,7 @@ void CNVXDlg::OnInitDialog()
         page.m_list.m_runJob = m_runStatusJob;
     }
     m_aoTestPage.m_runJob = m_runStatusJob;
+    m_checkPage.m_runJob = m_runStatusJob;
 
     StatusLine()->setWordWrap(true);
     QFont stateFont(QStringLiteral("Arial"));
@@ -318,6 +324,7 @@ void CNVXDlg::LoadLanguageTexts()
     ApplyDialogTexts(130, &m_adjustPage);
     ApplyDialogTexts(139, &m_aoTestPage);
     m_trendPage.ApplyTexts();
+    m_checkPage.ApplyTexts();
 }
 
 void CNVXDlg::SetCaptionFromVersion()
@@ -364,10 +371,11 @@ void CNVXDlg::ShowDevicePage()
     access.bOutputFixed = m_bOutputFixed || m_aoTestPage.IsOutputFixed();
     m_adjustPage.SetAccess(access);
     m_aoTestPage.SetAccess(access);
+    m_checkPage.SetAccess(access);
 
     const int i = SelectedDeviceTab();
     QWidget* pages[kDeviceTabs] = {&m_aDevicePages[0], &m_aDevicePages[1], &m_aDevicePages[2], &m_aDevicePages[3],
-                                   &m_adjustPage,      &m_aoTestPage,      &m_trendPage};
+                                   &m_adjustPage,      &m_aoTestPage,      &m_trendPage,       &m_checkPage};
     for (int k = 0; k < kDeviceTabs; ++k)
         if (k != i)
             pages[k]->hide();
@@ -882,6 +890,16 @@ void CNVXDlg::SetUpWindowFit()
         m_pFit->Add(DlgItem(&m_trendPage, id), F::kInner | F::kLeftPane | F::kGrowWidth, {0, 0, 1 - kMeterShare, 0});
     for (int id : {Record, Stop})
         m_pFit->Add(DlgItem(&m_trendPage, id), F::kInner | F::kLeftPane | F::kMoveRight, {});
+    // On the check page the table grows; the buttons and the note stay under it.
+    m_pFit->Add(&m_checkPage, F::kLeftPane | F::kGrowWidth, underMeters);
+    m_pFit->Add(m_checkPage.Table(), F::kInner | F::kLeftPane | F::kGrowWidth, {0, 0, 0, 1 - kMeterShare});
+    for (int id : {CheckPageIds::FineAdjustment, CheckPageIds::Note, CheckPageIds::Save})
+        m_pFit->Add(DlgItem(&m_checkPage, id),
+                    F::kInner | F::kLeftPane |
+                        (id == CheckPageIds::Save   ? F::kMoveRight
+                         : id == CheckPageIds::Note ? F::kGrowWidth
+                                                    : 0),
+                    {0, 0, 1 - kMeterShare, 0});
     m_pFit->Add(&m_fileSettingPage, F::kRightPane | F::kGrowWidth | F::kGrowHeight);
     m_pFit->Add(m_fileSettingPage.SectionButton(), F::kInner | F::kRightPane | F::kMoveRight | F::kMoveDown);
     m_pFit->Capture();

@@ -94,6 +94,7 @@ void CNVXDlg::SetConnection(bool on)
             ++m_nLinkGeneration;
             m_CommInterface.Close();
             m_CommInterface.Connect(settings);
+            m_checkPage.NewConnection(settings.m_strCOMPortName);
             // The trend's time axis shows the time of day of its samples.
             m_trendPage.Plot().SetClock(TrendClockMs(), QDateTime::currentDateTime());
             // A download that failed part-way: the device is returned to
