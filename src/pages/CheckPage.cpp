@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
 #include <QTableWidget>
 #include <algorithm>
 #include <cmath>
@@ -64,6 +65,14 @@ CCheckPage::CCheckPage(QWidget* parent) : QWidget(parent)
     table->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                            QAbstractItemView::AnyKeyPressed);
     table->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
+    // Narrow headers: a point's columns and its result fit the page.
+    table->horizontalHeader()->setMinimumSectionSize(1);
+    table->horizontalHeader()->setHighlightSections(false);
+    table->verticalHeader()->setHighlightSections(false);
+    // Five points and their header fit the page without scrolling.
+    table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    table->verticalHeader()->setMinimumSectionSize(1);
+    table->verticalHeader()->setDefaultSectionSize(table->fontMetrics().height() + 3);
     connect(table, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) { OnCellChanged(item); });
 
     connect(DlgItem<QPushButton>(this, Read), &QPushButton::clicked, this, [this] { OnRead(); });
@@ -167,11 +176,6 @@ CCheckResult CCheckPage::Result() const
     if (left.procedure && left.HasTaken())
         result.m_dTolerance = left.procedure->Plan().dTolerance;
     return result;
-}
-
-int CCheckPage::ResultColumn() const
-{
-    return Table()->columnCount() - 1;
 }
 
 CHECKPLAN CCheckPage::PlanOfFields() const
@@ -300,8 +304,12 @@ void CCheckPage::ReadPoint(int row)
                     PointRead(s, row, *point);
                     if (m_eRun == run) {
                         FillRow(row);
+                        // After the last point nothing is selected: the run's
+                        // results show in their own colours.
                         if (row + 1 < Table()->rowCount())
                             Table()->selectRow(row + 1);
+                        else
+                            Table()->setCurrentItem(nullptr);
                     }
                     ApplyStates();
                 }});
@@ -462,37 +470,40 @@ void CCheckPage::FillTable()
             // Told when Read is pressed.
         }
     }
+    // Narrow columns: the caption's words and the unit one under the other.
     const auto head = [](const QString& caption, const QString& unit) {
-        return unit.isEmpty() ? caption : caption + QLatin1Char('\n') + unit;
+        const QString words = QString(caption).replace(QLatin1Char(' '), QLatin1Char('\n'));
+        return unit.isEmpty() ? words : words + QLatin1Char('\n') + unit;
     };
-    QStringList heads{head(Text("IDS_CHECK_COL_NOMINAL"), inputUnit), head(Text("IDS_CHECK_COL_APPLIED"), inputUnit),
-                      head(Text("IDS_CHECK_COL_READING"), inputUnit),
+    QStringList heads{Text("IDS_CHECK_COL_RESULT"), head(Text("IDS_CHECK_COL_NOMINAL"), inputUnit),
+                      head(Text("IDS_CHECK_COL_APPLIED"), inputUnit), head(Text("IDS_CHECK_COL_READING"), inputUnit),
                       head(Text("IDS_CHECK_COL_INPUT_ERROR"), QStringLiteral("%"))};
     for (int k = 0; k < outputs; ++k) {
         const int channel = state.procedure ? state.procedure->Outputs()[k] + 1 : k + 1;
         const QString number = FormatMessageText(Text("IDS_CHECK_COL_OUTPUT"), {channel});
-        heads << head(number + QLatin1Char(' ') + Text("IDS_CHECK_COL_EXPECTED"), outputUnits[k])
-              << head(number + QLatin1Char(' ') + Text("IDS_CHECK_COL_MEASURED"), outputUnits[k])
-              << head(number + QLatin1Char(' ') + Text("IDS_CHECK_COL_ERROR"), QStringLiteral("%"));
+        // "Out 1" stays on one line.
+        const QString output = number.simplified().replace(QLatin1Char(' '), QChar(0xA0)) + QLatin1Char(' ');
+        heads << head(output + Text("IDS_CHECK_COL_EXPECTED"), outputUnits[k])
+              << head(output + Text("IDS_CHECK_COL_MEASURED"), outputUnits[k])
+              << head(output + Text("IDS_CHECK_COL_ERROR"), QStringLiteral("%"));
     }
-    heads << Text("IDS_CHECK_COL_RESULT");
     table->clear();
     table->setColumnCount(static_cast<int>(heads.size()));
     table->setHorizontalHeaderLabels(heads);
     table->setRowCount(static_cast<int>(percents.size()));
     QStringList rows;
     for (double percent : percents)
-        rows << FormatMessageText(Text("IDS_CHECK_ROW"), {Number(percent, 2)});
+        rows << FormatMessageText(Text("IDS_CHECK_ROW"), {QString::number(percent)});
     table->setVerticalHeaderLabels(rows);
     m_bFilling = false;
     for (int row = 0; row < table->rowCount(); ++row)
         FillRow(row);
-    if (table->rowCount() > 0) {
-        int next = 0;
-        while (next < static_cast<int>(state.taken.size()) && state.taken[next])
-            ++next;
-        table->selectRow(std::min(next, table->rowCount() - 1));
-    }
+    // The first point not taken is the next to read.
+    int next = 0;
+    while (next < static_cast<int>(state.taken.size()) && state.taken[next])
+        ++next;
+    if (next < table->rowCount())
+        table->selectRow(next);
     ApplyStates();
 }
 
@@ -501,12 +512,11 @@ void CCheckPage::FillRow(int row)
     const RUNSTATE& state = State();
     QTableWidget* table = Table();
     m_bFilling = true;
-    const int last = ResultColumn();
     if (!state.procedure || row >= static_cast<int>(state.points.size())) {
-        for (int column = 0; column <= last; ++column)
+        for (int column = 0; column < table->columnCount(); ++column)
             SetCell(row, column, QString());
         m_bFilling = false;
-        table->resizeColumnsToContents();
+        FitColumns();
         return;
     }
     const CCheckScaling& scaling = state.procedure->Scaling();
@@ -552,11 +562,31 @@ void CCheckPage::FillRow(int row)
         }
     }
     if (taken)
-        MarkResult(row, last, p.bPass, Text(p.bPass ? "IDS_CERT_PASS" : "IDS_CERT_FAIL"));
+        MarkResult(row, kResult, p.bPass, Text(p.bPass ? "IDS_CERT_PASS" : "IDS_CERT_FAIL"));
     else
-        SetCell(row, last, QString());
+        SetCell(row, kResult, QString());
     m_bFilling = false;
-    table->resizeColumnsToContents();
+    FitColumns();
+}
+
+void CCheckPage::FitColumns()
+{
+    // Each column as wide as its widest cell or header line, with a small
+    // margin: the style's own margins would push the result out of sight.
+    QTableWidget* table = Table();
+    const QFontMetrics heads(table->horizontalHeader()->font());
+    const int headMargin = 2 * table->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, table) + 2;
+    const int cellMargin = 2 * (table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1) + 2;
+    for (int column = 0; column < table->columnCount(); ++column) {
+        int width = 0;
+        if (const QTableWidgetItem* head = table->horizontalHeaderItem(column))
+            for (const QString& line : head->text().split(QLatin1Char('\n')))
+                width = std::max(width, heads.horizontalAdvance(line) + headMargin);
+        for (int row = 0; row < table->rowCount(); ++row)
+            if (const QTableWidgetItem* item = table->item(row, column))
+                width = std::max(width, QFontMetrics(item->font()).horizontalAdvance(item->text()) + cellMargin);
+        table->setColumnWidth(column, width);
+    }
 }
 
 void CCheckPage::ApplyStates()
@@ -585,9 +615,11 @@ void CCheckPage::ApplyStates()
         note = m_strRefusal;
     else
         note = m_strSaved;
+    // The note stands in the summary's place while it shows.
     auto* label = DlgItem<QLabel>(this, Note);
     label->setText(note);
     label->setVisible(!note.isEmpty());
+    DlgItem(this, Summary)->setVisible(note.isEmpty());
 
     // The run's result so far.
     const int count = static_cast<int>(state.points.size());

@@ -58,12 +58,13 @@ public:
     // The result of both runs as the page holds them: what Save writes.
     CCheckResult Result() const;
 
-    // The table's columns: per point the nominal input, the input applied,
-    // the reading, the input error, then per checked output its expected,
-    // measured value and error, and the point's result.
-    enum : int { kNominal, kApplied, kReading, kInputError, kFirstOutput };
+    // The table's columns: per point its result (first, where it shows
+    // without scrolling), the nominal input, the input applied, the reading,
+    // the input error, then per checked output its expected, measured value
+    // and error.
+    enum : int { kResult, kNominal, kApplied, kReading, kInputError, kFirstOutput };
     static constexpr int kPerOutput = 3; // expected, measured, error
-    int ResultColumn() const;
+    int ResultColumn() const { return kResult; }
     int MeasuredColumn(int output) const { return kFirstOutput + output * kPerOutput + 1; }
 
     void OnRead();
@@ -103,6 +104,7 @@ private:
     void Refuse(const QString& text);
     void FillTable();
     void FillRow(int row);
+    void FitColumns();
     void ApplyStates();
     void SetCell(int row, int column, const QString& text, bool editable = false);
     void MarkResult(int row, int column, bool pass, const QString& text);

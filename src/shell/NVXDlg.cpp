@@ -890,16 +890,11 @@ void CNVXDlg::SetUpWindowFit()
         m_pFit->Add(DlgItem(&m_trendPage, id), F::kInner | F::kLeftPane | F::kGrowWidth, {0, 0, 1 - kMeterShare, 0});
     for (int id : {Record, Stop})
         m_pFit->Add(DlgItem(&m_trendPage, id), F::kInner | F::kLeftPane | F::kMoveRight, {});
-    // On the check page the table grows; the buttons and the note stay under it.
+    // On the check page the table grows; the run's result and the note stay under it.
     m_pFit->Add(&m_checkPage, F::kLeftPane | F::kGrowWidth, underMeters);
     m_pFit->Add(m_checkPage.Table(), F::kInner | F::kLeftPane | F::kGrowWidth, {0, 0, 0, 1 - kMeterShare});
-    for (int id : {CheckPageIds::FineAdjustment, CheckPageIds::Note, CheckPageIds::Save})
-        m_pFit->Add(DlgItem(&m_checkPage, id),
-                    F::kInner | F::kLeftPane |
-                        (id == CheckPageIds::Save   ? F::kMoveRight
-                         : id == CheckPageIds::Note ? F::kGrowWidth
-                                                    : 0),
-                    {0, 0, 1 - kMeterShare, 0});
+    for (int id : {CheckPageIds::Summary, CheckPageIds::Note})
+        m_pFit->Add(DlgItem(&m_checkPage, id), F::kInner | F::kLeftPane | F::kGrowWidth, {0, 0, 1 - kMeterShare, 0});
     m_pFit->Add(&m_fileSettingPage, F::kRightPane | F::kGrowWidth | F::kGrowHeight);
     m_pFit->Add(m_fileSettingPage.SectionButton(), F::kInner | F::kRightPane | F::kMoveRight | F::kMoveDown);
     m_pFit->Capture();

@@ -153,7 +153,7 @@ TEST_P(CheckPageRuns, ReadingOffFailsAsFoundAndTheTrimMakesTheAsLeftRunPass)
 
     const QColor base = page.Table()->palette().color(QPalette::Base);
     const int result = page.ResultColumn();
-    ASSERT_EQ(result, CCheckPage::kFirstOutput + CCheckPage::kPerOutput);
+    ASSERT_EQ(page.Table()->columnCount(), CCheckPage::kFirstOutput + CCheckPage::kPerOutput);
     for (int row = 0; row < 5; ++row) {
         SCOPED_TRACE(row);
         EXPECT_EQ(Cell(page, row, CCheckPage::kNominal), QString::number(4.0 + 4.0 * row, 'f', 3));
