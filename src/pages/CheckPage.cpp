@@ -111,6 +111,7 @@ void CCheckPage::ApplyTexts()
 void CCheckPage::NewConnection(const QString& port)
 {
     m_strPort = port;
+    ++m_nConnection;
     m_aRuns[0] = RUNSTATE();
     m_aRuns[1] = RUNSTATE();
     m_strRefusal.clear();
@@ -227,14 +228,20 @@ void CCheckPage::OnRead()
         return;
     }
     const ECheckRun run = m_eRun;
+    const int connection = m_nConnection;
     if (m_nJobs++ == 0)
         QApplication::setOverrideCursor(Qt::WaitCursor);
     ApplyStates();
     RunLinkJob(m_runJob, *m_pComm, this,
                {[procedure](CCommInterface&) { procedure->Begin(); },
-                [this, procedure, run, row](std::exception_ptr failure) {
+                [this, procedure, run, row, connection](std::exception_ptr failure) {
                     if (--m_nJobs == 0)
                         QApplication::restoreOverrideCursor();
+                    // The settings of a connection before this one.
+                    if (connection != m_nConnection) {
+                        ApplyStates();
+                        return;
+                    }
                     if (failure) {
                         try {
                             std::rethrow_exception(failure);

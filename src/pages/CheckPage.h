@@ -117,5 +117,7 @@ private:
     QString m_strRefusal;
     QString m_strSaved;
     int m_nJobs = 0;
+    // Counts the connections: a job's answer is for the one it began in.
+    int m_nConnection = 0;
     bool m_bFilling = false;
 };

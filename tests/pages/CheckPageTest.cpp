@@ -467,3 +467,28 @@ TEST(CheckPage, ReadsRunAsJobsOffTheWindowsThread)
     EXPECT_TRUE(DlgItem(&page, Read)->isEnabled());
     EXPECT_EQ(page.Table()->currentRow(), 1);
 }
+
+TEST(CheckPage, AnAnswerOfTheConnectionBeforeIsNotTaken)
+{
+    Language language(0);
+    QTemporaryDir dir;
+    CSimLink link(Options());
+    CCheckPage page;
+    Attach(page, link, dir.path());
+    // The jobs wait until the test runs them, as behind a slow poll.
+    std::vector<LINKJOB> queued;
+    page.m_runJob = [&](QObject*, LINKJOB job) { queued.push_back(std::move(job)); };
+    DlgItem<QPushButton>(&page, Read)->click();
+    ASSERT_EQ(queued.size(), 1u);
+    page.NewConnection(QStringLiteral("/dev/ttyOTHER"));
+    while (!queued.empty()) {
+        LINKJOB job = std::move(queued.front());
+        queued.erase(queued.begin());
+        RunLinkJobNow(link.Comm(), std::move(job));
+    }
+    EXPECT_FALSE(page.IsBusy());
+    EXPECT_TRUE(page.TakenPoints(ECheckRun::AsFound).empty());
+    EXPECT_TRUE(page.Result().m_vecRuns.empty());
+    EXPECT_TRUE(Cell(page, 0, CCheckPage::kNominal).isEmpty());
+    EXPECT_TRUE(DlgItem(&page, Read)->isEnabled());
+}
