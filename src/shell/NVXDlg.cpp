@@ -972,6 +972,8 @@ void CNVXDlg::UpdateLoopTestMark()
     const int side = std::max(8, m_deviceTab.fontMetrics().height() - 4);
     m_deviceTab.setIconSize(QSize(side, side));
     m_deviceTab.setTabIcon(kLoopTestTab, fixed ? style()->standardIcon(QStyle::SP_MessageBoxWarning) : QIcon());
+    // Eight tabs and the mark: the room beside the labels is taken again.
+    m_deviceTab.FitTabs();
     m_deviceTab.setTabToolTip(kLoopTestTab,
                               fixed ? ControlText(DlgItem(&m_messagePage, MessagePageIds::Text)) : QString());
 }
