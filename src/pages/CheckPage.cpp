@@ -257,10 +257,8 @@ void CCheckPage::OnRead()
                     s.procedure = procedure;
                     s.points.assign(count, CHECKPOINT());
                     s.taken.assign(count, false);
-                    s.applied.resize(count);
-                    s.measured.resize(count);
-                    for (auto& values : s.measured)
-                        values.resize(procedure->Outputs().size());
+                    s.applied.assign(count, std::nullopt);
+                    s.measured.assign(count, std::vector<std::optional<double>>(procedure->Outputs().size()));
                     for (int i = 0; i < count; ++i) {
                         s.points[i].dPercent = procedure->PointPercent(i);
                         s.points[i].dNominal = procedure->NominalInput(i);
@@ -288,7 +286,7 @@ void CCheckPage::ReadPoint(int row)
     const ECheckRun run = m_eRun;
     RunLinkJob(m_runJob, *m_pComm, this,
                {[procedure, point, row, applied](CCommInterface&) { *point = procedure->ReadPoint(row, applied); },
-                [this, procedure, point, row, run](std::exception_ptr failure) {
+                [this, procedure, point, row, run, applied](std::exception_ptr failure) {
                     if (--m_nJobs == 0)
                         QApplication::restoreOverrideCursor();
                     RUNSTATE& s = m_aRuns[run == ECheckRun::AsLeft ? 1 : 0];
@@ -303,8 +301,11 @@ void CCheckPage::ReadPoint(int row)
                         try {
                             std::rethrow_exception(failure);
                         } catch (const std::exception& e) {
-                            point->bRead = false;
-                            point->bPass = false;
+                            *point = CHECKPOINT();
+                            point->dPercent = procedure->PointPercent(row);
+                            point->dNominal = procedure->NominalInput(row);
+                            point->bAppliedEntered = applied.has_value();
+                            point->dApplied = applied.value_or(point->dNominal);
                             point->strFailure = FailureText(e);
                         }
                     }
