@@ -15,6 +15,7 @@
 #include "support/TestSupport.h"
 #include "widgets/ReadableColour.h"
 
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -491,4 +492,60 @@ TEST(CheckPage, AnAnswerOfTheConnectionBeforeIsNotTaken)
     EXPECT_TRUE(page.Result().m_vecRuns.empty());
     EXPECT_TRUE(Cell(page, 0, CCheckPage::kNominal).isEmpty());
     EXPECT_TRUE(DlgItem(&page, Read)->isEnabled());
+}
+
+TEST(CheckPage, TheRowsFollowThePointsTheWayDownAndTheOutputs)
+{
+    Language language(0);
+    QTemporaryDir dir;
+    CSimLink link(Options());
+    CCheckPage page;
+    Attach(page, link, dir.path());
+    auto* points = DlgItem<QLineEdit>(&page, Points);
+    points->setText(QStringLiteral("0, 50, 100"));
+    points->textEdited(points->text());
+    DlgItem<QCheckBox>(&page, Down)->setChecked(true);
+    QTableWidget* table = page.Table();
+    QStringList rows;
+    for (int row = 0; row < table->rowCount(); ++row)
+        rows << table->verticalHeaderItem(row)->text();
+    EXPECT_EQ(rows.join(QLatin1Char(' ')), QStringLiteral("0 % 50 % 100 % 50 % 0 %"));
+    // Two outputs: three columns each.
+    auto* outputs = DlgItem<QLineEdit>(&page, Outputs);
+    outputs->setText(QStringLiteral("1, 3"));
+    outputs->textEdited(outputs->text());
+    EXPECT_EQ(table->columnCount(), CCheckPage::kFirstOutput + 2 * CCheckPage::kPerOutput);
+
+    // Read on the way down: the fourth point is 50 % again.
+    for (int row = 0; row < 4; ++row) {
+        link.Sim().HoldInput(row < 3 ? row * 500000 : 500000);
+        DlgItem<QPushButton>(&page, Read)->click();
+    }
+    const std::vector<CHECKPOINT> taken = page.TakenPoints(ECheckRun::AsFound);
+    ASSERT_EQ(taken.size(), 4u);
+    EXPECT_EQ(taken[3].dPercent, 50.0);
+    EXPECT_TRUE(taken[3].bPass);
+    ASSERT_EQ(taken[3].vecOutputs.size(), 2u);
+    EXPECT_EQ(taken[3].vecOutputs[1].nChannel, 2);
+    EXPECT_EQ(Cell(page, 3, CCheckPage::kFirstOutput + CCheckPage::kPerOutput), QStringLiteral("12.000"));
+}
+
+TEST(CheckPage, ACertificateThatCannotBeWrittenLeavesNoFileAndSaysWhy)
+{
+    Language language(0);
+    PageTest::BoxRecorder boxes;
+    QTemporaryDir dir;
+    CSimLink link(Options());
+    CCheckPage page;
+    Attach(page, link, dir.filePath(QStringLiteral("checks")));
+    DlgItem<QPushButton>(&page, Read)->click();
+    ASSERT_EQ(page.TakenPoints(ECheckRun::AsFound).size(), 1u);
+    const QString path = dir.filePath(QStringLiteral("no-such-folder/ft101.pdf"));
+    ChosenFile chosen(path);
+    DlgItem<QPushButton>(&page, Save)->click();
+    EXPECT_FALSE(QFile::exists(path));
+    const auto shown = boxes.Take();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_TRUE(shown[0].first.contains(path)) << shown[0].first.toStdString();
+    EXPECT_FALSE(page.NoteText().contains(path));
 }
