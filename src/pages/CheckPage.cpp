@@ -43,6 +43,17 @@ QString Number(double value, int decimals)
 }
 
 constexpr int kErrorDecimals = 3;
+
+QString TextOf(const std::exception_ptr& failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception& e) {
+        return FailureText(e);
+    } catch (...) {
+        return Text("IDS_CHECK_NOT_READ");
+    }
+}
 } // namespace
 
 bool CCheckPage::RUNSTATE::HasTaken() const
@@ -229,47 +240,34 @@ void CCheckPage::OnRead()
     }
     const ECheckRun run = m_eRun;
     const int connection = m_nConnection;
-    if (m_nJobs++ == 0)
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-    ApplyStates();
-    RunLinkJob(m_runJob, *m_pComm, this,
-               {[procedure](CCommInterface&) { procedure->Begin(); },
-                [this, procedure, run, row, connection](std::exception_ptr failure) {
-                    if (--m_nJobs == 0)
-                        QApplication::restoreOverrideCursor();
-                    // The settings of a connection before this one.
-                    if (connection != m_nConnection) {
-                        ApplyStates();
-                        return;
-                    }
-                    if (failure) {
-                        try {
-                            std::rethrow_exception(failure);
-                        } catch (const std::exception& e) {
-                            Refuse(FailureText(e));
-                        }
-                        return;
-                    }
-                    RUNSTATE& s = m_aRuns[run == ECheckRun::AsLeft ? 1 : 0];
-                    if (s.HasTaken())
-                        return;
-                    const int count = procedure->PointCount();
-                    s.procedure = procedure;
-                    s.points.assign(count, CHECKPOINT());
-                    s.taken.assign(count, false);
-                    s.applied.assign(count, std::nullopt);
-                    s.measured.assign(count, std::vector<std::optional<double>>(procedure->Outputs().size()));
-                    for (int i = 0; i < count; ++i) {
-                        s.points[i].dPercent = procedure->PointPercent(i);
-                        s.points[i].dNominal = procedure->NominalInput(i);
-                    }
-                    m_strRefusal.clear();
-                    if (m_eRun == run)
-                        FillTable();
-                    if (m_eRun == run && row < count)
-                        ReadPoint(row);
-                    ApplyStates();
-                }});
+    RunJob([procedure](CCommInterface&) { procedure->Begin(); },
+           [this, procedure, run, row, connection](std::exception_ptr failure) {
+               // The settings of a connection before this one.
+               if (connection != m_nConnection)
+                   return;
+               if (failure) {
+                   Refuse(TextOf(failure));
+                   return;
+               }
+               RUNSTATE& s = m_aRuns[run == ECheckRun::AsLeft ? 1 : 0];
+               if (s.HasTaken())
+                   return;
+               const int count = procedure->PointCount();
+               s.procedure = procedure;
+               s.points.assign(count, CHECKPOINT());
+               s.taken.assign(count, false);
+               s.applied.assign(count, std::nullopt);
+               s.measured.assign(count, std::vector<std::optional<double>>(procedure->Outputs().size()));
+               for (int i = 0; i < count; ++i) {
+                   s.points[i].dPercent = procedure->PointPercent(i);
+                   s.points[i].dNominal = procedure->NominalInput(i);
+               }
+               m_strRefusal.clear();
+               if (m_eRun == run)
+                   FillTable();
+               if (m_eRun == run && row < count)
+                   ReadPoint(row);
+           });
 }
 
 void CCheckPage::ReadPoint(int row)
@@ -280,47 +278,47 @@ void CCheckPage::ReadPoint(int row)
     const std::shared_ptr<CCheckProcedure> procedure = state.procedure;
     const std::optional<double> applied = state.applied[row];
     auto point = std::make_shared<CHECKPOINT>();
+    const ECheckRun run = m_eRun;
+    RunJob([procedure, point, row, applied](CCommInterface&) { *point = procedure->ReadPoint(row, applied); },
+           [this, procedure, point, row, run, applied](std::exception_ptr failure) {
+               RUNSTATE& s = m_aRuns[run == ECheckRun::AsLeft ? 1 : 0];
+               // Another connection began meanwhile: the point is not its own.
+               if (s.procedure != procedure)
+                   return;
+               if (failure) {
+                   // ReadPoint keeps the link's failures in the point;
+                   // anything else fails it the same way.
+                   *point = CHECKPOINT();
+                   point->dPercent = procedure->PointPercent(row);
+                   point->dNominal = procedure->NominalInput(row);
+                   point->bAppliedEntered = applied.has_value();
+                   point->dApplied = applied.value_or(point->dNominal);
+                   point->strFailure = TextOf(failure);
+               }
+               PointRead(s, row, *point);
+               if (m_eRun == run) {
+                   FillRow(row);
+                   // After the last point nothing is selected: the run's
+                   // results show in their own colours.
+                   if (row + 1 < Table()->rowCount())
+                       Table()->selectRow(row + 1);
+                   else
+                       Table()->setCurrentItem(nullptr);
+               }
+           });
+}
+
+void CCheckPage::RunJob(std::function<void(CCommInterface&)> work, std::function<void(std::exception_ptr)> done)
+{
     if (m_nJobs++ == 0)
         QApplication::setOverrideCursor(Qt::WaitCursor);
     ApplyStates();
-    const ECheckRun run = m_eRun;
-    RunLinkJob(m_runJob, *m_pComm, this,
-               {[procedure, point, row, applied](CCommInterface&) { *point = procedure->ReadPoint(row, applied); },
-                [this, procedure, point, row, run, applied](std::exception_ptr failure) {
-                    if (--m_nJobs == 0)
-                        QApplication::restoreOverrideCursor();
-                    RUNSTATE& s = m_aRuns[run == ECheckRun::AsLeft ? 1 : 0];
-                    // Another connection began meanwhile: the point is not its own.
-                    if (s.procedure != procedure) {
-                        ApplyStates();
-                        return;
-                    }
-                    if (failure) {
-                        // ReadPoint keeps the link's failures in the point;
-                        // anything else fails it the same way.
-                        try {
-                            std::rethrow_exception(failure);
-                        } catch (const std::exception& e) {
-                            *point = CHECKPOINT();
-                            point->dPercent = procedure->PointPercent(row);
-                            point->dNominal = procedure->NominalInput(row);
-                            point->bAppliedEntered = applied.has_value();
-                            point->dApplied = applied.value_or(point->dNominal);
-                            point->strFailure = FailureText(e);
-                        }
-                    }
-                    PointRead(s, row, *point);
-                    if (m_eRun == run) {
-                        FillRow(row);
-                        // After the last point nothing is selected: the run's
-                        // results show in their own colours.
-                        if (row + 1 < Table()->rowCount())
-                            Table()->selectRow(row + 1);
-                        else
-                            Table()->setCurrentItem(nullptr);
-                    }
-                    ApplyStates();
-                }});
+    RunLinkJob(m_runJob, *m_pComm, this, {std::move(work), [this, done = std::move(done)](std::exception_ptr failure) {
+                                              if (--m_nJobs == 0)
+                                                  QApplication::restoreOverrideCursor();
+                                              done(failure);
+                                              ApplyStates();
+                                          }});
 }
 
 void CCheckPage::PointRead(RUNSTATE& state, int row, CHECKPOINT point)

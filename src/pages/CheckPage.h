@@ -7,6 +7,8 @@
 
 #include <QDateTime>
 #include <QWidget>
+#include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -97,6 +99,8 @@ private:
     // The plan of the fields; throws CKeyedException for what the check
     // refuses, with the text that did not parse.
     CHECKPLAN PlanOfFields() const;
+    // Runs a job of the page; done comes back on this thread.
+    void RunJob(std::function<void(CCommInterface&)> work, std::function<void(std::exception_ptr)> done);
     void ReadPoint(int row);
     void PointRead(RUNSTATE& state, int row, CHECKPOINT point);
     void Rejudge(int row);

@@ -121,6 +121,18 @@ private:
     FileDialogHandler m_previous;
 };
 
+// A page on a healthy simulated transmitter, available, checking output 1.
+class CheckPageOnLink : public ::testing::Test
+{
+protected:
+    void SetUp() override { Attach(m_page, m_link, m_dir.path()); }
+
+    Language m_language{0};
+    QTemporaryDir m_dir;
+    CSimLink m_link{Options()};
+    CCheckPage m_page;
+};
+
 class CheckPageRuns : public ::testing::TestWithParam<int>
 {
 };
@@ -254,20 +266,15 @@ TEST_P(CheckPageRuns, ReadingOffFailsAsFoundAndTheTrimMakesTheAsLeftRunPass)
 
 INSTANTIATE_TEST_SUITE_P(Languages, CheckPageRuns, ::testing::Values(0, 1));
 
-TEST(CheckPage, EnteredValuesMakeTheErrorsAndTextsThatDoNotParseAreRefused)
+TEST_F(CheckPageOnLink, EnteredValuesMakeTheErrorsAndTextsThatDoNotParseAreRefused)
 {
-    Language language(0);
-    QTemporaryDir dir;
-    CSimLink link(Options());
-    CCheckPage page;
-    Attach(page, link, dir.path());
-    page.Table()->selectRow(1);
-    link.Sim().HoldInput(250000);
-    DlgItem<QPushButton>(&page, Read)->click();
-    ASSERT_EQ(page.Table()->currentRow(), 2);
-    const int measured = page.MeasuredColumn(0);
-    const int result = page.ResultColumn();
-    ASSERT_EQ(Cell(page, 1, result), Lang("IDS_CERT_PASS"));
+    m_page.Table()->selectRow(1);
+    m_link.Sim().HoldInput(250000);
+    DlgItem<QPushButton>(&m_page, Read)->click();
+    ASSERT_EQ(m_page.Table()->currentRow(), 2);
+    const int measured = m_page.MeasuredColumn(0);
+    const int result = m_page.ResultColumn();
+    ASSERT_EQ(Cell(m_page, 1, result), Lang("IDS_CERT_PASS"));
 
     const struct
     {
@@ -286,17 +293,17 @@ TEST(CheckPage, EnteredValuesMakeTheErrorsAndTextsThatDoNotParseAreRefused)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.applied) + " / " + c.measured);
-        Enter(page, 1, CCheckPage::kApplied, QLatin1String(c.applied));
-        Enter(page, 1, measured, QLatin1String(c.measured));
-        EXPECT_EQ(Cell(page, 1, CCheckPage::kInputError), QLatin1String(c.inputError));
-        EXPECT_EQ(Cell(page, 1, CCheckPage::kFirstOutput), QLatin1String(c.expected));
-        EXPECT_EQ(Cell(page, 1, measured + 1), QLatin1String(c.outputError));
-        EXPECT_EQ(Cell(page, 1, result), Lang(c.verdict));
-        EXPECT_TRUE(page.NoteText().isEmpty()) << page.NoteText().toStdString();
+        Enter(m_page, 1, CCheckPage::kApplied, QLatin1String(c.applied));
+        Enter(m_page, 1, measured, QLatin1String(c.measured));
+        EXPECT_EQ(Cell(m_page, 1, CCheckPage::kInputError), QLatin1String(c.inputError));
+        EXPECT_EQ(Cell(m_page, 1, CCheckPage::kFirstOutput), QLatin1String(c.expected));
+        EXPECT_EQ(Cell(m_page, 1, measured + 1), QLatin1String(c.outputError));
+        EXPECT_EQ(Cell(m_page, 1, result), Lang(c.verdict));
+        EXPECT_TRUE(m_page.NoteText().isEmpty()) << m_page.NoteText().toStdString();
     }
     // The point as it stands goes into the result.
-    Enter(page, 1, measured, QStringLiteral("8.06"));
-    const std::vector<CHECKPOINT> taken = page.TakenPoints(ECheckRun::AsFound);
+    Enter(m_page, 1, measured, QStringLiteral("8.06"));
+    const std::vector<CHECKPOINT> taken = m_page.TakenPoints(ECheckRun::AsFound);
     ASSERT_EQ(taken.size(), 1u);
     EXPECT_NEAR(taken[0].vecOutputs[0].dError, 0.375, 1e-9);
     EXPECT_FALSE(taken[0].vecOutputs[0].bFromDevice);
@@ -304,20 +311,20 @@ TEST(CheckPage, EnteredValuesMakeTheErrorsAndTextsThatDoNotParseAreRefused)
     // A text that is no number is refused with itself; the cell keeps
     // what it held.
     for (int column : {static_cast<int>(CCheckPage::kApplied), measured}) {
-        const QString before = Cell(page, 1, column);
-        Enter(page, 1, column, QStringLiteral("8,0x"));
-        EXPECT_EQ(page.NoteText(), FormatMessageText(Lang("IDS_CHECK_BAD_VALUE"), {QStringLiteral("8,0x")}));
-        EXPECT_EQ(Cell(page, 1, column), before);
+        const QString before = Cell(m_page, 1, column);
+        Enter(m_page, 1, column, QStringLiteral("8,0x"));
+        EXPECT_EQ(m_page.NoteText(), FormatMessageText(Lang("IDS_CHECK_BAD_VALUE"), {QStringLiteral("8,0x")}));
+        EXPECT_EQ(Cell(m_page, 1, column), before);
     }
-    EXPECT_NEAR(page.TakenPoints(ECheckRun::AsFound)[0].vecOutputs[0].dError, 0.375, 1e-9);
+    EXPECT_NEAR(m_page.TakenPoints(ECheckRun::AsFound)[0].vecOutputs[0].dError, 0.375, 1e-9);
 
     // An applied value entered before the point is read is the one read with.
-    Enter(page, 3, CCheckPage::kApplied, QStringLiteral("16.2"));
-    page.Table()->selectRow(3);
-    link.Sim().HoldInput(750000);
-    DlgItem<QPushButton>(&page, Read)->click();
-    EXPECT_EQ(Cell(page, 3, CCheckPage::kInputError), QStringLiteral("-1.250"));
-    EXPECT_EQ(Cell(page, 3, result), Lang("IDS_CERT_FAIL"));
+    Enter(m_page, 3, CCheckPage::kApplied, QStringLiteral("16.2"));
+    m_page.Table()->selectRow(3);
+    m_link.Sim().HoldInput(750000);
+    DlgItem<QPushButton>(&m_page, Read)->click();
+    EXPECT_EQ(Cell(m_page, 3, CCheckPage::kInputError), QStringLiteral("-1.250"));
+    EXPECT_EQ(Cell(m_page, 3, result), Lang("IDS_CERT_FAIL"));
 }
 
 TEST(CheckPage, SilentDeviceFailsThePointWithTheLinksMessageAndKeepsTheOthers)
@@ -361,15 +368,10 @@ TEST(CheckPage, SilentDeviceFailsThePointWithTheLinksMessageAndKeepsTheOthers)
     EXPECT_EQ(page.Result().m_vecRuns.at(0).vecPoints.size(), 4u);
 }
 
-TEST(CheckPage, RefusalsShowWithTheirReason)
+TEST_F(CheckPageOnLink, RefusalsShowWithTheirReason)
 {
-    Language language(0);
-    QTemporaryDir dir;
-    CSimLink link(Options());
-    CCheckPage page;
-    Attach(page, link, dir.path());
-    auto* points = DlgItem<QLineEdit>(&page, Points);
-    auto* tolerance = DlgItem<QLineEdit>(&page, Tolerance);
+    auto* points = DlgItem<QLineEdit>(&m_page, Points);
+    auto* tolerance = DlgItem<QLineEdit>(&m_page, Tolerance);
     const struct
     {
         const char* points;
@@ -385,15 +387,15 @@ TEST(CheckPage, RefusalsShowWithTheirReason)
         SCOPED_TRACE(c.points + std::string(" / ") + c.tolerance);
         points->setText(QLatin1String(c.points));
         tolerance->setText(QLatin1String(c.tolerance));
-        link.TakeCommands();
-        DlgItem<QPushButton>(&page, Read)->click();
-        EXPECT_EQ(page.NoteText(), c.note);
+        m_link.TakeCommands();
+        DlgItem<QPushButton>(&m_page, Read)->click();
+        EXPECT_EQ(m_page.NoteText(), c.note);
         // Refused before the device is asked anything.
-        EXPECT_TRUE(link.TakeCommands().empty());
-        EXPECT_TRUE(page.TakenPoints(ECheckRun::AsFound).empty());
+        EXPECT_TRUE(m_link.TakeCommands().empty());
+        EXPECT_TRUE(m_page.TakenPoints(ECheckRun::AsFound).empty());
     }
 
-    // What the window knows of the link comes first.
+    // What the window knows of the m_link comes first.
     points->setText(QStringLiteral("0, 100"));
     tolerance->setText(QStringLiteral("0.25"));
     const struct
@@ -407,56 +409,51 @@ TEST(CheckPage, RefusalsShowWithTheirReason)
     };
     for (const auto& s : states) {
         SCOPED_TRACE(s.key);
-        page.SetAccess(s.access);
-        EXPECT_EQ(page.NoteText(), Lang(s.key));
-        EXPECT_FALSE(DlgItem(&page, Read)->isEnabled());
+        m_page.SetAccess(s.access);
+        EXPECT_EQ(m_page.NoteText(), Lang(s.key));
+        EXPECT_FALSE(DlgItem(&m_page, Read)->isEnabled());
     }
 
     // Outputs the device holds fixed though the window has not seen it yet:
     // the device layer refuses the check.
     PAGEACCESS online;
     online.bOnline = true;
-    page.SetAccess(online);
+    m_page.SetAccess(online);
     {
         // As the loop test's "Fixed I/O." holds them.
-        std::scoped_lock lock(link.Comm().m_mutex);
-        link.Comm().SelectGroup(0);
-        link.Comm().WriteItem(0, QStringLiteral("2"));
+        std::scoped_lock lock(m_link.Comm().m_mutex);
+        m_link.Comm().SelectGroup(0);
+        m_link.Comm().WriteItem(0, QStringLiteral("2"));
     }
-    DlgItem<QPushButton>(&page, Read)->click();
-    EXPECT_EQ(page.NoteText(), TestSupport::Message("IDS_MSG_CHECK_OUTPUTS_FIXED"));
-    EXPECT_TRUE(page.TakenPoints(ECheckRun::AsFound).empty());
+    DlgItem<QPushButton>(&m_page, Read)->click();
+    EXPECT_EQ(m_page.NoteText(), TestSupport::Message("IDS_MSG_CHECK_OUTPUTS_FIXED"));
+    EXPECT_TRUE(m_page.TakenPoints(ECheckRun::AsFound).empty());
 }
 
-TEST(CheckPage, ReadsRunAsJobsOffTheWindowsThread)
+TEST_F(CheckPageOnLink, ReadsRunAsJobsOffTheWindowsThread)
 {
-    Language language(0);
-    QTemporaryDir dir;
-    CSimLink link(Options());
-    CCheckPage page;
-    Attach(page, link, dir.path());
     std::vector<std::thread::id> threads;
     std::vector<std::thread> workers;
-    // A worker of its own per job; done comes back on the page's thread.
-    page.m_runJob = [&](QObject* requester, LINKJOB job) {
-        workers.emplace_back([&threads, &link, requester, job = std::move(job)]() mutable {
+    // A worker of its own per job; done comes back on the m_page's thread.
+    m_page.m_runJob = [&](QObject* requester, LINKJOB job) {
+        workers.emplace_back([this, &threads, requester, job = std::move(job)]() mutable {
             std::exception_ptr failure;
             try {
-                std::scoped_lock lock(link.Comm().m_mutex);
+                std::scoped_lock lock(m_link.Comm().m_mutex);
                 threads.push_back(std::this_thread::get_id());
-                job.work(link.Comm());
+                job.work(m_link.Comm());
             } catch (...) {
                 failure = std::current_exception();
             }
             QMetaObject::invokeMethod(requester, [done = std::move(job.done), failure] { done(failure); });
         });
     };
-    link.Sim().HoldInput(0);
-    DlgItem<QPushButton>(&page, Read)->click();
+    m_link.Sim().HoldInput(0);
+    DlgItem<QPushButton>(&m_page, Read)->click();
     // On its way: Read waits for it.
-    EXPECT_TRUE(page.IsBusy());
-    EXPECT_FALSE(DlgItem(&page, Read)->isEnabled());
-    while (page.IsBusy() || page.TakenPoints(ECheckRun::AsFound).empty())
+    EXPECT_TRUE(m_page.IsBusy());
+    EXPECT_FALSE(DlgItem(&m_page, Read)->isEnabled());
+    while (m_page.IsBusy() || m_page.TakenPoints(ECheckRun::AsFound).empty())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     for (std::thread& worker : workers)
         worker.join();
@@ -464,88 +461,73 @@ TEST(CheckPage, ReadsRunAsJobsOffTheWindowsThread)
     ASSERT_EQ(threads.size(), 2u);
     for (const std::thread::id& id : threads)
         EXPECT_NE(id, std::this_thread::get_id());
-    EXPECT_EQ(Cell(page, 0, page.ResultColumn()), Lang("IDS_CERT_PASS"));
-    EXPECT_TRUE(DlgItem(&page, Read)->isEnabled());
-    EXPECT_EQ(page.Table()->currentRow(), 1);
+    EXPECT_EQ(Cell(m_page, 0, m_page.ResultColumn()), Lang("IDS_CERT_PASS"));
+    EXPECT_TRUE(DlgItem(&m_page, Read)->isEnabled());
+    EXPECT_EQ(m_page.Table()->currentRow(), 1);
 }
 
-TEST(CheckPage, AnAnswerOfTheConnectionBeforeIsNotTaken)
+TEST_F(CheckPageOnLink, AnAnswerOfTheConnectionBeforeIsNotTaken)
 {
-    Language language(0);
-    QTemporaryDir dir;
-    CSimLink link(Options());
-    CCheckPage page;
-    Attach(page, link, dir.path());
     // The jobs wait until the test runs them, as behind a slow poll.
     std::vector<LINKJOB> queued;
-    page.m_runJob = [&](QObject*, LINKJOB job) { queued.push_back(std::move(job)); };
-    DlgItem<QPushButton>(&page, Read)->click();
+    m_page.m_runJob = [&](QObject*, LINKJOB job) { queued.push_back(std::move(job)); };
+    DlgItem<QPushButton>(&m_page, Read)->click();
     ASSERT_EQ(queued.size(), 1u);
-    page.NewConnection(QStringLiteral("/dev/ttyOTHER"));
+    m_page.NewConnection(QStringLiteral("/dev/ttyOTHER"));
     while (!queued.empty()) {
         LINKJOB job = std::move(queued.front());
         queued.erase(queued.begin());
-        RunLinkJobNow(link.Comm(), std::move(job));
+        RunLinkJobNow(m_link.Comm(), std::move(job));
     }
-    EXPECT_FALSE(page.IsBusy());
-    EXPECT_TRUE(page.TakenPoints(ECheckRun::AsFound).empty());
-    EXPECT_TRUE(page.Result().m_vecRuns.empty());
-    EXPECT_TRUE(Cell(page, 0, CCheckPage::kNominal).isEmpty());
-    EXPECT_TRUE(DlgItem(&page, Read)->isEnabled());
+    EXPECT_FALSE(m_page.IsBusy());
+    EXPECT_TRUE(m_page.TakenPoints(ECheckRun::AsFound).empty());
+    EXPECT_TRUE(m_page.Result().m_vecRuns.empty());
+    EXPECT_TRUE(Cell(m_page, 0, CCheckPage::kNominal).isEmpty());
+    EXPECT_TRUE(DlgItem(&m_page, Read)->isEnabled());
 }
 
-TEST(CheckPage, TheRowsFollowThePointsTheWayDownAndTheOutputs)
+TEST_F(CheckPageOnLink, TheRowsFollowThePointsTheWayDownAndTheOutputs)
 {
-    Language language(0);
-    QTemporaryDir dir;
-    CSimLink link(Options());
-    CCheckPage page;
-    Attach(page, link, dir.path());
-    auto* points = DlgItem<QLineEdit>(&page, Points);
+    auto* points = DlgItem<QLineEdit>(&m_page, Points);
     points->setText(QStringLiteral("0, 50, 100"));
     points->textEdited(points->text());
-    DlgItem<QCheckBox>(&page, Down)->setChecked(true);
-    QTableWidget* table = page.Table();
+    DlgItem<QCheckBox>(&m_page, Down)->setChecked(true);
+    QTableWidget* table = m_page.Table();
     QStringList rows;
     for (int row = 0; row < table->rowCount(); ++row)
         rows << table->verticalHeaderItem(row)->text();
     EXPECT_EQ(rows.join(QLatin1Char(' ')), QStringLiteral("0 % 50 % 100 % 50 % 0 %"));
     // Two outputs: three columns each.
-    auto* outputs = DlgItem<QLineEdit>(&page, Outputs);
+    auto* outputs = DlgItem<QLineEdit>(&m_page, Outputs);
     outputs->setText(QStringLiteral("1, 3"));
     outputs->textEdited(outputs->text());
     EXPECT_EQ(table->columnCount(), CCheckPage::kFirstOutput + 2 * CCheckPage::kPerOutput);
 
     // Read on the way down: the fourth point is 50 % again.
     for (int row = 0; row < 4; ++row) {
-        link.Sim().HoldInput(row < 3 ? row * 500000 : 500000);
-        DlgItem<QPushButton>(&page, Read)->click();
+        m_link.Sim().HoldInput(row < 3 ? row * 500000 : 500000);
+        DlgItem<QPushButton>(&m_page, Read)->click();
     }
-    const std::vector<CHECKPOINT> taken = page.TakenPoints(ECheckRun::AsFound);
+    const std::vector<CHECKPOINT> taken = m_page.TakenPoints(ECheckRun::AsFound);
     ASSERT_EQ(taken.size(), 4u);
     EXPECT_EQ(taken[3].dPercent, 50.0);
     EXPECT_TRUE(taken[3].bPass);
     ASSERT_EQ(taken[3].vecOutputs.size(), 2u);
     EXPECT_EQ(taken[3].vecOutputs[1].nChannel, 2);
-    EXPECT_EQ(Cell(page, 3, CCheckPage::kFirstOutput + CCheckPage::kPerOutput), QStringLiteral("12.000"));
+    EXPECT_EQ(Cell(m_page, 3, CCheckPage::kFirstOutput + CCheckPage::kPerOutput), QStringLiteral("12.000"));
 }
 
-TEST(CheckPage, ACertificateThatCannotBeWrittenLeavesNoFileAndSaysWhy)
+TEST_F(CheckPageOnLink, ACertificateThatCannotBeWrittenLeavesNoFileAndSaysWhy)
 {
-    Language language(0);
     PageTest::BoxRecorder boxes;
-    QTemporaryDir dir;
-    CSimLink link(Options());
-    CCheckPage page;
-    Attach(page, link, dir.filePath(QStringLiteral("checks")));
-    DlgItem<QPushButton>(&page, Read)->click();
-    ASSERT_EQ(page.TakenPoints(ECheckRun::AsFound).size(), 1u);
-    const QString path = dir.filePath(QStringLiteral("no-such-folder/ft101.pdf"));
+    DlgItem<QPushButton>(&m_page, Read)->click();
+    ASSERT_EQ(m_page.TakenPoints(ECheckRun::AsFound).size(), 1u);
+    const QString path = m_dir.filePath(QStringLiteral("no-such-folder/ft101.pdf"));
     ChosenFile chosen(path);
-    DlgItem<QPushButton>(&page, Save)->click();
+    DlgItem<QPushButton>(&m_page, Save)->click();
     EXPECT_FALSE(QFile::exists(path));
     const auto shown = boxes.Take();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_TRUE(shown[0].first.contains(path)) << shown[0].first.toStdString();
-    EXPECT_FALSE(page.NoteText().contains(path));
+    EXPECT_FALSE(m_page.NoteText().contains(path));
 }
