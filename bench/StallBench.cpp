@@ -1,10 +1,11 @@
 // The longest stall of the main window's event loop (how late a 5 ms timer
 // fires) while the window polls, writes a device-list row, drives the loop
-// test and disconnects, against a healthy and against a silent simulated
+// test, reads a point of the calibration check and disconnects, against a healthy and against a silent simulated
 // transmitter (paced at 38400 bit/s). Goals: at most 50 ms against a healthy
 // device and at most 100 ms against a silent one.
 #include "devsim/DeviceSimulator.h"
 #include "language/LanguageModule.h"
+#include "pages/Templates.h"
 #include "platform/MessageBox.h"
 #include "shell/NVXDlg.h"
 #include "shell/StaticBuffer.h"
@@ -14,6 +15,7 @@
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -189,6 +191,22 @@ int main(int argc, char** argv)
                                1000),
                            kHealthyGoalMs);
         failures += Report("disconnect", Measure([&] { window->OnConnect(); }, 1000), kHealthyGoalMs);
+    }
+
+    // The check page's Read of a point: three reads of the input and one of
+    // the output, a job of the device worker between two polls.
+    {
+        Device device;
+        device.sim->HoldInput(250000);
+        auto window = ConnectedWindow(device, 7);
+        DlgItem<QLineEdit>(&window->m_checkPage, CheckPageIds::Outputs)->setText(QStringLiteral("1"));
+        // The first Read also reads the settings the check needs.
+        window->m_checkPage.OnRead();
+        WaitFor([&] { return !window->m_checkPage.IsBusy(); }, 10000);
+        failures +=
+            Report("Check: reading a point", Measure([&] { window->m_checkPage.OnRead(); }, 2000), kHealthyGoalMs);
+        if (window->m_checkPage.TakenPoints(ECheckRun::AsFound).size() != 2)
+            std::fprintf(stderr, "the check did not read its points\n");
     }
 
     std::printf("Device that stops answering, 38400 bit/s:\n");

@@ -245,6 +245,65 @@
     </message>
 </context>
 <context>
+    <name>CCheckPage</name>
+    <message>
+        <source>Points</source>
+        <translation>測定点</translation>
+    </message>
+    <message>
+        <source>Down</source>
+        <translation>戻り</translation>
+    </message>
+    <message>
+        <source>Tolerance</source>
+        <translation>許容差</translation>
+    </message>
+    <message>
+        <source>Outputs</source>
+        <translation>出力</translation>
+    </message>
+    <message>
+        <source>Tag</source>
+        <translation>タグ</translation>
+    </message>
+    <message>
+        <source>Technician</source>
+        <translation>技術者</translation>
+    </message>
+    <message>
+        <source>Reference</source>
+        <translation>基準器</translation>
+    </message>
+    <message>
+        <source>S/N</source>
+        <translation>番号</translation>
+    </message>
+    <message>
+        <source>Due</source>
+        <translation>期限</translation>
+    </message>
+    <message>
+        <source>As found</source>
+        <translation>調整前</translation>
+    </message>
+    <message>
+        <source>As left</source>
+        <translation>調整後</translation>
+    </message>
+    <message>
+        <source>Read</source>
+        <translation>読取り</translation>
+    </message>
+    <message>
+        <source>Fine adjustment</source>
+        <translation>微調整へ</translation>
+    </message>
+    <message>
+        <source>Save certificate...</source>
+        <translation>証明書を保存...</translation>
+    </message>
+</context>
+<context>
     <name>CTrendPage</name>
     <message>
         <source>Span</source>

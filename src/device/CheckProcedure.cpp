@@ -10,6 +10,7 @@
 #include "platform/Exception.h"
 #include "platform/KeyedException.h"
 
+#include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
 #include <mutex>
@@ -86,6 +87,30 @@ void CHECKPLAN::Validate() const
     for (int k : vecOutputs)
         if (k < 0 || k > 3)
             throw CKeyedException(QStringLiteral("IDS_MSG_CHECK_NO_OUTPUT"), {k + 1});
+}
+
+std::optional<double> CHECKPLAN::ParseNumber(QString text, const QString& unit)
+{
+    text = text.trimmed();
+    if (!unit.isEmpty() && text.endsWith(unit))
+        text = text.chopped(unit.size()).trimmed();
+    static const QRegularExpression kForm(QStringLiteral("^[+-]?(\\d+(\\.\\d*)?|\\.\\d+)$"));
+    if (!kForm.match(text).hasMatch())
+        return std::nullopt;
+    const double value = text.toDouble();
+    return std::isfinite(value) ? std::optional<double>(value) : std::nullopt;
+}
+
+std::optional<std::vector<double>> CHECKPLAN::ParseList(const QString& text)
+{
+    std::vector<double> values;
+    for (const QString& part : text.split(QLatin1Char(','))) {
+        const std::optional<double> value = ParseNumber(part);
+        if (!value)
+            return std::nullopt;
+        values.push_back(*value);
+    }
+    return values;
 }
 
 CCheckProcedure::CCheckProcedure(CCommInterface& comm, CHECKPLAN plan)

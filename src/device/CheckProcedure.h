@@ -31,6 +31,12 @@ struct CHECKPLAN
     // points at all, a tolerance outside 0 to 10 % or an output number
     // outside 1 to 4.
     void Validate() const;
+
+    // A plain decimal number ("8", "-0.25", "8.010"), optionally followed by
+    // the unit it is in; nullopt for anything else.
+    static std::optional<double> ParseNumber(QString text, const QString& unit = {});
+    // "0,25,50" as numbers; nullopt when a part is no number.
+    static std::optional<std::vector<double>> ParseList(const QString& text);
 };
 
 // A calibration check of the device on a link: reads the settings it needs,

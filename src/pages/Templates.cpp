@@ -115,3 +115,44 @@ const DIALOGTEMPLATE g_dlgTrendPage = {145,
                                            {1205, DlgClass::Label, "", DLGS_NONE, 6, 151, 238, 8},
                                            {1206, DlgClass::Label, "", DLGS_NONE, 6, 161, 238, 8},
                                        }};
+
+// A page of the device tab control, the size of the others: what the check
+// is to do (points, tolerance, outputs) and whom it is for (tag, technician,
+// reference instrument) on top; the run, Read and the run's result; the
+// table of points; the way to the fine adjustment and the certificate; at
+// the foot why the check cannot go on when it cannot.
+const DIALOGTEMPLATE g_dlgCheckPage = {
+    147,
+    "CCheckPage",
+    "",
+    DLGF_CHILD,
+    248,
+    172,
+    {
+        {1301, DlgClass::Label, "Points", DLGS_NONE, 4, 5, 34, 8},
+        {1302, DlgClass::Edit, "", DLGS_NONE, 40, 3, 82, 12},
+        {1303, DlgClass::CheckBox, "Down", DLGS_NONE, 126, 4, 40, 10},
+        {1304, DlgClass::Label, "Tolerance", DLGS_NONE, 168, 5, 36, 8},
+        {1305, DlgClass::Edit, "", DLGS_NONE, 206, 3, 28, 12},
+        {1306, DlgClass::Label, "%", DLGS_NONE, 236, 5, 8, 8},
+        {1307, DlgClass::Label, "Outputs", DLGS_NONE, 4, 18, 34, 8},
+        {1308, DlgClass::Edit, "", DLGS_NONE, 40, 16, 30, 12},
+        {1309, DlgClass::Label, "Tag", DLGS_NONE, 74, 18, 18, 8},
+        {1310, DlgClass::Edit, "", DLGS_NONE, 94, 16, 50, 12},
+        {1311, DlgClass::Label, "Technician", DLGS_NONE, 148, 18, 40, 8},
+        {1312, DlgClass::Edit, "", DLGS_NONE, 190, 16, 54, 12},
+        {1313, DlgClass::Label, "Reference", DLGS_NONE, 4, 31, 34, 8},
+        {1314, DlgClass::Edit, "", DLGS_NONE, 40, 29, 70, 12},
+        {1315, DlgClass::Label, "S/N", DLGS_NONE, 114, 31, 22, 8},
+        {1316, DlgClass::Edit, "", DLGS_NONE, 138, 29, 42, 12},
+        {1317, DlgClass::Label, "Due", DLGS_NONE, 184, 31, 18, 8},
+        {1318, DlgClass::Edit, "", DLGS_NONE, 204, 29, 40, 12},
+        {1319, DlgClass::RadioButton, "As found", DLGS_NONE, 4, 45, 40, 10},
+        {1320, DlgClass::RadioButton, "As left", DLGS_NONE, 45, 45, 36, 10},
+        {1321, DlgClass::PushButton, "Read", DLGS_DEFAULT, 82, 43, 30, 14},
+        {1324, DlgClass::PushButton, "Fine adjustment", DLGS_NONE, 114, 43, 60, 14},
+        {1325, DlgClass::PushButton, "Save certificate...", DLGS_NONE, 176, 43, 68, 14},
+        {1323, DlgClass::ListView, "", DLGS_NONE, 4, 59, 240, 88},
+        {1322, DlgClass::Label, "", DLGS_NONE, 4, 149, 240, 23},
+        {1326, DlgClass::Label, "", DLGS_HIDDEN, 4, 149, 240, 23},
+    }};

@@ -8,6 +8,7 @@ extern const DIALOGTEMPLATE g_dlgMessagePage;     // 158: the fixed-output banne
 extern const DIALOGTEMPLATE g_dlgAdjustInputPage; // 130: fine adjustment
 extern const DIALOGTEMPLATE g_dlgAOTestPage;      // 139: loop test
 extern const DIALOGTEMPLATE g_dlgTrendPage;       // 145: trend and recording
+extern const DIALOGTEMPLATE g_dlgCheckPage;       // 147: calibration check
 
 // Control ids of the page templates.
 namespace MessagePageIds
@@ -60,4 +61,27 @@ inline constexpr int kRows[4][3] = {{1099, 1066, 1068}, {1100, 1069, 1070}, {110
 namespace TrendPageIds
 {
 enum : int { SpanLabel = 1201, Span = 1202, Record = 1203, Stop = 1204, File = 1205, Rows = 1206, Plot = 1207 };
+}
+
+namespace CheckPageIds
+{
+enum : int {
+    Points = 1302,
+    Down = 1303,
+    Tolerance = 1305,
+    Outputs = 1308,
+    Tag = 1310,
+    Technician = 1312,
+    ReferenceName = 1314,
+    ReferenceSerial = 1316,
+    ReferenceDue = 1318,
+    AsFound = 1319,
+    AsLeft = 1320,
+    Read = 1321,
+    Summary = 1322,
+    Table = 1323,
+    FineAdjustment = 1324,
+    Save = 1325,
+    Note = 1326, // why the check cannot go on, or what was refused
+};
 }

@@ -163,7 +163,7 @@ bool ParseAppOptions(const QStringList& args, CAppOptions* options, QString* err
     if (parser.isSet(tab)) {
         bool ok = false;
         const int n = parser.value(tab).toInt(&ok);
-        if (!ok || n < 0 || n > 6) {
+        if (!ok || n < 0 || n > 7) {
             *error = FormatMessageText(LangText(QStringLiteral("IDS_APP_ERR_TAB")), {parser.value(tab)});
             return false;
         }

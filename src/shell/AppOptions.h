@@ -13,7 +13,7 @@ public:
     QString m_strPort;       // --port PATH
     bool m_bConnect = false; // --connect
     int m_nLanguage = -1;    // --lang en|ja: 0 or 1; -1 the profile's choice
-    int m_nDeviceTab = -1;   // --tab N: 0..6; -1 the first tab
+    int m_nDeviceTab = -1;   // --tab N: 0..7; -1 the first tab
     QString m_strScreenshot; // --screenshot FILE
 };
 

@@ -45,7 +45,7 @@
 
 namespace
 {
-constexpr int kDeviceTabs = 7;
+constexpr int kDeviceTabs = 8;
 
 // The main controls that every state shows.
 const int kMainControls[] = {MainIds::DevicePane, MainIds::LinkState,   MainIds::Connect,    MainIds::Settings,
@@ -197,6 +197,10 @@ void CNVXDlg::OnInitDialog()
     m_trendPage.setParent(this);
     PlacePageInTab(m_deviceTab, m_trendPage);
 
+    m_checkPage.setParent(this);
+    PlacePageInTab(m_deviceTab, m_checkPage);
+    connect(&m_checkPage, &CCheckPage::FineAdjustmentWanted, this, [this] { m_deviceTab.setCurrentIndex(4); });
+
     m_messagePage.setParent(this);
     PlaceBanner();
     m_messagePage.hide();
@@ -242,6 +246,7 @@ void CNVXDlg::OnInitDialog()
     for (auto& page : m_aDevicePages)
         page.m_list.m_runJob = m_session.Runner();
     m_aoTestPage.m_runJob = m_session.Runner();
+    m_checkPage.m_runJob = m_session.Runner();
 
     StatusLine()->setWordWrap(true);
     QFont stateFont(QStringLiteral("Arial"));
@@ -306,6 +311,7 @@ void CNVXDlg::LoadLanguageTexts()
     ApplyDialogTexts(130, &m_adjustPage);
     ApplyDialogTexts(139, &m_aoTestPage);
     m_trendPage.ApplyTexts();
+    m_checkPage.ApplyTexts();
 }
 
 void CNVXDlg::SetCaptionFromVersion()
@@ -352,10 +358,11 @@ void CNVXDlg::ShowDevicePage()
     access.bOutputFixed = m_bOutputFixed || m_aoTestPage.IsOutputFixed();
     m_adjustPage.SetAccess(access);
     m_aoTestPage.SetAccess(access);
+    m_checkPage.SetAccess(access);
 
     const int i = SelectedDeviceTab();
     QWidget* pages[kDeviceTabs] = {&m_aDevicePages[0], &m_aDevicePages[1], &m_aDevicePages[2], &m_aDevicePages[3],
-                                   &m_adjustPage,      &m_aoTestPage,      &m_trendPage};
+                                   &m_adjustPage,      &m_aoTestPage,      &m_trendPage,       &m_checkPage};
     for (int k = 0; k < kDeviceTabs; ++k)
         if (k != i)
             pages[k]->hide();
@@ -480,9 +487,9 @@ void CNVXDlg::OnSessionResult()
         // A send that did not reach the device is said, with the link's
         // reason; the page's values stay, and the next change sends again.
         if (taken->bFailed && !m_bClosing && !m_nStopSignal)
-            ShowMessageBox(FormatMessageText(LangMessage(QStringLiteral("IDS_MSG_ADJUST_NOT_SENT")),
-                                             {taken->FailureText()}),
-                           MessageIcon::Warning);
+            ShowMessageBox(
+                FormatMessageText(LangMessage(QStringLiteral("IDS_MSG_ADJUST_NOT_SENT")), {taken->FailureText()}),
+                MessageIcon::Warning);
         break;
     default:
         Guard([&] { OnOperationEnded(*taken); });
@@ -885,6 +892,11 @@ void CNVXDlg::SetUpWindowFit()
         m_pFit->Add(DlgItem(&m_trendPage, id), F::kInner | F::kLeftPane | F::kGrowWidth, {0, 0, 1 - kMeterShare, 0});
     for (int id : {Record, Stop})
         m_pFit->Add(DlgItem(&m_trendPage, id), F::kInner | F::kLeftPane | F::kMoveRight, {});
+    // On the check page the table grows; the run's result and the note stay under it.
+    m_pFit->Add(&m_checkPage, F::kLeftPane | F::kGrowWidth, underMeters);
+    m_pFit->Add(m_checkPage.Table(), F::kInner | F::kLeftPane | F::kGrowWidth, {0, 0, 0, 1 - kMeterShare});
+    for (int id : {CheckPageIds::Summary, CheckPageIds::Note})
+        m_pFit->Add(DlgItem(&m_checkPage, id), F::kInner | F::kLeftPane | F::kGrowWidth, {0, 0, 1 - kMeterShare, 0});
     m_pFit->Add(&m_fileSettingPage, F::kRightPane | F::kGrowWidth | F::kGrowHeight);
     m_pFit->Add(m_fileSettingPage.SectionButton(), F::kInner | F::kRightPane | F::kMoveRight | F::kMoveDown);
     m_pFit->Capture();
@@ -962,6 +974,8 @@ void CNVXDlg::UpdateLoopTestMark()
     const int side = std::max(8, m_deviceTab.fontMetrics().height() - 4);
     m_deviceTab.setIconSize(QSize(side, side));
     m_deviceTab.setTabIcon(kLoopTestTab, fixed ? style()->standardIcon(QStyle::SP_MessageBoxWarning) : QIcon());
+    // Eight tabs and the mark: the room beside the labels is taken again.
+    m_deviceTab.FitTabs();
     m_deviceTab.setTabToolTip(kLoopTestTab,
                               fixed ? ControlText(DlgItem(&m_messagePage, MessagePageIds::Text)) : QString());
 }

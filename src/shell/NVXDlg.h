@@ -5,6 +5,7 @@
 #include "language/ResourceDatabase.h"
 #include "pages/AOTestPage.h"
 #include "pages/AdjustInputPage.h"
+#include "pages/CheckPage.h"
 #include "pages/MessagePage.h"
 #include "pages/MeterPanel.h"
 #include "pages/TrendPage.h"
@@ -215,6 +216,7 @@ public:
     CAdjustInputPage m_adjustPage;
     CAOTestPage m_aoTestPage;
     CTrendPage m_trendPage;
+    CCheckPage m_checkPage;
     CMessagePage m_messagePage;
     CInputSettingPage m_fileSettingPage;
     CTabCtrl m_deviceTab;

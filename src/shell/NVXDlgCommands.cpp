@@ -102,6 +102,8 @@ void CNVXDlg::SetConnection(bool on)
         });
         // The first poll goes out as soon as the port is open.
         m_polls.Start();
+        // A check of the device before is not this one's.
+        m_checkPage.NewConnection(settings.m_strCOMPortName);
         // The trend's time axis shows the time of day of its samples.
         m_trendPage.Plot().SetClock(TrendClockMs(), QDateTime::currentDateTime());
         // A download that failed part-way: the device is returned to

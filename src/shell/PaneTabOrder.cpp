@@ -40,7 +40,8 @@ void SetPaneTabOrder(CNVXDlg& window)
           << window.ChannelBox() << &window.m_deviceTab;
     for (auto& page : window.m_aDevicePages)
         order << TabStopsOf(page);
-    order << TabStopsOf(window.m_adjustPage) << TabStopsOf(window.m_aoTestPage) << TabStopsOf(window.m_trendPage);
+    order << TabStopsOf(window.m_adjustPage) << TabStopsOf(window.m_aoTestPage) << TabStopsOf(window.m_trendPage)
+          << TabStopsOf(window.m_checkPage);
     order << window.Button(MainIds::Upload) << window.Button(MainIds::Download) << window.Button(MainIds::Compare)
           << window.Button(MainIds::Language);
     order << window.Button(MainIds::OpenFile) << window.Button(MainIds::SaveFile) << window.ModelName()

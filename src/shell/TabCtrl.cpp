@@ -49,7 +49,7 @@ void CTabCtrl::FitTabs()
     auto* style = static_cast<CCompactTabStyle*>(m_pCompactStyle);
     if (!style || width() <= 0)
         return;
-    for (const int tenths : {15, 10, 6}) {
+    for (const int tenths : {15, 10, 6, 3, 0}) {
         style->m_nTenths = tenths;
         // A new style makes the tab bar measure its tabs again.
         tabBar()->setStyle(style);

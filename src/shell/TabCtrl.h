@@ -22,8 +22,10 @@ public:
     // own coordinates; right also before the control has been shown.
     QRect DisplayRect() const;
 
-private:
+    // The room beside the labels again, as little as it takes for every tab
+    // to be seen (after a tab's label or icon changed).
     void FitTabs();
 
+private:
     QStyle* m_pCompactStyle = nullptr;
 };

@@ -29,7 +29,7 @@ const ListUse kLists[] = {
 };
 
 // Dialogs whose texts come from the language file.
-const int kDialogs[] = {102, 130, 134, 135, 139, 141};
+const int kDialogs[] = {102, 130, 134, 135, 139, 141, 147};
 
 QSet<QString> KeysUsedBySources()
 {
@@ -151,14 +151,41 @@ TEST_P(LanguageFiles, FormattedMessagesCarryTheirInserts)
         EXPECT_EQ(found, s.inserts) << s.key;
     }
     // Messages used as plain texts have none.
-    for (const char* key : {"IDS_MSG_GICOMMAND_NOT_RESPONDING", "IDS_MSG_LOAD_PAR_DIF_MODEL",
-                            "IDS_ERROR_INVALID_INPUT_VALUE", "IDS_MSG_OVER_RANGE_FILTER", "IDS_MSG_COM_BUSY",
-                            "IDS_MSG_READ_AS_FOUND", "IDS_MSG_DOWNLOAD_INCOMPLETE_EARLIER",
-                            "IDS_MSG_DOWNLOAD_MIXED_NO_BACKUP"}) {
+    for (const char* key :
+         {"IDS_MSG_GICOMMAND_NOT_RESPONDING", "IDS_MSG_LOAD_PAR_DIF_MODEL", "IDS_ERROR_INVALID_INPUT_VALUE",
+          "IDS_MSG_OVER_RANGE_FILTER", "IDS_MSG_COM_BUSY", "IDS_MSG_READ_AS_FOUND",
+          "IDS_MSG_DOWNLOAD_INCOMPLETE_EARLIER", "IDS_MSG_DOWNLOAD_MIXED_NO_BACKUP"}) {
         QSet<QString> found = Inserts(m_db.GetMessage(QString::fromLatin1(key)));
         found.remove(QStringLiteral("%n"));
         EXPECT_TRUE(found.isEmpty()) << key;
     }
+}
+
+TEST_P(LanguageFiles, CheckPageTextsCarryTheirInsertsAndItsFilterTheCertificatesForms)
+{
+    const struct
+    {
+        const char* key;
+        QSet<QString> inserts;
+    } signatures[] = {
+        {"IDS_CHECK_BAD_VALUE", {"%1!s!"}},
+        {"IDS_CHECK_POINT_NOT_READ", {"%1!d!", "%2!s!"}},
+        {"IDS_CHECK_UNKNOWN_FORMAT", {"%1!s!"}},
+        {"IDS_CHECK_SAVED", {"%1!s!", "%2!s!"}},
+        {"IDS_CHECK_COL_OUTPUT", {"%1!d!"}},
+        {"IDS_CHECK_ROW", {"%1!s!"}},
+        {"IDS_CHECK_SUMMARY", {"%1!s!", "%2!d!", "%3!d!", "%4!d!"}},
+    };
+    for (const auto& s : signatures) {
+        QSet<QString> found = Inserts(m_db.GetText(QString::fromLatin1(s.key)));
+        found.remove(QStringLiteral("%%"));
+        EXPECT_EQ(found, s.inserts) << s.key;
+    }
+    const QStringList filters = FileDialogNameFilters(m_db.GetText(QStringLiteral("IDS_CHECK_FILTER")));
+    ASSERT_EQ(filters.size(), 3);
+    const char* patterns[] = {"(*.pdf)", "(*.html)", "(*.csv)"};
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(filters[i].endsWith(QLatin1String(patterns[i]))) << filters[i].toStdString();
 }
 
 TEST_P(LanguageFiles, SaveFilterOffersTheParameterFileFirstThenTheReports)

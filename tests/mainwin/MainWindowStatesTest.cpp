@@ -108,7 +108,7 @@ TEST(MainWindow, StartsOfflineWithTheLanguageButtonAndTheFilePane)
     EXPECT_EQ(window->StatusLine()->text(), TestSupport::Message("IDS_MSG_OFFLINE"));
     EXPECT_TRUE(window->Button(1055)->isEnabled());
     EXPECT_EQ(window->Button(1048)->text(), LangText(QStringLiteral("IDS_CONNECT1")));
-    EXPECT_EQ(window->m_deviceTab.count(), 7);
+    EXPECT_EQ(window->m_deviceTab.count(), 8);
     EXPECT_EQ(window->m_fileTab.count(), 11);
     EXPECT_EQ(window->m_fileTab.tabText(10), LangText(QStringLiteral("IDS_SEC11")));
     EXPECT_EQ(window->m_deviceTab.tabText(5), LangText(QStringLiteral("IDS_SEC25")));

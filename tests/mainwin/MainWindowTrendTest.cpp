@@ -61,7 +61,7 @@ QStringList Fields(const QString& row)
 TEST(MainWindowTrend, TheSeventhDeviceTabShowsTheTrendPage)
 {
     Window window(nullptr, 6);
-    ASSERT_EQ(window->m_deviceTab.count(), 7);
+    ASSERT_EQ(window->m_deviceTab.count(), 8);
     EXPECT_EQ(window->m_deviceTab.tabText(6), LangText(QStringLiteral("IDS_SEC26")));
     EXPECT_EQ(window->m_deviceTab.currentIndex(), 6);
     EXPECT_TRUE(window->m_trendPage.isVisible());

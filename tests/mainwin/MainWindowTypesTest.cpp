@@ -82,7 +82,7 @@ TEST_P(TypedWindow, TheDevicePaneShowsTheDeviceInformationAndTheTypesOutputs)
         EXPECT_NEAR(firstOutput.LastValue(), 30.0, 0.5);
     }
     // The channel pages of channels the type does not have stay, disabled.
-    EXPECT_EQ(window->m_deviceTab.count(), 7);
+    EXPECT_EQ(window->m_deviceTab.count(), 8);
     for (int tab = 0; tab < 7; ++tab)
         EXPECT_EQ(window->m_deviceTab.isTabEnabled(tab), tab != 2 && tab != 3) << tab;
     EXPECT_EQ(window->ChannelBox()->count(), 2);

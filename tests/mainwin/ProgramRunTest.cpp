@@ -226,7 +226,7 @@ TEST(ProgramRun, AnswersHelpVersionAndBadArguments)
     EXPECT_TRUE(version.strOut.contains(QLatin1String(ORV_TEST_VERSION))) << version.strOut.toStdString();
     for (const QStringList& bad :
          {QStringList{QStringLiteral("--lang"), QStringLiteral("fr")},
-          QStringList{QStringLiteral("--tab"), QStringLiteral("7")}, QStringList{QStringLiteral("--no-such-option")},
+          QStringList{QStringLiteral("--tab"), QStringLiteral("8")}, QStringList{QStringLiteral("--no-such-option")},
           QStringList{QStringLiteral("extra")}}) {
         const RunResult result = RunProgram(bad, profile);
         EXPECT_EQ(result.nExitCode, 2) << bad.join(QLatin1Char(' ')).toStdString();

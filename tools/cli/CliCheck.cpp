@@ -13,7 +13,6 @@
 #include "report/CheckCertificate.h"
 
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <cmath>
 #include <iostream>
 #include <optional>
@@ -35,33 +34,6 @@ QString Number(double value, int decimals)
 QString WithUnit(double value, int decimals, const QString& unit)
 {
     return CCheckScaling::ValueText(value, decimals, unit);
-}
-
-// A plain decimal number ("8", "-0.25", "8.010"), optionally followed by the
-// unit it is in; nullopt for anything else.
-std::optional<double> ParseValue(QString text, const QString& unit)
-{
-    text = text.trimmed();
-    if (!unit.isEmpty() && text.endsWith(unit))
-        text = text.chopped(unit.size()).trimmed();
-    static const QRegularExpression kForm(QStringLiteral("^[+-]?(\\d+(\\.\\d*)?|\\.\\d+)$"));
-    if (!kForm.match(text).hasMatch())
-        return std::nullopt;
-    const double value = text.toDouble();
-    return std::isfinite(value) ? std::optional<double>(value) : std::nullopt;
-}
-
-// "0,25,50" as numbers; nullopt when a part is no number.
-std::optional<std::vector<double>> ParseList(const QString& text)
-{
-    std::vector<double> values;
-    for (const QString& part : text.split(QLatin1Char(','))) {
-        const std::optional<double> value = ParseValue(part, {});
-        if (!value)
-            return std::nullopt;
-        values.push_back(*value);
-    }
-    return values;
 }
 
 // The result file of a certificate: its name with ".json".
@@ -97,7 +69,7 @@ public:
             const QString text = QString::fromLocal8Bit(line).trimmed();
             if (text.isEmpty())
                 return std::nullopt;
-            if (const std::optional<double> value = ParseValue(text, unit))
+            if (const std::optional<double> value = CHECKPLAN::ParseNumber(text, unit))
                 return value;
             const QString refusal = CliText("IDS_CLI_CHECK_BAD_VALUE", {PrintableText(text)});
             if (!m_bTerminal)
@@ -121,21 +93,21 @@ int CCliTool::Check()
     plan.dTolerance = CHECKPLAN::ProfileTolerance();
     plan.bDown = m_options.m_bDown;
     if (!m_options.m_strPoints.isEmpty()) {
-        const auto points = ParseList(m_options.m_strPoints);
+        const auto points = CHECKPLAN::ParseList(m_options.m_strPoints);
         if (!points)
             throw CCliFailure(kCliExitUsage,
                               CliText("IDS_CLI_CHECK_BAD_LIST", {QStringLiteral("--points"), m_options.m_strPoints}));
         plan.vecPoints = *points;
     }
     if (!m_options.m_strTolerance.isEmpty()) {
-        const auto tolerance = ParseValue(m_options.m_strTolerance, QStringLiteral("%"));
+        const auto tolerance = CHECKPLAN::ParseNumber(m_options.m_strTolerance, QStringLiteral("%"));
         if (!tolerance)
             throw CCliFailure(kCliExitUsage, CliText("IDS_CLI_ERR_BAD_VALUE",
                                                      {QStringLiteral("--tolerance"), m_options.m_strTolerance}));
         plan.dTolerance = *tolerance;
     }
     if (!m_options.m_strOutputs.isEmpty()) {
-        const auto outputs = ParseList(m_options.m_strOutputs);
+        const auto outputs = CHECKPLAN::ParseList(m_options.m_strOutputs);
         if (!outputs || std::any_of(outputs->begin(), outputs->end(), [](double k) { return k != std::floor(k); }))
             throw CCliFailure(kCliExitUsage,
                               CliText("IDS_CLI_CHECK_BAD_LIST", {QStringLiteral("--outputs"), m_options.m_strOutputs}));
