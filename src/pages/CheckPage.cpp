@@ -244,7 +244,7 @@ void CCheckPage::OnRead()
     const ECheckRun run = m_eRun;
     const int connection = m_nConnection;
     RunJob(
-        [made, plan](CCommInterface& comm) {
+        [made, plan](auto& comm) {
             *made = std::make_shared<CCheckProcedure>(comm, plan);
             (*made)->Begin();
         },
@@ -287,7 +287,7 @@ void CCheckPage::ReadPoint(int row)
     const std::optional<double> applied = state.applied[row];
     auto point = std::make_shared<CHECKPOINT>();
     const ECheckRun run = m_eRun;
-    RunJob([procedure, point, row, applied](CCommInterface&) { *point = procedure->ReadPoint(row, applied); },
+    RunJob([procedure, point, row, applied](auto&) { *point = procedure->ReadPoint(row, applied); },
            [this, procedure, point, row, run, applied](std::exception_ptr failure) {
                RUNSTATE& s = m_aRuns[run == ECheckRun::AsLeft ? 1 : 0];
                // Another connection began meanwhile: the point is not its own.
@@ -316,7 +316,7 @@ void CCheckPage::ReadPoint(int row)
            });
 }
 
-void CCheckPage::RunJob(std::function<void(CCommInterface&)> work, std::function<void(std::exception_ptr)> done)
+void CCheckPage::RunJob(LinkWork work, std::function<void(std::exception_ptr)> done)
 {
     if (m_nJobs++ == 0)
         QApplication::setOverrideCursor(Qt::WaitCursor);

@@ -13,7 +13,6 @@
 #include <optional>
 #include <vector>
 
-class CCommInterface;
 class QTableWidget;
 class QTableWidgetItem;
 
@@ -99,7 +98,7 @@ private:
     // refuses, with the text that did not parse.
     CHECKPLAN PlanOfFields() const;
     // Runs a job of the page; done comes back on this thread.
-    void RunJob(std::function<void(CCommInterface&)> work, std::function<void(std::exception_ptr)> done);
+    void RunJob(LinkWork work, std::function<void(std::exception_ptr)> done);
     void ReadPoint(int row);
     void PointRead(RUNSTATE& state, int row, CHECKPOINT point);
     void Rejudge(int row);
