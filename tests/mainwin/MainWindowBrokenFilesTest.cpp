@@ -88,9 +88,9 @@ TEST(MainWindowLanguageFile, ABrokenLanguageFileIsNamedWithItsReasonAndTheWindow
         EXPECT_TRUE(shown[0].text.contains(QLatin1String(c.pszReason))) << shown[0].text.toStdString();
         EXPECT_EQ(shown[0].icon, MessageIcon::Error);
         // Usable: the buttons and tabs have their texts.
-        EXPECT_EQ(window->Button(1048)->text(), connect);
+        EXPECT_EQ(window->Button(MainIds::Connect)->text(), connect);
         EXPECT_EQ(window->m_deviceTab.tabText(0), firstTab);
-        EXPECT_FALSE(window->Button(1042)->text().isEmpty());
+        EXPECT_FALSE(window->Button(MainIds::OpenFile)->text().isEmpty());
     }
 }
 

@@ -2,6 +2,7 @@
 // parameter files, the model menu, the language switch, device-list edits,
 // Enter, and the question before outputs are left fixed.
 #include "MainWindowTestSupport.h"
+#include "pages/Templates.h"
 
 #include "device/AsFoundBackup.h"
 #include "device/DeviceType.h"
@@ -59,7 +60,7 @@ TEST(MainWindowCommands, UploadOfAnotherModelReplacesTheFilePaneAndRebuildsItsTa
     ASSERT_EQ(window->FileSet()->m_nType, 0);
     ASSERT_TRUE(window.ConnectTo(device));
     const QWidget* oldTab = window->m_fileTab.widget(0);
-    window->Button(1045)->click();
+    window->Button(MainIds::Upload)->click();
     EXPECT_EQ(window->State(), 3);
     EXPECT_TRUE(window->ProgressBar()->isVisible());
     EXPECT_EQ(window->StatusLine()->text(), Message("IDS_MSG_UPLOAD"));
@@ -83,7 +84,7 @@ TEST(MainWindowCommands, UploadReadsWhatTheDeviceHolds)
     device.Sim().SetValue(1, 12, "40000 160000");
     Window window;
     ASSERT_TRUE(window.ConnectTo(device));
-    window->Button(1045)->click();
+    window->Button(MainIds::Upload)->click();
     ASSERT_TRUE(window.WaitForOperationEnd());
     EXPECT_EQ(window->FileSet()->GetItemString(52), QStringLiteral("16.000"));
     // The poll owed meanwhile follows.
@@ -98,7 +99,7 @@ TEST(MainWindowCommands, OnePollIsOnItsWayBeforeAndAfterAnUpload)
     std::vector<int> inFlight;
     window->m_onPolled = [&] { inFlight.push_back(window->PollsInFlight()); };
     ASSERT_TRUE(window.ConnectTo(device));
-    window->Button(1045)->click();
+    window->Button(MainIds::Upload)->click();
     ASSERT_TRUE(window.WaitForOperationEnd());
     // The poll that came in during the upload was owed to its end.
     EXPECT_EQ(window->PollsInFlight(), 1);
@@ -117,7 +118,7 @@ TEST(MainWindowCommands, CompareAndDownloadRefuseAFilePaneOfAnotherModel)
     Window window(CreateParameterSet(1));
     ASSERT_TRUE(window.ConnectTo(device));
     window->EditingBox()->click();
-    ASSERT_TRUE(window->Button(1046)->isEnabled());
+    ASSERT_TRUE(window->Button(MainIds::Download)->isEnabled());
     const size_t commands = device.Sim().Commands().size();
     struct Case
     {
@@ -154,7 +155,7 @@ TEST(MainWindowCommands, AFailedUploadLeavesTheFilePaneUntouched)
     const QStringList settings = Settings(*before);
 
     device.Sim().SetFaults(true);
-    window->Button(1045)->click();
+    window->Button(MainIds::Upload)->click();
     ASSERT_TRUE(window.WaitForOperationEnd());
     EXPECT_EQ(window->FileSet(), before);
     EXPECT_EQ(Settings(*window->FileSet()), settings);
@@ -177,7 +178,7 @@ TEST(MainWindowCommands, DownloadWritesACopyOfTheFilePane)
     Window window(std::move(set));
     ASSERT_TRUE(window.ConnectTo(device));
     window->EditingBox()->click();
-    window->Button(1046)->click();
+    window->Button(MainIds::Download)->click();
     ASSERT_TRUE(window->IsOperationRunning());
     // The thread writes its own copy, not the file pane's set.
     ASSERT_NE(window->DownloadSet(), nullptr);
@@ -220,7 +221,7 @@ TEST(MainWindowCommands, DownloadKeepsTheDevicesSettingsAsFoundUnlessTheProfileS
         Window window(std::move(set));
         ASSERT_TRUE(window.ConnectTo(device));
         window->EditingBox()->click();
-        window->Button(1046)->click();
+        window->Button(MainIds::Download)->click();
         ASSERT_TRUE(window.WaitForOperationEnd(60000));
         EXPECT_TRUE(device.Sim().Value(1, 12).endsWith(" 120000"));
         QStringList files;
@@ -266,7 +267,7 @@ TEST(MainWindowCommands, DownloadAsksBeforeWritingATableWhoseXDoesNotRise)
         Window window(std::move(set));
         ASSERT_TRUE(window.ConnectTo(device));
         window->EditingBox()->click();
-        window->Button(1046)->click();
+        window->Button(MainIds::Download)->click();
         const std::vector<Box> asked = boxes.Take();
         ASSERT_EQ(asked.size(), 1u);
         EXPECT_EQ(asked[0].buttons, MessageButtons::YesNo);
@@ -292,7 +293,7 @@ TEST(MainWindowCommands, SaveWritesAReportWhenAReportTypeIsChosen)
     QTemporaryDir dir;
     Window window(CreateParameterSet(0));
     dialogs.Choose(dir.filePath(QStringLiteral("report.csv")));
-    window->Button(1043)->click();
+    window->Button(MainIds::SaveFile)->click();
     EXPECT_EQ(boxes.Count(), 0u);
     // The save dialog offers the report types after the parameter files.
     ASSERT_FALSE(dialogs.m_requests.empty());
@@ -315,7 +316,7 @@ TEST(MainWindowCommands, ACloseRequestDuringADownloadWaitsForItsEnd)
     Window window;
     ASSERT_TRUE(window.ConnectTo(device));
     window->EditingBox()->click();
-    window->Button(1046)->click();
+    window->Button(MainIds::Download)->click();
     ASSERT_TRUE(window->IsOperationRunning());
     // Asked whether to cancel it: no.
     boxes.Answer(IDNO);
@@ -355,7 +356,7 @@ TEST(MainWindowCommands, CompareShowsTheDifferencesAndChangesNothing)
         compare->close();
         return 0;
     };
-    window->Button(1044)->click();
+    window->Button(MainIds::Compare)->click();
     ASSERT_TRUE(window.WaitForOperationEnd());
     EXPECT_EQ(window.m_nModals, 1);
     EXPECT_GE(differences, 0);
@@ -391,12 +392,12 @@ TEST_P(OpeningABadFile, ShowsTwoMessagesAndKeepsTheFilePane)
     Window window;
     const CParBase* before = window->FileSet();
     const QStringList settings = Settings(*before);
-    window->Button(1042)->click();
+    window->Button(MainIds::OpenFile)->click();
     ASSERT_EQ(dialogs.m_requests.size(), 1u);
     EXPECT_EQ(dialogs.m_requests[0].eMode, FileDialogMode::Open);
     EXPECT_EQ(dialogs.m_requests[0].strDefaultExtension, QStringLiteral("cfg"));
     EXPECT_EQ(dialogs.m_requests[0].strFilter, Message("IDS_FILTER_OPEN"));
-    EXPECT_EQ(dialogs.m_requests[0].strTitle, TextWithoutMnemonic(window->Button(1042)->text()));
+    EXPECT_EQ(dialogs.m_requests[0].strTitle, TextWithoutMnemonic(window->Button(MainIds::OpenFile)->text()));
     const std::vector<Box> shown = boxes.Take();
     ASSERT_EQ(shown.size(), 2u);
     if (GetParam().firstKey) {
@@ -449,14 +450,14 @@ TEST(MainWindowCommands, SaveAndOpenCarryTheFilePane)
     {
         Window window(std::move(set));
         dialogs.Choose(path);
-        window->Button(1043)->click();
+        window->Button(MainIds::SaveFile)->click();
         ASSERT_TRUE(QFile::exists(path));
         EXPECT_EQ(dialogs.m_requests.back().eMode, FileDialogMode::Save);
         EXPECT_EQ(boxes.Count(), 0u);
     }
     Window window(CreateParameterSet(0), 0, 2);
     const QWidget* oldTab = window->m_fileTab.widget(0);
-    window->Button(1042)->click();
+    window->Button(MainIds::OpenFile)->click();
     EXPECT_EQ(boxes.Count(), 0u);
     EXPECT_EQ(window->FileSet()->GetItemString(52), QStringLiteral("16.000"));
     EXPECT_NE(window->m_fileTab.widget(0), oldTab);
@@ -464,7 +465,7 @@ TEST(MainWindowCommands, SaveAndOpenCarryTheFilePane)
 
     // A file that cannot be written is reported; the window goes on.
     dialogs.Choose(dir.filePath(QStringLiteral("no-such-folder/saved.cfg")));
-    window->Button(1043)->click();
+    window->Button(MainIds::SaveFile)->click();
     const std::vector<Box> shown = boxes.Take();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].icon, MessageIcon::Error);
@@ -478,7 +479,7 @@ TEST(MainWindowCommands, TheModelMenuListsTheTypesWithATextAndResetsToAnotherMod
     Window window(std::move(set));
     const CParBase* before = window->FileSet();
     window.m_nMenuChoice = 0;
-    window->Button(1061)->click();
+    window->Button(MainIds::SelectModel)->click();
     ASSERT_EQ(window.m_menuTexts.size(), 5u);
     EXPECT_EQ(window.m_menuTexts[0], LangText(QStringLiteral("IDS_DEVICEID_TYPE_V")) + QStringLiteral(" [x]"));
     EXPECT_EQ(window.m_menuTexts[3], LangText(QStringLiteral("IDS_DEVICEID_TYPE_M")));
@@ -501,8 +502,8 @@ TEST(MainWindowCommands, TheLanguageSwitchKeepsTheFileSetAndItsTabAndResetsTheDe
         Window window(CreateParameterSet(1), 4, 2);
         ASSERT_TRUE(WaitFor([&] { return window->State() == 0; }));
         handedOver = window->FileSet();
-        ASSERT_TRUE(window->Button(1055)->isEnabled());
-        window->Button(1055)->click();
+        ASSERT_TRUE(window->Button(MainIds::Language)->isEnabled());
+        window->Button(MainIds::Language)->click();
         EXPECT_EQ(window->result(), QDialog::Accepted);
         EXPECT_FALSE(window->isVisible());
         EXPECT_EQ(g_nLanguage, 1);
@@ -515,15 +516,15 @@ TEST(MainWindowCommands, TheLanguageSwitchKeepsTheFileSetAndItsTabAndResetsTheDe
         EXPECT_EQ(window->FileTab(), 2);
         EXPECT_EQ(window->m_fileTab.currentIndex(), 2);
         EXPECT_EQ(window->m_deviceTab.currentIndex(), 0);
-        EXPECT_EQ(window->Button(1042)->text(), QString::fromUtf8("ファイル読込(&F)"));
+        EXPECT_EQ(window->Button(MainIds::OpenFile)->text(), QString::fromUtf8("ファイル読込(&F)"));
         EXPECT_EQ(window->m_fileTab.tabText(0), QString::fromUtf8("入力・出力1"));
         ASSERT_TRUE(WaitFor([&] { return window->State() == 0; }));
-        window->Button(1055)->click();
+        window->Button(MainIds::Language)->click();
         EXPECT_EQ(g_nLanguage, 0);
     }
     Window window{Window::HandedOver()};
     EXPECT_EQ(window->FileSet(), handedOver);
-    EXPECT_EQ(window->Button(1042)->text(), QStringLiteral("Open &File."));
+    EXPECT_EQ(window->Button(MainIds::OpenFile)->text(), QStringLiteral("Open &File."));
     AppProfile::WriteInt(QStringLiteral("Settings"), QStringLiteral("DeviceId"), 0);
 }
 
@@ -538,12 +539,12 @@ TEST(MainWindowCommands, TheLanguageButtonWaitsForThePortToClose)
     window->OnConnect();
     EXPECT_EQ(window->State(), 0);
     EXPECT_TRUE(window->Session().IsOpen());
-    EXPECT_FALSE(window->Button(1055)->isEnabled());
+    EXPECT_FALSE(window->Button(MainIds::Language)->isEnabled());
     window->OnLanguage();
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(g_nLanguage, 0);
     held.Release();
-    ASSERT_TRUE(WaitFor([&] { return window->Button(1055)->isEnabled(); }));
+    ASSERT_TRUE(WaitFor([&] { return window->Button(MainIds::Language)->isEnabled(); }));
     EXPECT_FALSE(window->Session().IsOpen());
 }
 
@@ -654,7 +655,7 @@ TEST_P(LeavingTheOutputsFixed, AsksBeforeTheDisconnect)
     ASSERT_TRUE(WaitFor([&] { return device.Sim().OperatingMode() == 2; }));
     boxes.Take();
     boxes.Answer(GetParam().answer);
-    window->Button(1048)->click();
+    window->Button(MainIds::Connect)->click();
     const std::vector<Box> shown = boxes.Take();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].icon, MessageIcon::Question);
@@ -769,9 +770,9 @@ TEST(MainWindowCommands, WritesAndLoopTestCommandsNeverWaitForTheLinkOnTheWindow
     CAOTestPage& page = window->m_aoTestPage;
     {
         SessionHeld held(window->Session());
-        DlgItem<QPushButton>(&page, 1065)->click();
+        DlgItem<QPushButton>(&page, LoopTestIds::FixedOutput)->click();
         EXPECT_TRUE(page.IsBusy());
-        EXPECT_FALSE(DlgItem(&page, 1065)->isEnabled());
+        EXPECT_FALSE(DlgItem(&page, LoopTestIds::FixedOutput)->isEnabled());
         EXPECT_NE(device.Sim().OperatingMode(), 2);
         QApplication::processEvents();
     }
@@ -785,7 +786,7 @@ TEST(MainWindowCommands, WritesAndLoopTestCommandsNeverWaitForTheLinkOnTheWindow
     // A disconnect returns at once too; the port closes after the poll.
     {
         SessionHeld held(window->Session());
-        window->Button(1048)->click();
+        window->Button(MainIds::Connect)->click();
         EXPECT_FALSE(window->IsConnected());
         EXPECT_TRUE(window->Session().IsOpen());
     }
@@ -795,8 +796,8 @@ TEST(MainWindowCommands, WritesAndLoopTestCommandsNeverWaitForTheLinkOnTheWindow
     ASSERT_TRUE(window.ConnectTo(device));
     {
         SessionHeld held(window->Session(), 300);
-        window->Button(1048)->click();
-        window->Button(1048)->click();
+        window->Button(MainIds::Connect)->click();
+        window->Button(MainIds::Connect)->click();
         EXPECT_TRUE(window->IsConnected());
     }
     ASSERT_TRUE(WaitForPolls(*window, 3));

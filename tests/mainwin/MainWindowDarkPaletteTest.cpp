@@ -79,7 +79,7 @@ TEST_P(DarkDesktop, TheMetersAndTheTrendRead)
         } else {
             // The output meter's caption box is the channel box, whole: no
             // white part of a box beside it.
-            const QRect channel = DlgItem(&*window, 1098)->geometry();
+            const QRect channel = DlgItem(&*window, MainIds::Channel)->geometry();
             EXPECT_LE(channel.left(), m.left());
             EXPECT_GE(channel.right(), m.right());
         }

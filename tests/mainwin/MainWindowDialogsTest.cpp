@@ -55,7 +55,7 @@ TEST_P(LinkSettings, ReopenTheLinkOnlyWhenAccepted)
             settings->reject();
         return settings->result();
     };
-    window->Button(1047)->click();
+    window->Button(MainIds::Settings)->click();
     EXPECT_TRUE(settingsShown);
     EXPECT_TRUE(window->IsConnected());
     EXPECT_EQ(window->m_strPortOverride.isEmpty(), accepted);
@@ -63,7 +63,7 @@ TEST_P(LinkSettings, ReopenTheLinkOnlyWhenAccepted)
         return window->DeviceSnapshot() && window->DeviceSnapshot()->m_nType == (accepted ? 1 : 0) &&
                window->OnlineRun() >= 1;
     }));
-    EXPECT_EQ(window->Button(1048)->text(), LangText(QStringLiteral("IDS_CONNECT2")));
+    EXPECT_EQ(window->Button(MainIds::Connect)->text(), LangText(QStringLiteral("IDS_CONNECT2")));
     EXPECT_EQ(AppProfile::GetString(QStringLiteral("ComSettings"), QStringLiteral("COMPortName")),
               accepted ? second.Port() : QStringLiteral("COM1"));
     EXPECT_TRUE(window->windowTitle().contains(accepted ? second.Port() : first.Port()))
@@ -98,7 +98,7 @@ TEST(MainWindowDialogs, LinkSettingsOkOnThePortInUseKeepsTheLinkOpen)
         settings->accept();
         return settings->result();
     };
-    window->Button(1047)->click();
+    window->Button(MainIds::Settings)->click();
     EXPECT_EQ(shown, port);
     EXPECT_TRUE(boxes.Take().empty());
     EXPECT_TRUE(window->IsConnected());
@@ -144,7 +144,7 @@ TEST(MainWindowDialogs, TheAboutBoxIsOnTheContextMenuAndShowsTheVersion)
     QString version;
     window.m_onModal = [&](QDialog& dialog) {
         if (auto* box = dynamic_cast<CAboutDlg*>(&dialog)) {
-            version = ControlText(DlgItem(box, 1089));
+            version = ControlText(DlgItem(box, AboutIds::Version));
             box->show();
             EXPECT_TRUE(box->grab().save(ShotPath(QStringLiteral("about-box-en"))));
         }
@@ -183,7 +183,7 @@ TEST(MainWindowRun, ALanguageSwitchShowsTheWindowAgainUntilItIsClosed)
             QObject::connect(timer, &QTimer::timeout, &window, [&window, timer] {
                 if (window.State() == 0) {
                     timer->stop();
-                    window.Button(1055)->click();
+                    window.Button(MainIds::Language)->click();
                 }
             });
             timer->start(20);

@@ -114,8 +114,8 @@ struct Switches
 void StartDownload(Window& window)
 {
     window->EditingBox()->click();
-    ASSERT_TRUE(window->Button(1046)->isEnabled());
-    window->Button(1046)->click();
+    ASSERT_TRUE(window->Button(MainIds::Download)->isEnabled());
+    window->Button(MainIds::Download)->click();
 }
 
 // Downloads a file the device turns out to hold already: no window opens,
@@ -182,7 +182,7 @@ TEST(MainWindowDownload, PreviewListsWhatCompareListsAndWriteChangesExactlyThose
         }
         return 0;
     };
-    window->Button(1044)->click();
+    window->Button(MainIds::Compare)->click();
     ASSERT_TRUE(window.WaitForOperationEnd());
     ASSERT_EQ(compared.size(), 3);
 
@@ -320,7 +320,7 @@ TEST(MainWindowDownload, AFailedReadBeforeThePreviewWritesNothing)
     ASSERT_TRUE(window.ConnectTo(device));
     window->EditingBox()->click();
     device.Sim().SetFaults(true);
-    window->Button(1046)->click();
+    window->Button(MainIds::Download)->click();
     ASSERT_TRUE(window.WaitForOperationEnd(60000));
     EXPECT_EQ(window.m_nModals, 0);
     const std::vector<Box> shown = boxes.Take();
@@ -384,8 +384,8 @@ TEST(MainWindowDownload, WithoutThePreviewTheDownloadWritesAndVerifies)
     // waits for the poll that reads the device written.)
     CNVXDlg::SetVerifyEnabled(false);
     const int modals = window.m_nModals;
-    ASSERT_TRUE(WaitFor([&] { return window->Button(1046)->isEnabled(); }));
-    window->Button(1046)->click();
+    ASSERT_TRUE(WaitFor([&] { return window->Button(MainIds::Download)->isEnabled(); }));
+    window->Button(MainIds::Download)->click();
     ASSERT_TRUE(window.WaitForOperationEnd(60000));
     EXPECT_EQ(window.m_nModals, modals);
     EXPECT_TRUE(window->VerifyResult().isEmpty());

@@ -97,7 +97,7 @@ TEST_P(Feedback, TheTitleNamesTheFileAndMarksUnsavedChanges)
 
     const QString path = dir.filePath(QStringLiteral("plant-a.cfg"));
     dialogs.Choose(path);
-    window->Button(1043)->click();
+    window->Button(MainIds::SaveFile)->click();
     EXPECT_FALSE(window->IsFileModified());
     EXPECT_EQ(window->windowTitle(), Title(QStringLiteral("plant-a.cfg")));
     ExpectFeedback(*window, FormatMessageText(Msg("IDS_MSG_SAVED_TO"), {path}));
@@ -112,7 +112,7 @@ TEST_P(Feedback, TheTitleNamesTheFileAndMarksUnsavedChanges)
     EditFilePane(*window, QStringLiteral("8.000"));
     const QString report = dir.filePath(QStringLiteral("plant-a.csv"));
     dialogs.Choose(report);
-    window->Button(1043)->click();
+    window->Button(MainIds::SaveFile)->click();
     EXPECT_TRUE(window->IsFileModified());
     ExpectFeedback(*window, FormatMessageText(Msg("IDS_MSG_SAVED_TO"), {report}));
     EXPECT_EQ(boxes.Count(), 0u);
@@ -164,10 +164,10 @@ TEST_P(UnsavedChanges, AreAskedForBeforeTheyAreReplaced)
 
     switch (c.command) {
     case Command::Open:
-        window->Button(1042)->click();
+        window->Button(MainIds::OpenFile)->click();
         break;
     case Command::Select:
-        window->Button(1061)->click();
+        window->Button(MainIds::SelectModel)->click();
         break;
     case Command::Close:
         window->close();
@@ -215,12 +215,12 @@ TEST(UnsavedChangesOfAnUpload, AreAskedForAndCancelLeavesTheDeviceUnread)
     ASSERT_TRUE(window.ConnectTo(device));
     EditFilePane(*window, QStringLiteral("12.000"));
     boxes.Answer(IDCANCEL);
-    window->Button(1045)->click();
+    window->Button(MainIds::Upload)->click();
     EXPECT_EQ(boxes.Take().size(), 1u);
     EXPECT_FALSE(window->IsOperationRunning());
     EXPECT_EQ(window->FileSet()->GetItemString(52), QStringLiteral("12.000"));
     boxes.Answer(IDNO);
-    window->Button(1045)->click();
+    window->Button(MainIds::Upload)->click();
     ASSERT_TRUE(window.WaitForOperationEnd());
     EXPECT_EQ(boxes.Take().size(), 1u);
     EXPECT_NE(window->FileSet()->GetItemString(52), QStringLiteral("12.000"));
@@ -234,18 +234,18 @@ TEST_P(Feedback, EachFinishedTransferIsConfirmed)
     Device device('V');
     Window window;
     ASSERT_TRUE(window.ConnectTo(device));
-    window->Button(1045)->click();
+    window->Button(MainIds::Upload)->click();
     ASSERT_TRUE(window.WaitForOperationEnd());
     ExpectFeedback(*window, Msg("IDS_MSG_UPLOAD_DONE"));
 
-    window->Button(1044)->click();
+    window->Button(MainIds::Compare)->click();
     ASSERT_TRUE(window.WaitForOperationEnd());
     ExpectFeedback(*window, Msg("IDS_MSG_COMPARE_DONE"));
 
     window->EditingBox()->click();
     // The file pane holds what the device holds: written without a preview.
     const NoDownloadPreview direct;
-    window->Button(1046)->click();
+    window->Button(MainIds::Download)->click();
     // The line is cleared while a transfer runs.
     EXPECT_EQ(window->FeedbackLine()->text(), QString());
     ASSERT_TRUE(window.WaitForOperationEnd(60000));
@@ -279,11 +279,11 @@ TEST_P(Feedback, OpensContextMenuListsTheLastFiveFilesNewestFirst)
         paths << dir.filePath(QStringLiteral("unit-%1.cfg").arg(i));
         EditFilePane(*window, QStringLiteral("%1.000").arg(4 + i));
         dialogs.Choose(paths.last());
-        window->Button(1043)->click();
+        window->Button(MainIds::SaveFile)->click();
     }
     // Opening one again puts it first, once.
     dialogs.Choose(paths[3]);
-    window->Button(1042)->click();
+    window->Button(MainIds::OpenFile)->click();
     ExpectFeedback(*window, FormatMessageText(Msg("IDS_MSG_OPENED"), {paths[3]}));
     const QStringList expected = {paths[3], paths[5], paths[4], paths[2], paths[1]};
     EXPECT_EQ(CRecentFiles::Load(), expected);
@@ -308,19 +308,19 @@ TEST_P(Feedback, SaveOffersTheNameOfTheFileInThePane)
     {
         Window window;
         dialogs.Choose(path);
-        window->Button(1043)->click();
+        window->Button(MainIds::SaveFile)->click();
     }
     Window window;
     // A pane that holds no file offers none.
     dialogs.Choose(QString());
-    window->Button(1043)->click();
+    window->Button(MainIds::SaveFile)->click();
     ASSERT_EQ(dialogs.m_requests.size(), 2u);
     EXPECT_EQ(dialogs.m_requests.back().strFileName, QString());
     dialogs.Choose(path);
-    window->Button(1042)->click();
+    window->Button(MainIds::OpenFile)->click();
     ASSERT_EQ(window->windowTitle(), Title(QStringLiteral("tx01.cfg")));
     dialogs.Choose(QString());
-    window->Button(1043)->click();
+    window->Button(MainIds::SaveFile)->click();
     ASSERT_EQ(dialogs.m_requests.size(), 4u);
     EXPECT_EQ(dialogs.m_requests.back().eMode, FileDialogMode::Save);
     EXPECT_EQ(dialogs.m_requests.back().strFileName, path);
@@ -349,9 +349,9 @@ TEST_P(Feedback, TheLanguageSwitchKeepsTheFileAndItsMark)
         Window window;
         ASSERT_TRUE(WaitFor([&] { return window->State() == 0; }));
         dialogs.Choose(dir.filePath(QStringLiteral("kept.cfg")));
-        window->Button(1043)->click();
+        window->Button(MainIds::SaveFile)->click();
         EditFilePane(*window, QStringLiteral("12.000"));
-        window->Button(1055)->click();
+        window->Button(MainIds::Language)->click();
         EXPECT_FALSE(window->isVisible());
     }
     Window window(Window::HandedOver{});

@@ -2,6 +2,7 @@
 // drawn black on amber over the device pane, and the loop test's tab
 // carries a warning mark for as long as the outputs stay fixed.
 #include "MainWindowTestSupport.h"
+#include "pages/Templates.h"
 
 #include "language/LanguageModule.h"
 #include "pages/MessagePage.h"
@@ -63,7 +64,7 @@ TEST_P(FixedOutputs, TheBannerIsAWarningAndTheLoopTestTabIsMarked)
     const QImage banner = window->m_messagePage.grab().toImage();
     EXPECT_EQ(banner.pixelColor(1, 1), CMessagePage::WarningBackground());
     EXPECT_EQ(banner.pixelColor(banner.width() - 2, banner.height() - 2), CMessagePage::WarningBackground());
-    const auto* text = DlgItem<QLabel>(&window->m_messagePage, 1055);
+    const auto* text = DlgItem<QLabel>(&window->m_messagePage, MessagePageIds::Text);
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(text->palette().color(QPalette::WindowText), CMessagePage::WarningText());
     EXPECT_LE(QFontMetrics(text->font()).horizontalAdvance(text->text()), text->width());

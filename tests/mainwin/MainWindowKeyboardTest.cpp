@@ -88,19 +88,12 @@ TEST(MainWindowKeyboard, TabGoesThroughThePanesLeftToRightTopToBottom)
     Window window;
     ActivateWindow(*window);
     ASSERT_TRUE(WaitFor([&] { return window->State() == 0; }));
-    QList<QWidget*> expected = {window->Button(1048),
-                                window->Button(1047),
-                                window->EditingBox(),
-                                window->m_deviceTab.tabBar(),
-                                &window->m_aDevicePages[0].m_list,
-                                window->Button(1055),
-                                window->Button(1042),
-                                window->Button(1043),
-                                window->ModelName(),
-                                window->Button(1061),
-                                window->m_fileTab.tabBar(),
-                                &window->m_fileSettingPage.m_list};
-    EXPECT_EQ(TabRound(window->Button(1048)), Names(expected));
+    QList<QWidget*> expected = {
+        window->Button(MainIds::Connect),     window->Button(MainIds::Settings), window->EditingBox(),
+        window->m_deviceTab.tabBar(),         &window->m_aDevicePages[0].m_list, window->Button(MainIds::Language),
+        window->Button(MainIds::OpenFile),    window->Button(MainIds::SaveFile), window->ModelName(),
+        window->Button(MainIds::SelectModel), window->m_fileTab.tabBar(),        &window->m_fileSettingPage.m_list};
+    EXPECT_EQ(TabRound(window->Button(MainIds::Connect)), Names(expected));
 }
 
 // Online on the loop test tab: the channel box and the page's controls
@@ -111,18 +104,18 @@ TEST(MainWindowKeyboard, TheShownDevicePageComesBetweenItsTabsAndTheTransferButt
     Window window(nullptr, 5, 6);
     ActivateWindow(*window);
     ASSERT_TRUE(window.ConnectTo(device));
-    QList<QWidget*> expected = {window->Button(1048), window->Button(1047), window->EditingBox(), window->ChannelBox(),
-                                window->m_deviceTab.tabBar()};
+    QList<QWidget*> expected = {window->Button(MainIds::Connect), window->Button(MainIds::Settings),
+                                window->EditingBox(), window->ChannelBox(), window->m_deviceTab.tabBar()};
     expected << PageStops(window->m_aoTestPage, g_dlgAOTestPage);
     // Fixed I/O. at least (the values wait for it).
     ASSERT_GT(expected.size(), 5);
-    expected << window->Button(1045) << window->Button(1044) << window->Button(1042) << window->Button(1043)
-             << window->ModelName() << window->Button(1061) << window->m_fileTab.tabBar()
-             << &window->m_fileSettingPage.m_list;
+    expected << window->Button(MainIds::Upload) << window->Button(MainIds::Compare) << window->Button(MainIds::OpenFile)
+             << window->Button(MainIds::SaveFile) << window->ModelName() << window->Button(MainIds::SelectModel)
+             << window->m_fileTab.tabBar() << &window->m_fileSettingPage.m_list;
     // The section button of a table tab (enabled only for an enabled table).
     if (window->m_fileSettingPage.SectionButton()->isEnabled())
         expected << window->m_fileSettingPage.SectionButton();
-    EXPECT_EQ(TabRound(window->Button(1048)), Names(expected));
+    EXPECT_EQ(TabRound(window->Button(MainIds::Connect)), Names(expected));
 }
 
 namespace
@@ -183,8 +176,9 @@ TEST(MainWindowKeyboard, EveryButtonHasItsOwnMnemonicOnEveryTabInBothLanguages)
             g_pResourceDatabase = nullptr;
             Window window(nullptr, deviceTab, 6);
             ActivateWindow(*window);
-            EXPECT_EQ(DlgItem<QPushButton>(&window->m_adjustPage, 1085)->text(), LangGuiText(130, 1085));
-            EXPECT_EQ(DlgItem<QPushButton>(&window->m_aoTestPage, 1067)->text(), LangGuiText(139, 1067));
+            EXPECT_EQ(DlgItem<QPushButton>(&window->m_adjustPage, AdjustPageIds::RestoreInput)->text(),
+                      LangGuiText(130, 1085));
+            EXPECT_EQ(DlgItem<QPushButton>(&window->m_aoTestPage, LoopTestIds::Set)->text(), LangGuiText(139, 1067));
             EXPECT_EQ(window->m_trendPage.RecordButton()->text(), LangGuiText(145, 1203));
             ASSERT_TRUE(window->m_fileSettingPage.SectionButton()->isVisible());
             const std::string where = (language ? "ja tab " : "en tab ") + std::to_string(deviceTab);
@@ -206,12 +200,12 @@ TEST(MainWindowAdjustment, RestoreWritesBackTheTrimFoundInThisConnection)
     window->EditingBox()->click();
     ASSERT_TRUE(WaitFor([&] { return window->m_adjustPage.HasAsFound(); }));
     const QByteArray found = device.Sim().Value(1, 81);
-    auto* zero = window->m_adjustPage.Slider(1035);
+    auto* zero = window->m_adjustPage.Slider(AdjustPageIds::InputZero);
     // Editing is allowed from the next poll's record on.
     ASSERT_TRUE(WaitFor([&] { return zero->isEnabled(); }));
     zero->setValue(zero->value() + 250);
     ASSERT_TRUE(WaitFor([&] { return device.Sim().Value(1, 81) != found; }));
-    auto* restore = DlgItem<QPushButton>(&window->m_adjustPage, 1085);
+    auto* restore = DlgItem<QPushButton>(&window->m_adjustPage, AdjustPageIds::RestoreInput);
     ASSERT_TRUE(restore->isEnabled());
     restore->click();
     ASSERT_TRUE(WaitFor([&] { return device.Sim().Value(1, 81) == found; }));

@@ -99,7 +99,7 @@ bool DownloadUntilTheDeviceFallsSilent(Window& window, Device& device)
         return static_cast<int>(QDialog::Accepted);
     };
     window->EditingBox()->click();
-    window->Button(1046)->click();
+    window->Button(MainIds::Download)->click();
     const bool writing =
         window->IsOperationRunning() && WaitFor([&] { return !device.Sim().ModeHistory().empty(); }, 60000);
     device.Sim().SetFaults(true);
@@ -248,7 +248,7 @@ TEST_P(LinkTruth, AFailedDownloadIsToldWithItsBackupAndAgainOnEachConnectionUnti
     // A download that goes through ends it.
     window->EditingBox()->setChecked(true);
     window->OnEditing();
-    window->Button(1046)->click();
+    window->Button(MainIds::Download)->click();
     ASSERT_TRUE(window.WaitForOperationEnd(60000));
     for (const Box& box : boxes.Take())
         ADD_FAILURE() << box.text.toStdString();
@@ -290,7 +290,7 @@ TEST_P(LinkTruth, TheAsFoundReadHasItsOwnProgressText)
     window.m_onModal = [](QDialog&) { return static_cast<int>(QDialog::Accepted); };
     ASSERT_TRUE(window.ConnectTo(device));
     window->EditingBox()->click();
-    window->Button(1046)->click();
+    window->Button(MainIds::Download)->click();
     QStringList seen;
     ASSERT_TRUE(WaitFor(
         [&] {
@@ -329,7 +329,7 @@ TEST_P(LinkTruth, AFailedReturnToNormalSaysTheOutputsMayStillBeFixedAndAsksAgain
     // Yes (return first), which fails; then Cancel: still connected.
     boxes.Answer(IDYES);
     boxes.Answer(IDCANCEL);
-    window->Button(1048)->click();
+    window->Button(MainIds::Connect)->click();
     std::vector<Box> shown = boxes.Take();
     ASSERT_EQ(shown.size(), 2u);
     const QString question = FormatMessageText(Msg("IDS_MSG_RETURN_TO_NORMAL"), {});

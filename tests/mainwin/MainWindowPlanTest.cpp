@@ -280,8 +280,8 @@ TEST(MainWindowPlan, AChosenRowDownloadedLeavesTheDeviceHoldingItsSettings)
         return list.result();
     });
     window->EditingBox()->click();
-    ASSERT_TRUE(window->Button(1046)->isEnabled());
-    window->Button(1046)->click();
+    ASSERT_TRUE(window->Button(MainIds::Download)->isEnabled());
+    window->Button(MainIds::Download)->click();
     ASSERT_TRUE(window.WaitForOperationEnd(60000));
     ASSERT_TRUE(window.Disconnect());
 

@@ -132,7 +132,7 @@ TEST_P(MainWindowShots, CompareResultsWithDifferences)
         compare->close();
         return 0;
     };
-    window->Button(1044)->click();
+    window->Button(MainIds::Compare)->click();
     ASSERT_TRUE(window.WaitForOperationEnd());
     EXPECT_GE(differences, 0);
 }

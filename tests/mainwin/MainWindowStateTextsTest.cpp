@@ -211,7 +211,7 @@ TEST_P(StateTexts, APortThatGoesAwayDuringAnUploadIsNamed)
         return rows;
     }();
     const quint64 start = device.Sim().CommandCount();
-    window->Button(1045)->click();
+    window->Button(MainIds::Upload)->click();
     ASSERT_TRUE(WaitFor([&] { return device.Sim().CommandCount() > start + 30; }));
     device.Sim().HangUp();
     ASSERT_TRUE(window.WaitForOperationEnd(30000));
@@ -236,7 +236,7 @@ TEST(StateTextsFeedback, WhatACommandDidGoesWithTheDevice)
     Device device('V');
     Window window;
     ASSERT_TRUE(window.ConnectTo(device));
-    window->Button(1045)->click();
+    window->Button(MainIds::Upload)->click();
     ASSERT_TRUE(window.WaitForOperationEnd());
     EXPECT_EQ(window->FeedbackLine()->text(), Msg("IDS_MSG_UPLOAD_DONE"));
     device.Sim().HangUp();
@@ -354,14 +354,14 @@ TEST(StateTextsPane, ThePaneIsOnePollsValuesOrEmpty)
     check.setInterval(0);
     QObject::connect(&check, &QTimer::timeout, [&] { halves += HalfShown(*window) ? 1 : 0; });
     check.start();
-    window->Button(1045)->click();
+    window->Button(MainIds::Upload)->click();
     ASSERT_TRUE(window.WaitForOperationEnd(60000));
     ASSERT_TRUE(WaitForPolls(*window, 2));
     window->EditingBox()->click();
-    ASSERT_TRUE(window->Button(1046)->isEnabled());
-    window->Button(1046)->click();
+    ASSERT_TRUE(window->Button(MainIds::Download)->isEnabled());
+    window->Button(MainIds::Download)->click();
     ASSERT_TRUE(window.WaitForOperationEnd(60000));
-    ASSERT_TRUE(WaitFor([&] { return window->Button(1046)->isEnabled(); }));
+    ASSERT_TRUE(WaitFor([&] { return window->Button(MainIds::Download)->isEnabled(); }));
     ASSERT_TRUE(WaitForPolls(*window, 1));
     check.stop();
     CNVXDlg::SetVerifyEnabled(true);

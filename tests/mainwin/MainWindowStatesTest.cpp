@@ -69,10 +69,10 @@ TEST_P(MainWindowStates, EnableAndShowTheControlsOfTheState)
     window->UpdateControls(row.state);
     ASSERT_EQ(window->State(), row.state);
 
-    EXPECT_EQ(window->Button(1045)->isEnabled(), row.upload);
-    EXPECT_EQ(window->Button(1044)->isEnabled(), row.upload);
-    EXPECT_EQ(window->Button(1046)->isEnabled(), row.download);
-    EXPECT_EQ(window->Button(1055)->isEnabled(), row.language);
+    EXPECT_EQ(window->Button(MainIds::Upload)->isEnabled(), row.upload);
+    EXPECT_EQ(window->Button(MainIds::Compare)->isEnabled(), row.upload);
+    EXPECT_EQ(window->Button(MainIds::Download)->isEnabled(), row.download);
+    EXPECT_EQ(window->Button(MainIds::Language)->isEnabled(), row.language);
     for (int id : {1042, 1043, 1047, 1048, 1061})
         EXPECT_EQ(window->Button(id)->isEnabled(), row.others) << id;
     EXPECT_EQ(window->EditingBox()->isEnabled(), row.others);
@@ -106,8 +106,8 @@ TEST(MainWindow, StartsOfflineWithTheLanguageButtonAndTheFilePane)
     // Offline at once: nothing is asked of a port that is not open.
     EXPECT_EQ(window->State(), 0);
     EXPECT_EQ(window->StatusLine()->text(), TestSupport::Message("IDS_MSG_OFFLINE"));
-    EXPECT_TRUE(window->Button(1055)->isEnabled());
-    EXPECT_EQ(window->Button(1048)->text(), LangText(QStringLiteral("IDS_CONNECT1")));
+    EXPECT_TRUE(window->Button(MainIds::Language)->isEnabled());
+    EXPECT_EQ(window->Button(MainIds::Connect)->text(), LangText(QStringLiteral("IDS_CONNECT1")));
     EXPECT_EQ(window->m_deviceTab.count(), 8);
     EXPECT_EQ(window->m_fileTab.count(), 11);
     EXPECT_EQ(window->m_fileTab.tabText(10), LangText(QStringLiteral("IDS_SEC11")));
@@ -125,7 +125,7 @@ TEST(MainWindow, ConnectingFillsTheDeviceListsAndFollowsTheDevice)
     Device device('V');
     Window window;
     ASSERT_TRUE(window.ConnectTo(device));
-    EXPECT_EQ(window->Button(1048)->text(), LangText(QStringLiteral("IDS_CONNECT2")));
+    EXPECT_EQ(window->Button(MainIds::Connect)->text(), LangText(QStringLiteral("IDS_CONNECT2")));
     const CParBase* snapshot = window->DeviceSnapshot();
     ASSERT_NE(snapshot, nullptr);
     EXPECT_EQ(snapshot->m_nType, 0);
@@ -142,7 +142,7 @@ TEST(MainWindow, ConnectingFillsTheDeviceListsAndFollowsTheDevice)
     }
     EXPECT_TRUE(window->m_meterPanel.isVisible());
     EXPECT_FALSE(window->StatusLine()->isVisible());
-    EXPECT_FALSE(window->Button(1055)->isEnabled());
+    EXPECT_FALSE(window->Button(MainIds::Language)->isEnabled());
 
     // Disconnected is offline at once, not at the next poll: nothing of the
     // device stays, no command of it is offered.
@@ -156,7 +156,7 @@ TEST(MainWindow, ConnectingFillsTheDeviceListsAndFollowsTheDevice)
     for (int id : {1045, 1044, 1046})
         EXPECT_FALSE(window->Button(id)->isEnabled()) << id;
     // The language once the status thread has closed the port.
-    ASSERT_TRUE(WaitFor([&] { return window->Button(1055)->isEnabled(); }));
+    ASSERT_TRUE(WaitFor([&] { return window->Button(MainIds::Language)->isEnabled(); }));
     EXPECT_EQ(window->State(), 0);
 }
 
@@ -175,7 +175,7 @@ TEST(MainWindow, APortThatCannotBeOpenedLeavesTheWindowDisconnected)
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].icon, MessageIcon::Error);
     EXPECT_TRUE(shown[0].text.contains(QLatin1String("no-such-port"))) << shown[0].text.toStdString();
-    EXPECT_EQ(window->Button(1048)->text(), LangText(QStringLiteral("IDS_CONNECT1")));
+    EXPECT_EQ(window->Button(MainIds::Connect)->text(), LangText(QStringLiteral("IDS_CONNECT1")));
     ASSERT_TRUE(WaitFor([&] { return window->State() == 0; }));
 }
 
@@ -251,13 +251,13 @@ TEST(MainWindow, ALockedDeviceKeepsTheEditingBoxUncheckedAndTheListsReadOnly)
     window->EditingBox()->click();
     ASSERT_TRUE(window->EditingBox()->isChecked());
     EXPECT_FALSE(window->m_aDevicePages[0].m_list.m_bReadOnly);
-    EXPECT_TRUE(window->Button(1046)->isEnabled());
+    EXPECT_TRUE(window->Button(MainIds::Download)->isEnabled());
 
     device.Sim().SetLocked(true);
     ASSERT_TRUE(WaitFor([&] { return !window->EditingBox()->isChecked(); }));
     for (auto& page : window->m_aDevicePages)
         EXPECT_TRUE(page.m_list.m_bReadOnly);
-    EXPECT_FALSE(window->Button(1046)->isEnabled());
+    EXPECT_FALSE(window->Button(MainIds::Download)->isEnabled());
     // Checking it again does not hold.
     window->EditingBox()->click();
     EXPECT_FALSE(window->EditingBox()->isChecked());
@@ -313,9 +313,9 @@ TEST(MainWindow, F1AndEscapeDoNothing)
     ASSERT_TRUE(WaitFor([&] { return window->State() == 0; }));
     QKeyEvent f1(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
     // Swallowed wherever it is pressed in the program.
-    EXPECT_TRUE(window->eventFilter(window->Button(1042), &f1));
+    EXPECT_TRUE(window->eventFilter(window->Button(MainIds::OpenFile), &f1));
     QTest::keyClick(&*window, Qt::Key_Escape);
     EXPECT_TRUE(window->isVisible());
     QKeyEvent other(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier);
-    EXPECT_FALSE(window->eventFilter(window->Button(1042), &other));
+    EXPECT_FALSE(window->eventFilter(window->Button(MainIds::OpenFile), &other));
 }

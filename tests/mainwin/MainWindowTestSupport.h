@@ -14,6 +14,7 @@
 #include "shell/IncompleteDownload.h"
 #include "shell/NVXDlg.h"
 #include "shell/StaticBuffer.h"
+#include "shell/Templates.h"
 #include "views/DownloadPreviewDialog.h"
 
 #include <QApplication>

@@ -2,6 +2,7 @@
 // types: the device pane, its meters and pages, the file pane's own tabs
 // and models, and pictures of both panes in both languages.
 #include "MainWindowTestSupport.h"
+#include "pages/Templates.h"
 
 #include "device/DeviceType.h"
 #include "language/LanguageModule.h"
@@ -118,7 +119,7 @@ TEST(MainWindowTypes, AnInputRangeOnlyAnUploadReadsComesFromTheLastUploadOfTheCo
     ASSERT_TRUE(window.ConnectTo(device));
     const CMeterPage& input = *window->m_meterPanel.Page(0);
     EXPECT_TRUE(input.IsPercentScale());
-    window->Button(1045)->click();
+    window->Button(MainIds::Upload)->click();
     ASSERT_TRUE(window.WaitForOperationEnd());
     ASSERT_TRUE(WaitForPolls(*window, 2));
     ASSERT_FALSE(input.IsPercentScale());
@@ -230,8 +231,8 @@ TEST(MainWindowTypes, ATypeTFileMadeWithoutADeviceIsSavedLoadedAndDownloaded)
     Device device('T');
     ASSERT_TRUE(window.ConnectTo(device));
     window->EditingBox()->click();
-    ASSERT_TRUE(window->Button(1046)->isEnabled());
-    window->Button(1046)->click();
+    ASSERT_TRUE(window->Button(MainIds::Download)->isEnabled());
+    window->Button(MainIds::Download)->click();
     ASSERT_TRUE(window.WaitForOperationEnd(60000));
     EXPECT_EQ(boxes.Count(), 0u);
     EXPECT_TRUE(device.Sim().Value(2, 62).endsWith(" 160000")) << device.Sim().Value(2, 62).constData();
@@ -247,25 +248,25 @@ TEST(MainWindowTypes, LoopTestOfATwoOutputDeviceEndToEnd)
     ASSERT_TRUE(window.ConnectTo(device));
     CAOTestPage& page = window->m_aoTestPage;
     ASSERT_TRUE(page.isEnabled());
-    EXPECT_FALSE(DlgItem(&page, 1064)->isEnabled()) << "Normal. needs fixed outputs";
-    DlgItem<QPushButton>(&page, 1065)->click();
+    EXPECT_FALSE(DlgItem(&page, LoopTestIds::Normal)->isEnabled()) << "Normal. needs fixed outputs";
+    DlgItem<QPushButton>(&page, LoopTestIds::FixedOutput)->click();
     ASSERT_TRUE(WaitFor([&] { return device.Sim().OperatingMode() == 2; }));
     // The next poll reads the fixed state from the status word.
     ASSERT_TRUE(WaitForPolls(*window, 2));
-    EXPECT_TRUE(DlgItem(&page, 1067)->isVisible());
-    EXPECT_TRUE(DlgItem(&page, 1064)->isEnabled());
+    EXPECT_TRUE(DlgItem(&page, LoopTestIds::Set)->isVisible());
+    EXPECT_TRUE(DlgItem(&page, LoopTestIds::Normal)->isEnabled());
     DlgItem<QPushButton>(&page, 1103)->click(); // 50 %
-    DlgItem<QPushButton>(&page, 1067)->click();
+    DlgItem<QPushButton>(&page, LoopTestIds::Set)->click();
     ASSERT_TRUE(WaitFor([&] { return device.Sim().Value(2, 5) == QByteArray("500000"); }));
     EXPECT_EQ(device.Sim().Value(1, 5), QByteArray("500000"));
     ASSERT_TRUE(WaitForPolls(*window, 2));
     EXPECT_TRUE(window->DeviceSnapshot()->GetItemText(60001).endsWith(QStringLiteral("50.00%")));
     EXPECT_TRUE(page.IsOutputFixed());
-    DlgItem<QPushButton>(&page, 1064)->click();
+    DlgItem<QPushButton>(&page, LoopTestIds::Normal)->click();
     EXPECT_TRUE(WaitFor([&] { return device.Sim().OperatingMode() == 0; }));
     ASSERT_TRUE(WaitForPolls(*window, 2));
     EXPECT_FALSE(page.IsOutputFixed());
-    EXPECT_FALSE(DlgItem(&page, 1067)->isVisible());
+    EXPECT_FALSE(DlgItem(&page, LoopTestIds::Set)->isVisible());
     EXPECT_EQ(boxes.Count(), 0u);
 }
 
@@ -312,8 +313,10 @@ TEST(MainWindowTypes, ThePagesTakeTheTextsOfTheLanguageFile)
     OverrideProgramFolder(dir.path());
     {
         Window window;
-        EXPECT_EQ(DlgItem<QPushButton>(&window->m_aoTestPage, 1065)->text(), QStringLiteral("Hold outputs"));
-        EXPECT_EQ(DlgItem<QPushButton>(&window->m_adjustPage, 1039)->text(), QStringLiteral("Edited ") + edited);
+        EXPECT_EQ(DlgItem<QPushButton>(&window->m_aoTestPage, LoopTestIds::FixedOutput)->text(),
+                  QStringLiteral("Hold outputs"));
+        EXPECT_EQ(DlgItem<QPushButton>(&window->m_adjustPage, AdjustPageIds::ResetInput)->text(),
+                  QStringLiteral("Edited ") + edited);
     }
     OverrideProgramFolder(QString());
 }
@@ -335,7 +338,7 @@ TEST_P(TypedWindowShots, ConnectedWindowWithTheFilePaneOfTheType)
     device.Sim().HoldInput(650000);
     Window window;
     ASSERT_TRUE(window.ConnectTo(device));
-    window->Button(1045)->click();
+    window->Button(MainIds::Upload)->click();
     ASSERT_TRUE(window.WaitForOperationEnd());
     ASSERT_TRUE(WaitForPolls(*window, 2));
     ASSERT_EQ(window->FileSet()->m_nType, TypeNumber(letter));
