@@ -430,6 +430,21 @@ TEST_F(CheckPageOnLink, RefusalsShowWithTheirReason)
     EXPECT_TRUE(m_page.TakenPoints(ECheckRun::AsFound).empty());
 }
 
+// What a worker did, handed to the requester's thread as a posted event
+// (the order Qt guarantees and the thread checker is told of): the call
+// runs there once the event was delivered.
+class DoneEvent : public QEvent
+{
+public:
+    explicit DoneEvent(std::function<void()> call) : QEvent(QEvent::User), m_call(std::move(call)) {}
+    ~DoneEvent() override { m_call(); }
+    DoneEvent(const DoneEvent&) = delete;
+    DoneEvent& operator=(const DoneEvent&) = delete;
+
+private:
+    std::function<void()> m_call;
+};
+
 TEST_F(CheckPageOnLink, ReadsRunAsJobsOffTheWindowsThread)
 {
     std::vector<std::thread::id> threads;
@@ -445,7 +460,8 @@ TEST_F(CheckPageOnLink, ReadsRunAsJobsOffTheWindowsThread)
             } catch (...) {
                 failure = std::current_exception();
             }
-            QMetaObject::invokeMethod(requester, [done = std::move(job.done), failure] { done(failure); });
+            QCoreApplication::postEvent(requester,
+                                        new DoneEvent([done = std::move(job.done), failure] { done(failure); }));
         });
     };
     m_link.Sim().HoldInput(0);
