@@ -64,9 +64,8 @@ std::shared_ptr<CDownloadJob> CDownloadJob::Post(CDeviceSession& session, QObjec
 {
     std::shared_ptr<CDownloadJob> job(new CDownloadJob(requester));
     job->m_listener = std::move(listener);
-    auto outcome = std::make_shared<DOWNLOADOUTCOME>();
     LINKJOB link;
-    link.work = [job, file, selection, options, outcome, backupRoot](CCommInterface& comm) {
+    link.work = [job, file, selection, options, backupRoot](CCommInterface& comm) {
         CDownloadProcedure::HOOKS hooks;
         hooks.cancelled = [job] { return job->IsCancelled() || CSerialIO::AbortRequested(); };
         if (job->m_listener.progress)
@@ -75,11 +74,12 @@ std::shared_ptr<CDownloadJob> CDownloadJob::Post(CDeviceSession& session, QObjec
             };
         if (job->m_listener.preview)
             hooks.preview = [job](const DOWNLOADOUTCOME& found) { return job->AskPreview(found); };
-        *outcome = CDownloadProcedure(comm, options, std::move(hooks), backupRoot).Run(*file, selection);
+        job->m_outcome = CDownloadProcedure(comm, options, std::move(hooks), backupRoot).Run(*file, selection);
+        job->m_bRan = true;
     };
-    link.done = [job, outcome](std::exception_ptr) {
+    link.done = [job](std::exception_ptr) {
         if (job->m_listener.done)
-            job->m_listener.done(std::move(*outcome));
+            job->m_listener.done(std::move(job->m_outcome));
     };
     session.PostJob(requester, std::move(link));
     return job;
@@ -122,4 +122,12 @@ bool CDownloadJob::AskPreview(const DOWNLOADOUTCOME& outcome)
             return false;
         }
     return answer->bYes;
+}
+
+std::optional<DOWNLOADOUTCOME> CDownloadJob::TakeOutcomeAfterStop()
+{
+    if (!m_bRan)
+        return std::nullopt;
+    m_bRan = false;
+    return std::move(m_outcome);
 }

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class CDeviceSession;
 class CParBase;
@@ -41,6 +42,9 @@ public:
     // is answered no); any thread.
     void Cancel() { m_bCancelled = true; }
     bool IsCancelled() const { return m_bCancelled; }
+    // Once the worker has ended (its done may never be told then): the
+    // outcome of a download that ran, to learn what it left.
+    std::optional<DOWNLOADOUTCOME> TakeOutcomeAfterStop();
 
 private:
     explicit CDownloadJob(QObject* requester);
@@ -61,5 +65,7 @@ private:
     QPointer<QObject> m_pRequester;
 
     std::atomic<bool> m_bCancelled{false};
+    std::atomic<bool> m_bRan{false};
+    DOWNLOADOUTCOME m_outcome;
     LISTENER m_listener;
 };

@@ -262,7 +262,7 @@ namespace
 // The download reads the device for its backup.
 bool Reading(Window& window, Device& device)
 {
-    return window->IsOperationRunning() && window->Session().DownloadPhase() == 1 &&
+    return window->IsOperationRunning() && window->DownloadStep() == EDownloadStep::ReadingAsFound &&
            device.Sim().CommandCount() > 0;
 }
 
