@@ -25,8 +25,9 @@ public:
 class CJobDoneEvent : public QEvent
 {
 public:
-    CJobDoneEvent(QObject* requester, std::function<void(std::exception_ptr)> done, std::exception_ptr failure)
-        : QEvent(Type()), m_pRequester(requester), m_done(std::move(done)), m_failure(std::move(failure))
+    CJobDoneEvent(QPointer<QObject> requester, std::function<void(std::exception_ptr)> done,
+                  std::exception_ptr failure)
+        : QEvent(Type()), m_pRequester(std::move(requester)), m_done(std::move(done)), m_failure(std::move(failure))
     {
     }
     static QEvent::Type Type()
@@ -53,7 +54,9 @@ public:
         : QEvent(CDeviceInterfaceThread::CommandEventType()), m_pRequester(requester), m_job(std::move(job))
     {
     }
-    QObject* m_pRequester;
+    // Taken on the requester's thread as it posts: a requester gone before
+    // the job ends is never looked at through its address.
+    QPointer<QObject> m_pRequester;
     LINKJOB m_job;
 };
 } // namespace
@@ -157,7 +160,7 @@ void CDeviceInterfaceThread::PostJob(QObject* requester, LINKJOB job)
     QCoreApplication::postEvent(m_pReceiver.get(), new CJobEvent(requester, std::move(job)));
 }
 
-void CDeviceInterfaceThread::RunJob(QObject* requester, LINKJOB& job)
+void CDeviceInterfaceThread::RunJob(const QPointer<QObject>& requester, LINKJOB& job)
 {
     std::exception_ptr failure;
     try {
@@ -170,10 +173,10 @@ void CDeviceInterfaceThread::RunJob(QObject* requester, LINKJOB& job)
     }
     // A poll that waited for the link may go now (it was opened).
     RunWaitingPoll();
-    if (!job.done || !requester)
+    if (!job.done)
         return;
-    // Queued to the requester's thread: dropped should the requester go
-    // first.
+    // Queued to the requester's thread and looked at there only: dropped
+    // should the requester go first (or be none).
     QCoreApplication::postEvent(m_pDoneReceiver.get(),
                                 new CJobDoneEvent(requester, std::move(job.done), std::move(failure)));
 }

@@ -9,6 +9,7 @@
 
 #include <QEvent>
 #include <QMutex>
+#include <QPointer>
 #include <QThread>
 #include <QTimer>
 #include <chrono>
@@ -121,7 +122,7 @@ private:
     friend class CCommandReceiver;
     // due: a poll whose time has come.
     void OnCommand(DEVICEJOB& job, bool due = false);
-    void RunJob(QObject* requester, LINKJOB& job);
+    void RunJob(const QPointer<QObject>& requester, LINKJOB& job);
     // Runs operation, turning every failure into result's readable text,
     // and tells whether the port went away meanwhile.
     void RunStored(DEVICERESULT& result, const std::function<void()>& operation);

@@ -813,13 +813,9 @@ void CNVXDlg::OnTimer()
         LinkState()->setText(text);
     SetLinkStateLook();
 
-    if (m_nState == kStateBusy && m_bOperationRunning) {
+    // A download pushes its own progress.
+    if (m_nState == kStateBusy && m_bOperationRunning && !m_pDownloadJob)
         ProgressBar()->setValue(m_session.ProgressPercent());
-        // A download first reads what the device holds (for its preview and
-        // backup), then writes.
-        if (m_bDownloadRunning)
-            SetStatusText(DownloadStatusText());
-    }
 
     if (m_bOutputFixed && m_messagePage.isHidden() && m_nState != kStateNoAnswer && m_nState != kStateBusy)
         m_messagePage.show();

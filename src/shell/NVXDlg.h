@@ -2,6 +2,7 @@
 
 #include "device/AdjustInfo.h"
 #include "device/DeviceSession.h"
+#include "device/DownloadJob.h"
 #include "language/ResourceDatabase.h"
 #include "pages/AOTestPage.h"
 #include "pages/AdjustInputPage.h"
@@ -157,6 +158,8 @@ public:
     bool IsOperationRunning() const { return m_bOperationRunning; }
     // The settings the download under way writes (its own copy).
     const CParBase* DownloadSet() const { return m_pDownloadSet.get(); }
+    // The step of the download under way as last told; None when none runs.
+    EDownloadStep DownloadStep() const { return m_eDownloadStep; }
     // The device page and channel-box output the last poll shown read.
     int PolledPage() const { return m_nPolledPage; }
     int PolledChannel() const { return m_nPolledChannel; }
@@ -247,21 +250,22 @@ private:
     void OnStatusPolled(DEVICERESULT& result);
     // Posts a status poll of what the window shows now.
     void PostPoll(bool fullRead);
+    // An Upload's or Compare's end.
     void OnOperationEnded(DEVICERESULT& result);
-    // A download goes in steps on one operation thread: the device is read
-    // (its backup saved) and the changes previewed, written, then read back.
-    // Called when a step's notification arrives without a failure; returns
-    // whether the next step was posted (the thread stays).
-    enum class EDownloadStep { None, Preview, Write, Verify };
-    bool ContinueDownload(DEVICERESULT& result, EDownloadStep step);
-    // What the feedback line says of an operation cancelled in step.
-    QString CancelledText(EDownloadStep step) const;
-    bool PreviewDownload(DEVICERESULT& result);
-    void ShowVerification(const DEVICERESULT& read);
-    // Posts a command to the operation thread: the transfer's sections and
-    // the download's settings (if any) go with it.
-    void PostOperation(EDeviceCommand command, std::unique_ptr<CAsFoundBackup> backup = nullptr,
-                       bool saveBackup = true);
+    // What follows any transfer's end: the panes, the polls, a close asked
+    // for meanwhile.
+    void EndOperation();
+    // A download is one job of the session (the device layer's download
+    // procedure): its steps and progress come here as they go, its preview
+    // is asked here while the job waits, and its outcome ends it.
+    void OnDownloadProgress(EDownloadStep step, int percent);
+    bool PreviewDownload(const DOWNLOADOUTCOME& found);
+    void OnDownloadEnded(DOWNLOADOUTCOME& outcome);
+    void ShowVerification(const DOWNLOADOUTCOME& outcome);
+    // What the feedback line says of an Upload or Compare cancelled.
+    QString CancelledText() const;
+    // Posts an Upload's or Compare's read to the session.
+    void PostOperation(EDeviceCommand command);
     // The as-found backup this connection's download took of the device,
     // loaded, for a report of the file pane's set; null when there is none.
     std::unique_ptr<CParBase> AsFoundForReport(QString* path) const;
@@ -269,10 +273,10 @@ private:
     QString DownloadStatusText() const;
     // An operation's failure as the window tells it: a port that went away
     // is named as such, and an upload says what it left.
-    QString OperationFailureText(const DEVICERESULT& result, EDownloadStep step) const;
+    QString OperationFailureText(const DEVICERESULT& result) const;
     // The device's settings as found were read (and saved as backup, when
     // backup is not empty) by this connection.
-    void NoteAsFound(const CAsFoundBackup& found, const QString& backup);
+    void NoteAsFound(const QString& identity, const QString& backup);
     void OnDeviceListEdited();
     void OnAdjustRequested();
 
@@ -438,10 +442,10 @@ private:
     // The last return did not reach the device: it may still be in setting
     // mode.
     bool m_bNormalUncertain = false;
-    bool m_bDownloadRunning = false;
-    bool m_bDownloadBackup = false;
-    // The as-found backup of the download under way (taken before its preview).
-    QString m_strDownloadBackup;
+    // The download under way in the session; null when none.
+    std::shared_ptr<CDownloadJob> m_pDownloadJob;
+    // The profile's download settings, read once for the download under way.
+    DOWNLOADOPTIONS m_downloadOptions;
     // Ports opened by this window's connects (a poll's result names the
     // opening it ran after).
     int m_nLinksOpened = 0;
@@ -452,6 +456,7 @@ private:
     QAction* m_pAboutAction = nullptr;
     CSleepInhibitor m_sleepInhibitor;
 
+    // The step of the download under way, as last told.
     EDownloadStep m_eDownloadStep = EDownloadStep::None;
     QString m_strVerifyResult;
     // The identity of the device this connection's first download read as
@@ -459,9 +464,6 @@ private:
     // report of this connection shows.
     QString m_strAsFoundIdentity;
     QString m_strAsFoundBackup;
-    // The settings the download under way changes (its preview's count, or
-    // the count against its backup's reading); -1 not known.
-    int m_nDownloadChanges = -1;
 
     bool m_bClosePending = false;
     bool m_bClosing = false;

@@ -196,22 +196,18 @@ void CNVXDlg::OnCancelOperation()
         return;
     // The command under way is answered (or times out) first.
     m_bCancelRequested = true;
-    m_session.CancelOperation();
+    // A download stops at its procedure's next step; an Upload or Compare
+    // at the transfer's next answer.
+    if (m_pDownloadJob)
+        m_pDownloadJob->Cancel();
+    else
+        m_session.CancelOperation();
     SetStatusText(LangMessage(QStringLiteral("IDS_MSG_CANCELLING")));
     UpdateControls(-1);
 }
 
-QString CNVXDlg::CancelledText(EDownloadStep step) const
+QString CNVXDlg::CancelledText() const
 {
-    switch (step) {
-    case EDownloadStep::Verify:
-        return LangMessage(QStringLiteral("IDS_MSG_VERIFY_CANCELLED"));
-    case EDownloadStep::Preview:
-    case EDownloadStep::Write:
-        return LangText(QStringLiteral("IDS_DLPREVIEW_CANCELLED"));
-    case EDownloadStep::None:
-        break;
-    }
     return LangMessage(m_bCompare ? QStringLiteral("IDS_MSG_COMPARE_CANCELLED")
                                   : QStringLiteral("IDS_MSG_UPLOAD_CANCELLED"));
 }
@@ -252,120 +248,24 @@ void CNVXDlg::OnCompare()
     PostOperation(EDeviceCommand::ReadParameters);
 }
 
-void CNVXDlg::OnDownload()
-{
-    if (m_nState != kStateOnline || !EditingBox()->isChecked() || m_bOperationRunning)
-        return;
-    // Whatever checked the box: a device that reports its settings locked
-    // or its outputs held fixed (any type whose live reads give the status
-    // word) takes no download.
-    if (m_bLocked || m_bOutputFixed || m_aoTestPage.IsOutputFixed()) {
-        SetEditingBox(false);
-        UpdateControls(-1);
-        return;
-    }
-    if (!SameModelAsDevice("IDS_MSG_DIF_DEVIE_DOWNLOAD_ERROR"))
-        return;
-    // A table the device cannot use is written only when the user says so.
-    if (!ConfirmTablesBeforeDownload(*m_pFileSet))
-        return;
-    m_strVerifyResult.clear();
-    m_bDownloadRunning = true;
-    m_bDownloadWrote = false;
-    m_strDownloadBackup.clear();
-    m_nDownloadChanges = -1;
-    m_pFileSet->ResetProgress();
-    // The thread writes its own copy; the file pane stays the user's.
-    m_pDownloadSet = m_pFileSet->Clone();
-    // The device's settings as found are kept on disk before anything is
-    // written (unless the profile turns it off).
-    m_bDownloadBackup = CAsFoundBackup::IsEnabled();
-    if (CDownloadPreviewDialog::IsEnabled()) {
-        // The device is read first (and its backup saved); the preview then
-        // decides whether anything is written.
-        m_eDownloadStep = EDownloadStep::Preview;
-        StartTransfer(DownloadStatusText());
-        PostOperation(EDeviceCommand::ReadAsFound, std::make_unique<CAsFoundBackup>(), m_bDownloadBackup);
-        return;
-    }
-    m_eDownloadStep = EDownloadStep::Write;
-    StartTransfer(DownloadStatusText());
-    PostOperation(EDeviceCommand::WriteParameters, m_bDownloadBackup ? std::make_unique<CAsFoundBackup>() : nullptr);
-}
-
-void CNVXDlg::PostOperation(EDeviceCommand command, std::unique_ptr<CAsFoundBackup> backup, bool saveBackup)
+void CNVXDlg::PostOperation(EDeviceCommand command)
 {
     DEVICEJOB job;
     job.eCommand = command;
     job.nSelection = m_nTransferFlags;
-    job.pSet = m_pDownloadSet;
-    job.pBackup = std::move(backup);
-    job.bSaveBackup = saveBackup;
     m_session.Post(std::move(job));
 }
 
 void CNVXDlg::OnOperationEnded(DEVICERESULT& result)
 {
-    const EDownloadStep step = std::exchange(m_eDownloadStep, EDownloadStep::None);
-    const bool download = std::exchange(m_bDownloadRunning, false);
-    // The backup taken before this download's writing, if any.
-    const QString backup = result.pBackup ? result.pBackup->m_strLastPath : m_strDownloadBackup;
-    if (result.eCommand == EDeviceCommand::WriteParameters && (!result.bFailed || result.nDownloadPhase == 2)) {
-        m_bDownloadWrote = true;
-        // What the last poll read is not what the device holds now: the
-        // pane stays empty until the next poll has read it.
-        m_pDeviceSet.reset();
-    }
-    const QString failure = result.bFailed ? OperationFailureText(result, step) : QString();
     // After a stop signal nobody is asked or shown anything: the stop goes
     // on once the thread is gone.
-    if (result.bFailed && download && result.nDownloadPhase == 2) {
-        // Something may have been written: the device may hold a mix, and
-        // the backup taken first (if any) puts it back. It may also still be
-        // in setting mode.
-        NoteIncompleteDownload(backup);
-        if (!m_nStopSignal)
-            ShowMessageBox(m_incompleteDownload.FailureText(failure), MessageIcon::Error);
-    } else if (result.bCancelled) {
+    if (result.bCancelled) {
         // Asked for: said on the feedback line, nothing to acknowledge.
-        SetDeviceFeedback(CancelledText(step));
+        SetDeviceFeedback(CancelledText());
     } else if (result.bFailed) {
-        // The writing went through; only its read-back failed.
-        if (step == EDownloadStep::Verify)
-            SetDeviceFeedback(
-                m_strDownloadBackup.isEmpty()
-                    ? LangMessage(QStringLiteral("IDS_MSG_DOWNLOAD_NOT_VERIFIED"))
-                    : FormatMessageText(LangMessage(QStringLiteral("IDS_MSG_DOWNLOAD_NOT_VERIFIED_BACKUP")),
-                                        {QDir::toNativeSeparators(m_strDownloadBackup)}));
         if (!m_nStopSignal)
-            ShowMessageBox(failure, MessageIcon::Error);
-    } else if (step != EDownloadStep::None) {
-        if (step == EDownloadStep::Write) {
-            if (m_pDownloadSet)
-                m_incompleteDownload.Resolved(m_pDownloadSet->m_strModel);
-            m_strDownloadBackup = backup;
-            // Without a preview the backup's reading tells what changed.
-            if (result.pBackup && result.pBackup->m_pFoundSet && m_pDownloadSet) {
-                NoteAsFound(*result.pBackup, backup);
-                if (m_nDownloadChanges < 0)
-                    m_nDownloadChanges =
-                        CompareParameterSets(*result.pBackup->m_pFoundSet, *m_pDownloadSet, m_nTransferFlags)
-                            .nDiffering;
-            }
-            // Complete once its read-back is (when there is one).
-            const bool verifies = IsVerifyEnabled() && !m_bClosePending && !m_nStopSignal;
-            SetDeviceFeedback(verifies ? QString()
-                              : backup.isEmpty()
-                                  ? LangMessage(QStringLiteral("IDS_MSG_DOWNLOAD_DONE"))
-                                  : FormatMessageText(LangMessage(QStringLiteral("IDS_MSG_DOWNLOAD_DONE_BACKUP")),
-                                                      {QDir::toNativeSeparators(backup)}));
-        }
-        // After a stop signal no step follows.
-        if (!m_nStopSignal && ContinueDownload(result, step)) {
-            // The writing after the preview is still the download's.
-            m_bDownloadRunning = m_eDownloadStep == EDownloadStep::Write;
-            return;
-        }
+            ShowMessageBox(OperationFailureText(result), MessageIcon::Error);
     } else if (result.eCommand == EDeviceCommand::ReadParameters && result.pSet) {
         if (!m_bCompare)
             m_incompleteDownload.Resolved(result.pSet->m_strModel);
@@ -387,6 +287,11 @@ void CNVXDlg::OnOperationEnded(DEVICERESULT& result)
             m_runModal(dialog);
         }
     }
+    EndOperation();
+}
+
+void CNVXDlg::EndOperation()
+{
     m_bOperationRunning = false;
     m_bCancelRequested = false;
     m_pDownloadSet.reset();

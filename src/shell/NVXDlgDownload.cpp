@@ -4,13 +4,14 @@
 #include "shell/NVXDlg.h"
 #include "shell/Templates.h"
 
-#include "device/AsFoundBackup.h"
 #include "platform/AppProfile.h"
 #include "platform/MessageBox.h"
 #include "platform/MessageFormat.h"
 #include "views/CompareDialog.h"
 #include "views/DownloadPreviewDialog.h"
+#include "views/TableCheck.h"
 
+#include <QCheckBox>
 #include <QDateTime>
 #include <QDir>
 #include <QLabel>
@@ -26,93 +27,186 @@ void CNVXDlg::SetVerifyEnabled(bool enabled)
     AppProfile::WriteInt(QStringLiteral("Settings"), QStringLiteral("VerifyAfterDownload"), enabled ? 1 : 0);
 }
 
-bool CNVXDlg::ContinueDownload(DEVICERESULT& result, EDownloadStep step)
+void CNVXDlg::OnDownload()
 {
-    switch (step) {
-    case EDownloadStep::Preview:
-        return PreviewDownload(result);
-    case EDownloadStep::Write:
-        // A close asked for meanwhile ends the window once the device holds
-        // the file; the read-back would only delay it.
-        if (!IsVerifyEnabled() || m_bClosePending)
-            return false;
-        m_eDownloadStep = EDownloadStep::Verify;
-        SetStatusText(DownloadStatusText());
-        ProgressBar()->setValue(0);
-        PostOperation(EDeviceCommand::ReadParameters);
-        return true;
-    case EDownloadStep::Verify:
-        ShowVerification(result);
-        return false;
-    case EDownloadStep::None:
-        break;
+    if (m_nState != kStateOnline || !EditingBox()->isChecked() || m_bOperationRunning)
+        return;
+    // Whatever checked the box: a device that reports its settings locked
+    // or its outputs held fixed (any type whose live reads give the status
+    // word) takes no download.
+    if (m_bLocked || m_bOutputFixed || m_aoTestPage.IsOutputFixed()) {
+        SetEditingBox(false);
+        UpdateControls(-1);
+        return;
     }
-    return false;
+    if (!SameModelAsDevice("IDS_MSG_DIF_DEVIE_DOWNLOAD_ERROR"))
+        return;
+    // A table the device cannot use is written only when the user says so.
+    if (!ConfirmTablesBeforeDownload(*m_pFileSet))
+        return;
+    m_strVerifyResult.clear();
+    m_bDownloadWrote = false;
+    m_pFileSet->ResetProgress();
+    // The session writes its own copy; the file pane stays the user's.
+    m_pDownloadSet = m_pFileSet->Clone();
+    // Read once: a profile changed meanwhile does not change this download.
+    m_downloadOptions = DOWNLOADOPTIONS::FromProfile();
+    m_eDownloadStep = EDownloadStep::Identifying;
+    StartTransfer(DownloadStatusText());
+    CDownloadJob::LISTENER listener;
+    listener.progress = [this](EDownloadStep step, int percent) { Guard([&] { OnDownloadProgress(step, percent); }); };
+    listener.preview = [this](const DOWNLOADOUTCOME& found) {
+        bool write = false;
+        Guard([&] { write = PreviewDownload(found); });
+        return write;
+    };
+    listener.done = [this](DOWNLOADOUTCOME outcome) { Guard([&] { OnDownloadEnded(outcome); }); };
+    m_pDownloadJob =
+        CDownloadJob::Post(m_session, this, m_pDownloadSet, m_nTransferFlags, m_downloadOptions, std::move(listener));
 }
 
-bool CNVXDlg::PreviewDownload(DEVICERESULT& result)
+void CNVXDlg::OnDownloadProgress(EDownloadStep step, int percent)
 {
-    const CAsFoundBackup* found = result.pBackup.get();
-    if (!found || !found->m_pFoundSet || !m_pDownloadSet)
-        return false;
-    NoteAsFound(*found, found->m_strLastPath);
-    // Nothing has been written; a close asked for meanwhile leaves it so.
-    if (m_bClosePending)
-        return false;
-    CDownloadPreviewDialog dialog(*found->m_pFoundSet, *m_pDownloadSet, m_nTransferFlags, this);
-    m_nDownloadChanges = dialog.Changes().nDiffering;
-    if (dialog.Changes().nDiffering == 0) {
-        // The device holds the file: an earlier download that failed part-way
-        // has nothing left to put right.
-        m_incompleteDownload.Resolved(found->m_pFoundSet->m_strModel);
-        SetDeviceFeedback(LangText(QStringLiteral("IDS_DLPREVIEW_NOTHING_WRITTEN")));
-        // What the type leaves out is said here, in the preview's place.
-        const QString note = UntransferredText(*m_pDownloadSet);
-        ShowMessageBox(LangText(QStringLiteral("IDS_DLPREVIEW_NOTHING_WRITTEN")) +
-                           (note.isEmpty() ? QString() : QLatin1Char('\n') + note),
-                       MessageIcon::Information);
-        return false;
+    // A cancel asked for says so until the download has ended.
+    if (!m_pDownloadJob || m_bCancelRequested)
+        return;
+    if (percent >= 0) {
+        ProgressBar()->setValue(percent);
+        return;
     }
+    // The preview tells its own state while it is shown.
+    if (step == EDownloadStep::Previewing)
+        return;
+    m_eDownloadStep = step;
+    ProgressBar()->setValue(0);
+    SetStatusText(DownloadStatusText());
+}
+
+bool CNVXDlg::PreviewDownload(const DOWNLOADOUTCOME& found)
+{
+    if (!found.pFound || !m_pDownloadSet || !m_pDownloadJob)
+        return false;
+    NoteAsFound(found.strIdentity, found.strBackupPath);
+    // Nothing has been written; a close asked for meanwhile leaves it so.
+    if (m_bClosePending || m_bCancelRequested)
+        return false;
+    CDownloadPreviewDialog dialog(*found.pFound, *m_pDownloadSet, m_nTransferFlags, this);
     // Behind the preview: what is done, and that nothing is written yet.
     SetStatusText(LangMessage(QStringLiteral("IDS_MSG_PREVIEW_WAITING")));
     ProgressBar()->setValue(100);
-    if (m_runModal(dialog) != QDialog::Accepted || m_bClosePending) {
-        SetDeviceFeedback(LangText(QStringLiteral("IDS_DLPREVIEW_CANCELLED")));
+    if (m_runModal(dialog) != QDialog::Accepted || m_bClosePending || m_bCancelRequested)
         return false;
-    }
-    // The backup is on disk already: the write reads nothing more, so the
-    // preview costs no command beyond the reading a backup needs anyway.
-    m_strDownloadBackup = found->m_strLastPath;
-    m_bDownloadBackup = false;
-    m_eDownloadStep = EDownloadStep::Write;
+    // The writing follows at once.
+    m_eDownloadStep = EDownloadStep::Writing;
     SetStatusText(DownloadStatusText());
     ProgressBar()->setValue(0);
-    PostOperation(EDeviceCommand::WriteParameters);
     return true;
+}
+
+void CNVXDlg::OnDownloadEnded(DOWNLOADOUTCOME& outcome)
+{
+    m_pDownloadJob.reset();
+    m_eDownloadStep = EDownloadStep::None;
+    const QString backup = outcome.strBackupPath;
+    if (outcome.pFound)
+        NoteAsFound(outcome.strIdentity, backup);
+    if (!outcome.NothingWritten()) {
+        m_bDownloadWrote = true;
+        // What the last poll read is not what the device holds now: the
+        // pane stays empty until the next poll has read it.
+        m_pDeviceSet.reset();
+    }
+    const bool silent = m_nStopSignal != 0;
+    const QString model = m_pDownloadSet ? m_pDownloadSet->m_strModel : QString();
+    if (outcome.bWritingStarted && !outcome.bWritten) {
+        // Something may have been written: the device may hold a mix, and
+        // the backup taken first (if any) puts it back. It may also still be
+        // in setting mode.
+        NoteIncompleteDownload(backup);
+        const QString reason = outcome.eEnd == EDownloadEnd::Cancelled
+                                   ? LangMessage(QStringLiteral("IDS_MSG_OPERATION_CANCELLED"))
+                                   : outcome.FailureText();
+        if (!silent)
+            ShowMessageBox(m_incompleteDownload.FailureText(reason), MessageIcon::Error);
+    } else {
+        switch (outcome.eEnd) {
+        case EDownloadEnd::Written:
+            m_incompleteDownload.Resolved(model);
+            if (outcome.pReadBack)
+                ShowVerification(outcome);
+            else
+                SetDeviceFeedback(backup.isEmpty()
+                                      ? LangMessage(QStringLiteral("IDS_MSG_DOWNLOAD_DONE"))
+                                      : FormatMessageText(LangMessage(QStringLiteral("IDS_MSG_DOWNLOAD_DONE_BACKUP")),
+                                                          {QDir::toNativeSeparators(backup)}));
+            break;
+        case EDownloadEnd::AlreadyHeld: {
+            // The device holds the file: an earlier download that failed
+            // part-way has nothing left to put right.
+            m_incompleteDownload.Resolved(model);
+            SetDeviceFeedback(LangText(QStringLiteral("IDS_DLPREVIEW_NOTHING_WRITTEN")));
+            // What the type leaves out is said here, in the preview's place.
+            const QString note = m_pDownloadSet ? UntransferredText(*m_pDownloadSet) : QString();
+            if (!silent)
+                ShowMessageBox(LangText(QStringLiteral("IDS_DLPREVIEW_NOTHING_WRITTEN")) +
+                                   (note.isEmpty() ? QString() : QLatin1Char('\n') + note),
+                               MessageIcon::Information);
+            break;
+        }
+        case EDownloadEnd::Declined:
+            SetDeviceFeedback(LangText(QStringLiteral("IDS_DLPREVIEW_CANCELLED")));
+            break;
+        case EDownloadEnd::Cancelled:
+            SetDeviceFeedback(outcome.bWritten ? LangMessage(QStringLiteral("IDS_MSG_VERIFY_CANCELLED"))
+                                               : LangText(QStringLiteral("IDS_DLPREVIEW_CANCELLED")));
+            break;
+        case EDownloadEnd::Refused:
+            // The device stopped taking settings since its last poll.
+            (outcome.eRefusal == EDownloadRefusal::Locked ? m_bLocked : m_bOutputFixed) = true;
+            SetEditingBox(false);
+            break;
+        case EDownloadEnd::Failed: {
+            if (outcome.bWritten) {
+                // The writing went through; only its read-back failed.
+                m_incompleteDownload.Resolved(model);
+                SetDeviceFeedback(
+                    backup.isEmpty()
+                        ? LangMessage(QStringLiteral("IDS_MSG_DOWNLOAD_NOT_VERIFIED"))
+                        : FormatMessageText(LangMessage(QStringLiteral("IDS_MSG_DOWNLOAD_NOT_VERIFIED_BACKUP")),
+                                            {QDir::toNativeSeparators(backup)}));
+            }
+            // Another model answered the read-back: nothing to verify against.
+            const QString text = outcome.eFailure == EDownloadFailure::DeviceChanged
+                                     ? LangMessage(QStringLiteral("IDS_MSG_DIF_DEVIE_COMPARE_ERROR"))
+                                 : outcome.eFailure == EDownloadFailure::UnknownModel
+                                     ? LangMessage(QStringLiteral("IDS_MSG_DIF_DEVIE_DOWNLOAD_ERROR"))
+                                     : outcome.FailureText();
+            if (!silent)
+                ShowMessageBox(text, MessageIcon::Error);
+            break;
+        }
+        }
+    }
+    EndOperation();
 }
 
 QString CNVXDlg::DownloadStatusText() const
 {
     switch (m_eDownloadStep) {
-    case EDownloadStep::Preview:
-        return LangMessage(m_bDownloadBackup ? QStringLiteral("IDS_MSG_READ_AS_FOUND")
-                                             : QStringLiteral("IDS_MSG_READ_FOR_PREVIEW"));
-    case EDownloadStep::Write: {
-        // With a backup and no preview, the writing begins once the device
-        // has been read.
-        const int phase = m_bOperationRunning ? m_session.DownloadPhase() : 0;
-        return LangMessage(phase != 2 && m_bDownloadBackup ? QStringLiteral("IDS_MSG_READ_AS_FOUND")
-                                                           : QStringLiteral("IDS_MSG_DOWNLOAD"));
-    }
-    case EDownloadStep::Verify:
-        return LangText(QStringLiteral("IDS_VERIFYING"));
     case EDownloadStep::None:
-        break;
+        return {};
+    case EDownloadStep::Writing:
+        return LangMessage(QStringLiteral("IDS_MSG_DOWNLOAD"));
+    case EDownloadStep::ReadingBack:
+        return LangText(QStringLiteral("IDS_VERIFYING"));
+    default:
+        // The device is read first, for its backup or its preview.
+        return LangMessage(m_downloadOptions.bBackup ? QStringLiteral("IDS_MSG_READ_AS_FOUND")
+                                                     : QStringLiteral("IDS_MSG_READ_FOR_PREVIEW"));
     }
-    return {};
 }
 
-QString CNVXDlg::OperationFailureText(const DEVICERESULT& result, EDownloadStep step) const
+QString CNVXDlg::OperationFailureText(const DEVICERESULT& result) const
 {
     if (result.bCancelled)
         return LangMessage(QStringLiteral("IDS_MSG_OPERATION_CANCELLED"));
@@ -120,54 +214,49 @@ QString CNVXDlg::OperationFailureText(const DEVICERESULT& result, EDownloadStep 
     QString text = result.bPortLost ? FormatMessageText(LangMessage(QStringLiteral("IDS_MSG_PORT_GONE")),
                                                         {QDir::toNativeSeparators(m_strPortInTitle)})
                                     : result.FailureText();
-    const bool upload = result.eCommand == EDeviceCommand::ReadParameters && !m_bCompare && step == EDownloadStep::None;
-    if (upload)
+    if (result.eCommand == EDeviceCommand::ReadParameters && !m_bCompare)
         text += QLatin1Char('\n') + LangMessage(QStringLiteral("IDS_MSG_UPLOAD_NOT_DONE"));
     return text;
 }
 
-void CNVXDlg::NoteAsFound(const CAsFoundBackup& found, const QString& backup)
+void CNVXDlg::NoteAsFound(const QString& identity, const QString& backup)
 {
     // The first backup of this connection holds the device as it was found;
     // a later download's backup holds what an earlier one wrote.
     if (!m_strAsFoundBackup.isEmpty() || backup.isEmpty())
         return;
-    m_strAsFoundIdentity = found.m_strIdentity;
+    m_strAsFoundIdentity = identity;
     m_strAsFoundBackup = backup;
 }
 
-void CNVXDlg::ShowVerification(const DEVICERESULT& read)
+void CNVXDlg::ShowVerification(const DOWNLOADOUTCOME& outcome)
 {
-    const CParBase* readBack = read.pSet.get();
+    const CParBase* readBack = outcome.pReadBack.get();
     if (!readBack || !m_pDownloadSet)
         return;
-    // Another model answered the read-back: nothing to verify against.
-    if (readBack->m_nType != m_pDownloadSet->m_nType) {
-        ShowMessageBox(LangMessage(QStringLiteral("IDS_MSG_DIF_DEVIE_COMPARE_ERROR")), MessageIcon::Error);
-        return;
-    }
     m_pUploadedSet = readBack->Clone();
     // The same walk as Compare, over the sections the download wrote. A
     // device that changed a dependent value on its own shows here too.
-    const COMPARERESULT result = CompareParameterSets(*readBack, *m_pDownloadSet, m_nTransferFlags);
+    const COMPARERESULT& result = outcome.verification;
     // What the preview counted beside what was written: a download writes
     // the whole set, so both numbers are true.
     const int written = static_cast<int>(result.vecRows.size());
+    const int changed = outcome.changes.nDiffering;
     if (result.nDiffering != 0)
         m_strVerifyResult = FormatMessageText(LangText(QStringLiteral("IDS_VERIFY_DIFFERS")), {result.nDiffering});
-    else if (m_nDownloadChanges < 0)
-        m_strVerifyResult = FormatMessageText(LangText(QStringLiteral("IDS_VERIFY_OK")), {written});
     else
-        m_strVerifyResult =
-            FormatMessageText(LangText(m_nDownloadChanges == 1 ? QStringLiteral("IDS_VERIFY_OK_CHANGED_ONE")
-                                                               : QStringLiteral("IDS_VERIFY_OK_CHANGED")),
-                              {m_nDownloadChanges, written});
+        m_strVerifyResult = FormatMessageText(LangText(changed == 1 ? QStringLiteral("IDS_VERIFY_OK_CHANGED_ONE")
+                                                                    : QStringLiteral("IDS_VERIFY_OK_CHANGED")),
+                                              {changed, written});
     SetStatusText(m_strVerifyResult);
+    const QString backup = outcome.strBackupPath;
     SetDeviceFeedback(
-        m_strDownloadBackup.isEmpty()
+        backup.isEmpty()
             ? FormatMessageText(LangMessage(QStringLiteral("IDS_MSG_DOWNLOAD_VERIFIED")), {m_strVerifyResult})
             : FormatMessageText(LangMessage(QStringLiteral("IDS_MSG_DOWNLOAD_VERIFIED_BACKUP")),
-                                {m_strVerifyResult, QDir::toNativeSeparators(m_strDownloadBackup)}));
+                                {m_strVerifyResult, QDir::toNativeSeparators(backup)}));
+    if (m_nStopSignal || m_bClosePending)
+        return;
     CCompareDialog dialog(readBack, m_pDownloadSet.get(), m_nTransferFlags, this);
     dialog.SetResultText(m_strVerifyResult);
     dialog.NoteLine()->setText(UntransferredText(*m_pDownloadSet));

@@ -117,7 +117,10 @@ void CNVXDlg::OnStopSignal(int signal)
     if (m_bOperationRunning) {
         // Ends at the next answer; the rest follows the operation's end.
         m_eStop = EStop::CuttingShort;
-        m_session.CancelOperation();
+        if (m_pDownloadJob)
+            m_pDownloadJob->Cancel();
+        else
+            m_session.CancelOperation();
         return;
     }
     ContinueStop();
@@ -148,14 +151,14 @@ void CNVXDlg::StopAtOnce()
     m_session.CutShort();
     m_session.Stop(0);
     // The download's end is not shown any more, but what it left is known.
-    while (std::optional<DEVICERESULT> result = m_session.TakeResult()) {
-        if (result->eCommand != EDeviceCommand::WriteParameters)
-            continue;
-        if (!result->bFailed || result->nDownloadPhase == 2)
+    if (std::optional<DOWNLOADOUTCOME> outcome =
+            m_pDownloadJob ? m_pDownloadJob->TakeOutcomeAfterStop() : std::nullopt) {
+        if (!outcome->NothingWritten())
             m_bDownloadWrote = true;
-        if (result->bFailed && result->nDownloadPhase == 2)
-            NoteIncompleteDownload(result->pBackup ? result->pBackup->m_strLastPath : m_strDownloadBackup);
+        if (outcome->bWritingStarted && !outcome->bWritten)
+            NoteIncompleteDownload(outcome->strBackupPath);
     }
+    m_pDownloadJob.reset();
     m_bOperationRunning = false;
     // One attempt at normal operation, unless one was answered or refused.
     const int attempt = m_pStopAttempt ? m_pStopAttempt->load() : -1;

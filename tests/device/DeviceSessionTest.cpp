@@ -1,4 +1,5 @@
 #include "device/DeviceSession.h"
+#include "device/DownloadJob.h"
 #include "devsim/DeviceSimulator.h"
 #include "parameters/ParTypeV.h"
 #include "support/TestSupport.h"
@@ -9,6 +10,7 @@
 #include <condition_variable>
 #include <gtest/gtest.h>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 namespace
@@ -295,4 +297,111 @@ TEST(DeviceSession, AFailedOpenTellsItsFailure)
     SessionOnSim s;
     EXPECT_FALSE(s.Open(s.m_dir.filePath(QStringLiteral("no-such-port"))));
     EXPECT_FALSE(s.m_session.IsOpen());
+}
+
+namespace
+{
+// A type V file that differs from a fresh device in two settings.
+std::shared_ptr<const CParBase> TwoChanges()
+{
+    auto set = std::make_shared<CParTypeV>();
+    set->SetItemString(58, QStringLiteral("7"), true);
+    set->SetItemString(30009, QStringLiteral("45"), true);
+    return set;
+}
+
+DOWNLOADOPTIONS PreviewAndVerify()
+{
+    DOWNLOADOPTIONS options;
+    options.bBackup = false;
+    return options;
+}
+} // namespace
+
+// The download as one session job: its progress and its preview reach the
+// requester on the requester's own thread, the worker waiting for the
+// preview's answer; no writes nothing, yes writes and verifies.
+TEST(DeviceSession, ADownloadJobAsksItsPreviewOnTheRequestersThread)
+{
+    SessionOnSim sim;
+    ASSERT_TRUE(sim.Open());
+    const auto mainThread = std::this_thread::get_id();
+    for (const bool yes : {false, true}) {
+        SCOPED_TRACE(yes ? "yes" : "no");
+        std::vector<EDownloadStep> steps;
+        bool offThread = false;
+        int asked = 0;
+        std::optional<DOWNLOADOUTCOME> ended;
+        CDownloadJob::LISTENER listener;
+        listener.progress = [&](EDownloadStep step, int percent) {
+            offThread |= std::this_thread::get_id() != mainThread;
+            if (percent < 0)
+                steps.push_back(step);
+        };
+        listener.preview = [&](const DOWNLOADOUTCOME& found) {
+            offThread |= std::this_thread::get_id() != mainThread;
+            ++asked;
+            EXPECT_TRUE(found.pFound);
+            EXPECT_EQ(found.changes.nDiffering, 2);
+            return yes;
+        };
+        listener.done = [&](DOWNLOADOUTCOME outcome) {
+            offThread |= std::this_thread::get_id() != mainThread;
+            ended = std::move(outcome);
+        };
+        CDownloadJob::Post(sim.m_session, &sim.m_requester, TwoChanges(), 0x0F00, PreviewAndVerify(),
+                           std::move(listener));
+        ASSERT_TRUE(SessionOnSim::Pump([&] { return ended.has_value(); }));
+        EXPECT_FALSE(offThread);
+        EXPECT_EQ(asked, 1);
+        ASSERT_FALSE(steps.empty());
+        EXPECT_EQ(steps.front(), EDownloadStep::Identifying);
+        if (!yes) {
+            EXPECT_EQ(ended->eEnd, EDownloadEnd::Declined);
+            EXPECT_TRUE(ended->NothingWritten());
+            EXPECT_EQ(steps.back(), EDownloadStep::Previewing);
+        } else {
+            EXPECT_EQ(ended->eEnd, EDownloadEnd::Written);
+            EXPECT_EQ(ended->nDiffering, 0);
+            EXPECT_EQ(steps.back(), EDownloadStep::ReadingBack);
+        }
+    }
+}
+
+// A cancel before the job runs ends it before anything is asked; a requester
+// gone before its preview was asked leaves no worker waiting for an answer:
+// the job after it runs.
+TEST(DeviceSession, ADownloadJobCancelledOrOrphanedLeavesTheWorkerFree)
+{
+    SessionOnSim sim;
+    ASSERT_TRUE(sim.Open());
+    {
+        int asked = 0;
+        std::optional<DOWNLOADOUTCOME> ended;
+        CDownloadJob::LISTENER listener;
+        listener.preview = [&](const DOWNLOADOUTCOME&) { return ++asked, true; };
+        listener.done = [&](DOWNLOADOUTCOME outcome) { ended = std::move(outcome); };
+        CDownloadJob::Post(sim.m_session, &sim.m_requester, TwoChanges(), 0x0F00, PreviewAndVerify(),
+                           std::move(listener))
+            ->Cancel();
+        ASSERT_TRUE(SessionOnSim::Pump([&] { return ended.has_value(); }));
+        EXPECT_EQ(ended->eEnd, EDownloadEnd::Cancelled);
+        EXPECT_EQ(ended->eStep, EDownloadStep::None);
+        EXPECT_EQ(asked, 0);
+    }
+    {
+        int asked = 0;
+        bool told = false;
+        auto gone = std::make_unique<QObject>();
+        CDownloadJob::LISTENER listener;
+        listener.preview = [&](const DOWNLOADOUTCOME&) { return ++asked, true; };
+        listener.done = [&](DOWNLOADOUTCOME) { told = true; };
+        CDownloadJob::Post(sim.m_session, gone.get(), TwoChanges(), 0x0F00, PreviewAndVerify(), std::move(listener));
+        gone.reset();
+        bool after = false;
+        sim.m_session.PostJob(&sim.m_requester, {[](CCommInterface&) {}, [&](std::exception_ptr) { after = true; }});
+        ASSERT_TRUE(SessionOnSim::Pump([&] { return after; }));
+        EXPECT_EQ(asked, 0);
+        EXPECT_FALSE(told);
+    }
 }

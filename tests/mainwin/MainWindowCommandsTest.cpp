@@ -315,6 +315,9 @@ TEST(MainWindowCommands, ACloseRequestDuringADownloadWaitsForItsEnd)
     Device device('V');
     Window window;
     ASSERT_TRUE(window.ConnectTo(device));
+    // The device differs from the file: a device holding it already is not
+    // written.
+    device.Sim().SetValue(1, 12, "40000 160000");
     window->EditingBox()->click();
     window->Button(MainIds::Download)->click();
     ASSERT_TRUE(window->IsOperationRunning());

@@ -265,13 +265,19 @@ INSTANTIATE_TEST_SUITE_P(
                       CancelCase{"Enter", [](CDownloadPreviewDialog& d) { QTest::keyClick(&d, Qt::Key_Return); }}),
     [](const ::testing::TestParamInfo<CancelCase>& info) { return std::string(info.param.name); });
 
+// With or without the preview or the backup: the device is read first in
+// every case, and a device that holds the file is left alone.
 TEST(MainWindowDownload, ADeviceThatHoldsTheFileAlreadyIsNotWritten)
 {
-    const Switches switches(true, true, true);
-    Device device('V');
-    std::unique_ptr<CParBase> same = ReadDevice(device);
-    same->m_bDeviceSide = false;
-    EXPECT_EQ(DownloadOfAHeldFile(device, std::move(same)), LangText(QStringLiteral("IDS_DLPREVIEW_NOTHING_WRITTEN")));
+    for (const auto& [preview, backup] : {std::pair{true, true}, {false, true}, {false, false}}) {
+        SCOPED_TRACE(testing::Message() << "preview " << preview << ", backup " << backup);
+        const Switches switches(preview, true, backup);
+        Device device('V');
+        std::unique_ptr<CParBase> same = ReadDevice(device);
+        same->m_bDeviceSide = false;
+        EXPECT_EQ(DownloadOfAHeldFile(device, std::move(same)),
+                  LangText(QStringLiteral("IDS_DLPREVIEW_NOTHING_WRITTEN")));
+    }
 }
 
 TEST(MainWindowDownload, VerifyListsTheSettingsADeviceRefused)

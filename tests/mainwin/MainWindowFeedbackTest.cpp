@@ -243,7 +243,9 @@ TEST_P(Feedback, EachFinishedTransferIsConfirmed)
     ExpectFeedback(*window, Msg("IDS_MSG_COMPARE_DONE"));
 
     window->EditingBox()->click();
-    // The file pane holds what the device holds: written without a preview.
+    // The device changed since the upload (a device holding the file
+    // already is not written): written without a preview.
+    device.Sim().SetValue(1, 12, "40000 160000");
     const NoDownloadPreview direct;
     window->Button(MainIds::Download)->click();
     // The line is cleared while a transfer runs.

@@ -262,7 +262,8 @@ namespace
 // The download reads the device for its backup.
 bool Reading(Window& window, Device& device)
 {
-    return window->IsOperationRunning() && window->Session().DownloadPhase() == 1 && device.Sim().CommandCount() > 0;
+    return window->IsOperationRunning() && window->DownloadStep() == EDownloadStep::ReadingAsFound &&
+           device.Sim().CommandCount() > 0;
 }
 
 // The download has written everything and reads it back.
