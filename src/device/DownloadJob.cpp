@@ -4,7 +4,8 @@
 #include "link/SerialIO.h"
 #include "parameters/ParBase.h"
 
-#include <QMetaObject>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QPointer>
 #include <chrono>
 #include <condition_variable>
@@ -56,6 +57,32 @@ struct ASKER
             answer->Give(false);
     }
 };
+// A call for the requester's thread, posted as an event of its own: the
+// order of a posted event is the one Qt guarantees (and the one a thread
+// checker is told of). Dropped undelivered, the call goes with it.
+class CTellEvent : public QEvent
+{
+public:
+    explicit CTellEvent(std::function<void()> call) : QEvent(Kind()), m_call(std::move(call)) {}
+    static QEvent::Type Kind()
+    {
+        static const int type = QEvent::registerEventType();
+        return static_cast<QEvent::Type>(type);
+    }
+    std::function<void()> m_call;
+};
+
+class CTellReceiver : public QObject
+{
+public:
+    bool event(QEvent* e) override
+    {
+        if (e->type() != CTellEvent::Kind())
+            return QObject::event(e);
+        static_cast<CTellEvent*>(e)->m_call();
+        return true;
+    }
+};
 } // namespace
 
 std::shared_ptr<CDownloadJob> CDownloadJob::Post(CDeviceSession& session, QObject* requester,
@@ -85,19 +112,16 @@ std::shared_ptr<CDownloadJob> CDownloadJob::Post(CDeviceSession& session, QObjec
     return job;
 }
 
-CDownloadJob::CDownloadJob(QObject* requester) : m_pContext(new QObject), m_pRequester(requester)
+CDownloadJob::CDownloadJob(QObject* requester) : m_pContext(new CTellReceiver), m_pRequester(requester)
 {
 }
 
 void CDownloadJob::Tell(std::function<void()> call)
 {
-    QMetaObject::invokeMethod(
-        m_pContext.get(),
-        [requester = m_pRequester, call = std::move(call)] {
-            if (requester)
-                call();
-        },
-        Qt::QueuedConnection);
+    QCoreApplication::postEvent(m_pContext.get(), new CTellEvent([requester = m_pRequester, call = std::move(call)] {
+                                    if (requester)
+                                        call();
+                                }));
 }
 
 bool CDownloadJob::AskPreview(const DOWNLOADOUTCOME& outcome)

@@ -385,8 +385,10 @@ TEST(DeviceSession, ADownloadJobCancelledOrOrphanedLeavesTheWorkerFree)
                            std::move(listener))
             ->Cancel();
         ASSERT_TRUE(SessionOnSim::Pump([&] { return ended.has_value(); }));
+        // The worker may have begun its reading before the cancel came: it
+        // ends at the next command, before anything was asked or written.
         EXPECT_EQ(ended->eEnd, EDownloadEnd::Cancelled);
-        EXPECT_EQ(ended->eStep, EDownloadStep::None);
+        EXPECT_TRUE(ended->NothingWritten());
         EXPECT_EQ(asked, 0);
     }
     {
