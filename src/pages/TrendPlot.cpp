@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -276,8 +277,10 @@ void CTrendPlot::DrawPicture(QPixmap& picture)
     }
     // Time grid: whole steps of local time. A time's label stays under the
     // plot, clear of the axes' labels beside it; one that would reach past
-    // the plot's edge is left out.
+    // the plot's edge, or into the label before it, is left out (a narrow
+    // plot labels every other line).
     const qint64 step = TimeStep(m_nSpan);
+    int labelsEnd = std::numeric_limits<int>::min();
     const qint64 offset = m_clockTime.toMSecsSinceEpoch() + m_clockTime.offsetFromUtc() * 1000LL - m_nClockSteady;
     const qint64 first = ((m_nNow - m_nSpan + offset) / step + 1) * step - offset;
     for (qint64 t = first; t <= m_nNow; t += step) {
@@ -286,8 +289,9 @@ void CTrendPlot::DrawPicture(QPixmap& picture)
         p.drawLine(x, m_rcPlot.top(), x, m_rcPlot.bottom());
         const QString text = TimeText(t, step < 60000);
         const int half = fm.horizontalAdvance(text) / 2 + 1;
-        if (x - half < m_rcPlot.left() || x + half > m_rcPlot.right())
+        if (x - half < m_rcPlot.left() || x + half > m_rcPlot.right() || x - half < labelsEnd + fm.averageCharWidth())
             continue;
+        labelsEnd = x + half;
         p.setPen(m_crText);
         p.drawText(QRect(x - half, m_rcPlot.bottom() + 3, 2 * half, h), Qt::AlignHCenter | Qt::AlignTop, text);
     }
