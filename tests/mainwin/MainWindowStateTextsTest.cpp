@@ -5,6 +5,9 @@
 // recording's rows hold only what their poll read; the pane shows one poll's
 // values or nothing; the meters of types M and S show what these types read.
 #include "MainWindowTestSupport.h"
+#include "support/TestSupport.h"
+
+#include "../tools/CliRun.h"
 
 #include "language/LanguageModule.h"
 #include "pages/Meter.h"
@@ -48,42 +51,6 @@ protected:
         return QString::fromLatin1(base) + (GetParam() == 1 ? QStringLiteral("-ja") : QStringLiteral("-en"));
     }
 };
-
-// The lines of a text file.
-QStringList Lines(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
-    return lines;
-}
-
-// The fields of a CSV row (quoted fields may hold commas and doubled quotes).
-QStringList Fields(const QString& row)
-{
-    QStringList fields;
-    QString field;
-    bool quoted = false;
-    for (qsizetype i = 0; i < row.size(); ++i) {
-        const QChar c = row.at(i);
-        if (quoted && c == QLatin1Char('"') && i + 1 < row.size() && row.at(i + 1) == QLatin1Char('"')) {
-            field += c;
-            ++i;
-        } else if (c == QLatin1Char('"')) {
-            quoted = !quoted;
-        } else if (c == QLatin1Char(',') && !quoted) {
-            fields << field;
-            field.clear();
-        } else {
-            field += c;
-        }
-    }
-    fields << field;
-    return fields;
-}
 
 // The lists show something while the meters show nothing, or the other
 // way round.
@@ -292,11 +259,11 @@ TEST(StateTextsTrend, AnotherDeviceCutsTheTrendAndEndsTheRecording)
     EXPECT_TRUE(shown[0].text.contains(QLatin1String("ZN4KV-1 Ver1.05"))) << shown[0].text.toStdString();
     EXPECT_TRUE(shown[0].text.contains(path)) << shown[0].text.toStdString();
     // The rows of the first device are kept, in its own columns.
-    const QStringList lines = Lines(path);
+    const QStringList lines = TestSupport::FileLines(path);
     ASSERT_GE(lines.size(), 2);
     EXPECT_TRUE(lines.first().contains(QLatin1String("output4_value")));
     for (const QString& line : lines.mid(1))
-        EXPECT_EQ(Fields(line).size(), Fields(lines.first()).size()) << line.toStdString();
+        EXPECT_EQ(clitest::CsvFields(line).size(), clitest::CsvFields(lines.first()).size()) << line.toStdString();
 }
 
 // The first row of a recording holds only what its own poll read: outputs
@@ -320,11 +287,11 @@ TEST(StateTextsTrend, EveryColumnOfARowComesFromItsPollOrIsEmpty)
     ASSERT_TRUE(WaitForPolls(*window, 3));
     window->m_trendPage.OnStop();
 
-    const QStringList lines = Lines(path);
+    const QStringList lines = TestSupport::FileLines(path);
     ASSERT_GE(lines.size(), 4);
-    const QStringList header = Fields(lines.first());
+    const QStringList header = clitest::CsvFields(lines.first());
     for (int row = 1; row < lines.size(); ++row) {
-        const QStringList fields = Fields(lines.at(row));
+        const QStringList fields = clitest::CsvFields(lines.at(row));
         ASSERT_EQ(fields.size(), header.size()) << row;
         for (int k = 1; k <= 4; ++k) {
             const qsizetype column = header.indexOf(QStringLiteral("output%1_percent [%]").arg(k));

@@ -2,6 +2,7 @@
 // connection, a gap where the device did not answer, and a recording in the
 // columns of the command-line monitor.
 #include "MainWindowTestSupport.h"
+#include "support/TestSupport.h"
 
 #include "../tools/CliRun.h"
 #include "device/LiveRecord.h"
@@ -19,42 +20,10 @@ using namespace MainWindowTest;
 
 namespace
 {
-QStringList Lines(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-}
-
 // A CSV row without its first column (the time stamp).
 QString WithoutStamp(const QString& row)
 {
     return row.section(QLatin1Char(','), 1);
-}
-
-// The fields of a CSV row (quoted fields may hold commas and doubled quotes).
-QStringList Fields(const QString& row)
-{
-    QStringList fields;
-    QString field;
-    bool quoted = false;
-    for (qsizetype i = 0; i < row.size(); ++i) {
-        const QChar c = row.at(i);
-        if (quoted && c == QLatin1Char('"') && i + 1 < row.size() && row.at(i + 1) == QLatin1Char('"')) {
-            field += c;
-            ++i;
-        } else if (c == QLatin1Char('"')) {
-            quoted = !quoted;
-        } else if (c == QLatin1Char(',') && !quoted) {
-            fields << field;
-            field.clear();
-        } else {
-            field += c;
-        }
-    }
-    fields << field;
-    return fields;
 }
 } // namespace
 
@@ -130,7 +99,7 @@ TEST(MainWindowTrend, ARecordingHasTheColumnsAndValuesOfTheCommandLineMonitorAnd
         EXPECT_TRUE(
             window->m_trendPage.RowsLabel()->text().contains(QString::number(window->m_trendPage.Recorder().Rows())));
         // Written as it goes: the rows are in the file while it records.
-        EXPECT_GE(Lines(path).size(), 1 + 4);
+        EXPECT_GE(TestSupport::FileLines(path).size(), 1 + 4);
 
         // A disconnect ends the recording cleanly: no message, the file whole.
         window->OnConnect();
@@ -139,7 +108,7 @@ TEST(MainWindowTrend, ARecordingHasTheColumnsAndValuesOfTheCommandLineMonitorAnd
         EXPECT_EQ(boxes.Count(), 0u);
     }
 
-    const QStringList recorded = Lines(path);
+    const QStringList recorded = TestSupport::FileLines(path);
     ASSERT_GE(recorded.size(), 5);
     const clitest::CliResult monitor =
         clitest::RunCli({QStringLiteral("--port"), device.Port(), QStringLiteral("monitor"), QStringLiteral("--csv"),
@@ -151,8 +120,8 @@ TEST(MainWindowTrend, ARecordingHasTheColumnsAndValuesOfTheCommandLineMonitorAnd
     // With the input held, every row of both holds the same values; only
     // the time stamps differ. The first row comes from the poll under way
     // when the recording began: what that poll did not read is empty.
-    const QStringList first = Fields(recorded[1]);
-    const QStringList full = Fields(logged[1]);
+    const QStringList first = clitest::CsvFields(recorded[1]);
+    const QStringList full = clitest::CsvFields(logged[1]);
     ASSERT_EQ(first.size(), full.size());
     for (qsizetype j = 1; j < first.size(); ++j)
         EXPECT_TRUE(first[j].isEmpty() || first[j] == full[j]) << j << " " << first[j].toStdString();
@@ -178,7 +147,7 @@ TEST(MainWindowTrend, EveryRowHoldsEveryOutputAsThatPollReadIt)
     device.Sim().HoldInput(800000);
     ASSERT_TRUE(WaitForPolls(*window, 4));
     window->m_trendPage.StopButton()->click();
-    const QStringList rows = Lines(path);
+    const QStringList rows = TestSupport::FileLines(path);
     ASSERT_GE(rows.size(), 6);
     // The percent columns of the input and each output in the last row.
     const QStringList header = rows.first().split(QLatin1Char(','));

@@ -4,6 +4,7 @@
 #include "PictureCheck.h"
 #include "support/PaletteCheck.h"
 #include "support/SharedFolder.h"
+#include "support/TestSupport.h"
 
 #include "device/LiveRecord.h"
 #include "pages/TrendPage.h"
@@ -39,17 +40,6 @@ using PageTest::BoxRecorder;
 namespace
 {
 const double kGap = std::nan("");
-
-QStringList Lines(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
-    return lines;
-}
 
 // A type V set as a poll leaves it: the input at percent of 4 to 20 mA,
 // output 1 at outPercent of 0 to 10 V.
@@ -191,11 +181,11 @@ TEST(TrendRecorder, WritesTheHeaderAndALinePerPoll)
     // Each line is in the file as soon as Append returns.
     for (int i = 0; i < 3; ++i) {
         ASSERT_TRUE(recorder.Append(QStringLiteral("t%1,1,2").arg(i), &error));
-        EXPECT_EQ(Lines(path).size(), i + 2);
+        EXPECT_EQ(TestSupport::FileLines(path).size(), i + 2);
     }
     EXPECT_EQ(recorder.Rows(), 3);
     recorder.Stop();
-    EXPECT_EQ(Lines(path), (QStringList{"timestamp,a,b", "t0,1,2", "t1,1,2", "t2,1,2"}));
+    EXPECT_EQ(TestSupport::FileLines(path), (QStringList{"timestamp,a,b", "t0,1,2", "t1,1,2", "t2,1,2"}));
     EXPECT_FALSE(recorder.Append(QStringLiteral("late"), &error));
 }
 
@@ -221,7 +211,7 @@ TEST(TrendRecorder, AFileThatCannotBeWrittenEndsTheRecordingAndKeepsItsLines)
     EXPECT_GT(written, 0);
     EXPECT_LT(written, 50);
     // Every line written is whole; the one that failed is not there at all.
-    const QStringList lines = Lines(path);
+    const QStringList lines = TestSupport::FileLines(path);
     EXPECT_EQ(lines.size(), written + 1);
     for (const QString& line : lines.mid(1))
         EXPECT_EQ(line, QStringLiteral("2026-01-01T00:00:00.000Z,12.345mA"));
@@ -270,7 +260,7 @@ TEST(TrendRecorder, StartsNoRecordingThroughWhatAnotherUserPlantedInASharedFolde
         EXPECT_TRUE(error.contains(scene.Shared())) << error.toStdString();
     }
     EXPECT_EQ(scene.NotesText(), QByteArray("my notes"));
-    EXPECT_EQ(Lines(planted), QStringList{QStringLiteral("theirs")});
+    EXPECT_EQ(TestSupport::FileLines(planted), QStringList{QStringLiteral("theirs")});
 
     const QString mine = scene.Victim() + QStringLiteral("/mine.csv");
     const QString own = scene.PlantLink(QStringLiteral("mine.csv"), mine, ::geteuid());
@@ -279,7 +269,7 @@ TEST(TrendRecorder, StartsNoRecordingThroughWhatAnotherUserPlantedInASharedFolde
     ASSERT_TRUE(recorder.Start(own, QStringLiteral("timestamp,value"), &error)) << error.toStdString();
     ASSERT_TRUE(recorder.Append(QStringLiteral("t0,1"), &error)) << error.toStdString();
     recorder.Stop();
-    EXPECT_EQ(Lines(mine), (QStringList{"timestamp,value", "t0,1"}));
+    EXPECT_EQ(TestSupport::FileLines(mine), (QStringList{"timestamp,value", "t0,1"}));
 }
 
 TEST(TrendPage, RecordsThePollsInTheColumnsOfTheMonitor)
@@ -307,7 +297,7 @@ TEST(TrendPage, RecordsThePollsInTheColumnsOfTheMonitor)
     page.AddPoll(1200, nullptr, 0, nullptr, QStringLiteral("no answer"));
     page.AddPoll(1300, Polled(60).get(), 0, nullptr);
     const CLiveRecord record(*set);
-    const QStringList lines = Lines(path);
+    const QStringList lines = TestSupport::FileLines(path);
     ASSERT_EQ(lines.size(), 4);
     EXPECT_EQ(lines[0], record.Header());
     const QString stamp = lines[1].section(QLatin1Char(','), 0, 0);
@@ -320,7 +310,7 @@ TEST(TrendPage, RecordsThePollsInTheColumnsOfTheMonitor)
     // A disconnect ends the recording cleanly.
     page.Disconnected(1400);
     EXPECT_FALSE(page.IsRecording());
-    EXPECT_EQ(Lines(path).size(), 4);
+    EXPECT_EQ(TestSupport::FileLines(path).size(), 4);
     EXPECT_TRUE(boxes.Take().empty());
     SetFileDialogHandler(previous);
 }
@@ -341,7 +331,7 @@ TEST(TrendPage, AFailedWriteStopsWithAMessageAndKeepsTheRows)
     page.AddPoll(0, set.get(), 0, nullptr);
     page.OnRecord();
     page.AddPoll(100, set.get(), 0, nullptr);
-    const QStringList before = Lines(path);
+    const QStringList before = TestSupport::FileLines(path);
     ASSERT_EQ(before.size(), 2);
     const QString kept = dir.filePath(QStringLiteral("kept.csv"));
     ASSERT_TRUE(QFile::copy(path, kept));
@@ -352,7 +342,7 @@ TEST(TrendPage, AFailedWriteStopsWithAMessageAndKeepsTheRows)
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].second, MessageIcon::Error);
     EXPECT_TRUE(shown[0].first.contains(path)) << shown[0].first.toStdString();
-    EXPECT_EQ(Lines(kept), before);
+    EXPECT_EQ(TestSupport::FileLines(kept), before);
     // A file that cannot be made is refused at once.
     SetFileDialogHandler([&](const FILEDIALOGREQUEST&, QString* chosen) {
         *chosen = dir.filePath(QStringLiteral("no/such/folder.csv"));
@@ -391,12 +381,12 @@ TEST(TrendPage, AReadingInAnotherUnitStopsTheRecordingAndNamesTheColumn)
         FormatMessageText(LangMessage(QStringLiteral("IDS_MSG_TREND_UNITS_CHANGED")),
                           {QStringLiteral("output1_value [V]"), QStringLiteral("output1_value [mA]")})))
         << shown[0].first.toStdString();
-    EXPECT_EQ(Lines(path).size(), 2);
+    EXPECT_EQ(TestSupport::FileLines(path).size(), 2);
     // A new recording takes the columns of the readings now.
     page.OnRecord();
     ASSERT_TRUE(page.IsRecording());
     page.AddPoll(300, amperes.get(), 0, nullptr);
-    const QStringList lines = Lines(path);
+    const QStringList lines = TestSupport::FileLines(path);
     ASSERT_EQ(lines.size(), 2);
     EXPECT_TRUE(lines[0].contains(QStringLiteral("output1_value [mA]"))) << lines[0].toStdString();
     page.OnStop();
@@ -435,7 +425,7 @@ TEST(TrendPage, AFileMovedAwayUnderTheRecordingIsToldWhereItsRowsAre)
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].first, FormatMessageText(LangMessage(QStringLiteral("IDS_MSG_TREND_STOPPED_MOVED")),
                                                 {path, QStringLiteral("6"), moved}));
-    EXPECT_EQ(Lines(moved).size(), 7);
+    EXPECT_EQ(TestSupport::FileLines(moved).size(), 7);
     EXPECT_EQ(QFileInfo(other).size(), 0);
 
     // Removed under the recording: the rows went with the file.

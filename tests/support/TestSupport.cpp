@@ -3,6 +3,7 @@
 #include "language/ResourceDatabase.h"
 #include "platform/Exception.h"
 
+#include <QFile>
 #include <QMutex>
 #include <cstdio>
 #include <cstdlib>
@@ -73,4 +74,15 @@ size_t TestSupport::FirstModeWrite(const std::vector<QByteArray>& commands)
             return i;
     }
     return commands.size();
+}
+
+QStringList TestSupport::FileLines(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
 }

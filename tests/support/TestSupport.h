@@ -29,4 +29,8 @@ QString FailureOf(const std::function<void()>& f);
 // every download starts its writing with) among the commands a device
 // received, or their count when there is none.
 size_t FirstModeWrite(const std::vector<QByteArray>& commands);
+
+// The lines of a text file (UTF-8) without their line ends; none when it
+// cannot be read.
+QStringList FileLines(const QString& path);
 } // namespace TestSupport
